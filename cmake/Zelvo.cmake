@@ -1,0 +1,67 @@
+# zelvo_library(<name> [LINKS targets...] [PKG pkg-config-modules...])
+# A shared library from <name>/src/**.cpp with public headers in <name>/include;
+# its tests (<name>/tests/*.cpp) form one test program labelled <name>;
+# its benchmarks (<name>/bench/*.cpp) one benchmark program, built when ZELVO_BENCH is on.
+function(zelvo_library name)
+  cmake_parse_arguments(ARG "" "" "LINKS;PKG;TEST_LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  add_library(${name} SHARED ${sources})
+  target_include_directories(${name}
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  if(ARG_PKG)
+    pkg_check_modules(${name}_deps REQUIRED IMPORTED_TARGET ${ARG_PKG})
+    target_link_libraries(${name} PRIVATE PkgConfig::${name}_deps)
+  endif()
+  zelvo_tests(${name} LINKS ${name} ${ARG_TEST_LINKS})
+  zelvo_bench(${name} LINKS ${name})
+endfunction()
+
+# zelvo_program(<name> [LINKS targets...]): a program from <name>/src/**.cpp, tests as above.
+function(zelvo_program name)
+  cmake_parse_arguments(ARG "" "" "LINKS;TEST_LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  zelvo_tests(${name} LINKS ${ARG_TEST_LINKS})
+  if(TARGET ${name}_tests)
+    add_dependencies(${name}_tests ${name})
+  endif()
+endfunction()
+
+function(zelvo_tests name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  if(NOT ZELVO_TESTS)
+    return()
+  endif()
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${name}_tests ${tests})
+  target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(${name}_tests PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name}_tests PRIVATE
+    ZELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ZELVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}_tests
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${name} ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/.ci/lsan.supp"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(zelvo_bench name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  if(NOT ZELVO_BENCH)
+    return()
+  endif()
+  file(GLOB_RECURSE benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+  if(NOT benches)
+    return()
+  endif()
+  add_executable(${name}_bench ${benches})
+  target_include_directories(${name}_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name}_bench PRIVATE ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
