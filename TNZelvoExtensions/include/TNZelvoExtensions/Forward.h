@@ -1,0 +1,8 @@
+#pragma once
+
+// Declarations only, so headers can name these types without including their definitions.
+namespace TNZelvoExtensions {
+
+struct TNValueMappings;
+
+}
