@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/detail/SubjectCore.h"
+
+namespace Platform {
+
+/// Holds a current value: a new subscriber receives it at once, then every value sent afterwards.
+/// send() stores the value before delivering it. Safe to use from any thread.
+template<class T>
+class CurrentValueSubject : public PublisherOperators<CurrentValueSubject<T>, T> {
+    static_assert(!std::is_void_v<T>, "a current value needs a type");
+
+public:
+    explicit CurrentValueSubject(T initial) : m_core(std::make_shared<detail::SubjectCore<T>>(std::move(initial))) { }
+    CurrentValueSubject(const CurrentValueSubject&) = delete;
+    CurrentValueSubject& operator=(const CurrentValueSubject&) = delete;
+
+    T value() const { return m_core->current(); }
+
+    void send(const T& value) const { m_core->send(value); }
+    /// Ends the stream; later sends are ignored and the value stays as it was.
+    void send(const Completion& completion) const { m_core->send(completion); }
+
+    AnyCancellable subscribe(Subscriber<T> subscriber) const { return m_core->subscribe(std::move(subscriber)); }
+    AnyPublisher<T> eraseToAnyPublisher() const
+    {
+        return AnyPublisher<T>([core = m_core](Subscriber<T> subscriber) { return core->subscribe(std::move(subscriber)); });
+    }
+
+private:
+    std::shared_ptr<detail::SubjectCore<T>> m_core;
+};
+
+}
