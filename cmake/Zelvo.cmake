@@ -13,12 +13,14 @@ function(zelvo_library name)
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  set(deps "")
   if(ARG_PKG)
     pkg_check_modules(${name}_deps REQUIRED IMPORTED_TARGET ${ARG_PKG})
     target_link_libraries(${name} PRIVATE PkgConfig::${name}_deps)
+    set(deps PkgConfig::${name}_deps) # tests and benchmarks may call the same libraries directly
   endif()
-  zelvo_tests(${name} LINKS ${name} ${ARG_TEST_LINKS})
-  zelvo_bench(${name} LINKS ${name})
+  zelvo_tests(${name} LINKS ${name} ${deps} ${ARG_TEST_LINKS})
+  zelvo_bench(${name} LINKS ${name} ${deps})
 endfunction()
 
 # zelvo_program(<name> [LINKS targets...]): a program from <name>/src/**.cpp, tests as above.

@@ -4,5 +4,8 @@
 namespace TNZelvoExtensions {
 
 struct TNValueMappings;
+struct EncryptionKey;
+class TNZelvoEncryption;
+class CryptoError;
 
 }
