@@ -2,6 +2,10 @@
 
 // Declarations of the Platform types, for headers that only name them.
 
+#include "Platform/Data.h"
+
+#include <nlohmann/json_fwd.hpp>
+
 namespace Platform {
 
 class AnyCancellable;
@@ -12,5 +16,20 @@ template<class T> class PassthroughSubject;
 template<class T> class CurrentValueSubject;
 template<class T> class Published;
 class ObservableObject;
+
+using JSON = nlohmann::ordered_json;
+
+struct CodingKey;
+struct Date;
+class DecodingError;
+class Decoder;
+class EncodingError;
+class Encoder;
+class KeyedDecodingContainer;
+class KeyedEncodingContainer;
+class UnkeyedDecodingContainer;
+class UnkeyedEncodingContainer;
+class URL;
+template<typename T> struct Coding;
 
 }

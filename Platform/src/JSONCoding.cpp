@@ -1,0 +1,540 @@
+#include "Platform/JSONCoding.h"
+
+#include "Platform/Base64.h"
+
+#include <charconv>
+#include <cmath>
+#include <unordered_set>
+
+namespace Platform {
+
+namespace detail {
+
+CodingPath codingPath(const PathLink* link)
+{
+    CodingPath path;
+    for (; link; link = link->parent)
+        path.push_back(link->isIndex ? CodingKey::index(link->index) : CodingKey::key(link->key));
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+std::string_view jsonKindName(const JSON& value)
+{
+    switch (value.type()) {
+    case JSON::value_t::null: return "null";
+    case JSON::value_t::boolean: return "boolean";
+    case JSON::value_t::number_integer:
+    case JSON::value_t::number_unsigned: return "number";
+    case JSON::value_t::number_float: return "floating-point number";
+    case JSON::value_t::string: return "string";
+    case JSON::value_t::array: return "array";
+    case JSON::value_t::object: return "object";
+    case JSON::value_t::binary: return "binary data";
+    case JSON::value_t::discarded: break;
+    }
+    return "nothing";
+}
+
+void ParentSlot::deliver(JSON&& value) const noexcept
+{
+    if (object)
+        (object->begin() + static_cast<std::ptrdiff_t>(index))->second = std::move(value);
+    else if (array)
+        (*array)[index] = std::move(value);
+}
+
+namespace {
+
+CodingPath appending(const PathLink* link, CodingKey key)
+{
+    CodingPath path = codingPath(link);
+    path.push_back(std::move(key));
+    return path;
+}
+
+template <typename Number>
+std::string numberText(Number value)
+{
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+}
+
+std::int64_t decodeSigned(const Decoder& decoder, std::int64_t min, std::int64_t max, std::string_view typeName)
+{
+    const JSON& value = decoder.json();
+    if (value.is_number_unsigned()) {
+        auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(max))
+            throw decoder.dataCorrupted("Number " + numberText(number) + " does not fit in " + std::string(typeName));
+        return static_cast<std::int64_t>(number);
+    }
+    if (value.is_number_integer()) {
+        auto number = value.get<std::int64_t>();
+        if (number < min || number > max)
+            throw decoder.dataCorrupted("Number " + numberText(number) + " does not fit in " + std::string(typeName));
+        return number;
+    }
+    throw decoder.typeMismatch(typeName);
+}
+
+std::uint64_t decodeUnsigned(const Decoder& decoder, std::uint64_t max, std::string_view typeName)
+{
+    const JSON& value = decoder.json();
+    if (value.is_number_unsigned()) {
+        auto number = value.get<std::uint64_t>();
+        if (number > max)
+            throw decoder.dataCorrupted("Number " + numberText(number) + " does not fit in " + std::string(typeName));
+        return number;
+    }
+    if (value.is_number_integer()) {
+        auto number = value.get<std::int64_t>();
+        if (number < 0 || static_cast<std::uint64_t>(number) > max)
+            throw decoder.dataCorrupted("Number " + numberText(number) + " does not fit in " + std::string(typeName));
+        return static_cast<std::uint64_t>(number);
+    }
+    throw decoder.typeMismatch(typeName);
+}
+
+double decodeDouble(const Decoder& decoder, std::string_view typeName)
+{
+    const JSON& value = decoder.json();
+    if (!value.is_number())
+        throw decoder.typeMismatch(typeName);
+    return value.get<double>();
+}
+
+void encodeDouble(Encoder& encoder, double value, std::string_view typeName)
+{
+    if (!std::isfinite(value))
+        throw encoder.invalidValue("Unable to encode " + std::string(typeName) + " " + numberText(value) + " directly in JSON");
+    encoder.json() = value;
+}
+
+}
+
+// Decoder
+
+DecodingError Decoder::dataCorrupted(std::string debugDescription) const
+{
+    return DecodingError(DecodingError::Kind::dataCorrupted, codingPath(), std::move(debugDescription));
+}
+
+DecodingError Decoder::typeMismatch(std::string_view expected) const
+{
+    if (value_->is_null())
+        return DecodingError(DecodingError::Kind::valueNotFound, codingPath(), "Expected " + std::string(expected) + " value but found null");
+    return DecodingError(DecodingError::Kind::typeMismatch, codingPath(),
+        "Expected " + std::string(expected) + " but found " + std::string(detail::jsonKindName(*value_)));
+}
+
+// KeyedDecodingContainer
+
+const JSON* KeyedDecodingContainer::find(std::string_view key) const
+{
+    // Records have few members: a scan is as fast as a search tree and keeps document order.
+    for (const auto& [name, value] : *object_) {
+        if (name == key)
+            return &value;
+    }
+    return nullptr;
+}
+
+const JSON& KeyedDecodingContainer::require(std::string_view key) const
+{
+    if (const JSON* value = find(key))
+        return *value;
+    throw DecodingError(DecodingError::Kind::keyNotFound, detail::appending(path_, CodingKey::key(key)),
+        "No value associated with key \"" + std::string(key) + "\"");
+}
+
+std::vector<std::string> KeyedDecodingContainer::allKeys() const
+{
+    std::vector<std::string> keys;
+    keys.reserve(object_->size());
+    for (const auto& member : *object_)
+        keys.push_back(member.first);
+    return keys;
+}
+
+KeyedDecodingContainer KeyedDecodingContainer::nestedContainer(std::string_view key) const
+{
+    const JSON& value = require(key);
+    if (!value.is_object()) {
+        detail::PathLink link { path_, key };
+        throw Decoder(value, &link).typeMismatch("object");
+    }
+    return KeyedDecodingContainer(*value.get_ptr<const JSON::object_t*>(), path_, key, 0, false);
+}
+
+UnkeyedDecodingContainer KeyedDecodingContainer::nestedUnkeyedContainer(std::string_view key) const
+{
+    const JSON& value = require(key);
+    if (!value.is_array()) {
+        detail::PathLink link { path_, key };
+        throw Decoder(value, &link).typeMismatch("array");
+    }
+    return UnkeyedDecodingContainer(*value.get_ptr<const JSON::array_t*>(), path_, key, 0, false);
+}
+
+DecodingError KeyedDecodingContainer::dataCorrupted(std::string_view key, std::string debugDescription) const
+{
+    return DecodingError(DecodingError::Kind::dataCorrupted, detail::appending(path_, CodingKey::key(key)), std::move(debugDescription));
+}
+
+// UnkeyedDecodingContainer
+
+const JSON& UnkeyedDecodingContainer::current() const
+{
+    if (isAtEnd())
+        throw DecodingError(DecodingError::Kind::valueNotFound, detail::appending(path_, CodingKey::index(index_)), "Unkeyed container is at end");
+    return (*array_)[index_];
+}
+
+bool UnkeyedDecodingContainer::decodeNil()
+{
+    if (!current().is_null())
+        return false;
+    ++index_;
+    return true;
+}
+
+KeyedDecodingContainer UnkeyedDecodingContainer::nestedContainer()
+{
+    const JSON& value = current();
+    if (!value.is_object()) {
+        detail::PathLink link { path_, {}, index_, true };
+        throw Decoder(value, &link).typeMismatch("object");
+    }
+    std::size_t index = index_++;
+    return KeyedDecodingContainer(*value.get_ptr<const JSON::object_t*>(), path_, {}, index, true);
+}
+
+UnkeyedDecodingContainer UnkeyedDecodingContainer::nestedUnkeyedContainer()
+{
+    const JSON& value = current();
+    if (!value.is_array()) {
+        detail::PathLink link { path_, {}, index_, true };
+        throw Decoder(value, &link).typeMismatch("array");
+    }
+    std::size_t index = index_++;
+    return UnkeyedDecodingContainer(*value.get_ptr<const JSON::array_t*>(), path_, {}, index, true);
+}
+
+DecodingError UnkeyedDecodingContainer::dataCorrupted(std::string debugDescription) const
+{
+    return DecodingError(DecodingError::Kind::dataCorrupted, detail::appending(path_, CodingKey::index(index_)), std::move(debugDescription));
+}
+
+// Encoder and its containers
+
+KeyedEncodingContainer Encoder::container()
+{
+    if (!value_->is_object())
+        *value_ = JSON::object();
+    return KeyedEncodingContainer(*value_->get_ptr<JSON::object_t*>(), path_);
+}
+
+UnkeyedEncodingContainer Encoder::unkeyedContainer()
+{
+    if (!value_->is_array())
+        *value_ = JSON::array();
+    return UnkeyedEncodingContainer(*value_->get_ptr<JSON::array_t*>(), path_);
+}
+
+EncodingError Encoder::invalidValue(std::string debugDescription) const
+{
+    return EncodingError(EncodingError::Kind::invalidValue, codingPath(), std::move(debugDescription));
+}
+
+KeyedEncodingContainer::KeyedEncodingContainer(detail::ParentSlot parent, const detail::PathLink* parentLink, std::string_view key, std::size_t index, bool isIndex)
+    : buffer_(JSON::object())
+    , object_(buffer_.get_ptr<JSON::object_t*>())
+    , parent_(parent)
+    , ownKey_(key)
+    , ownLink_ { parentLink, ownKey_, index, isIndex }
+    , path_(&ownLink_)
+{
+}
+
+KeyedEncodingContainer::~KeyedEncodingContainer()
+{
+    parent_.deliver(std::move(buffer_));
+}
+
+JSON& KeyedEncodingContainer::member(std::string_view key)
+{
+    for (auto& [name, value] : *object_) {
+        if (name == key)
+            return value;
+    }
+    static_cast<JSON::object_t::Container&>(*object_).emplace_back(std::string(key), nullptr);
+    return object_->back().second;
+}
+
+KeyedEncodingContainer KeyedEncodingContainer::nestedContainer(std::string_view key)
+{
+    member(key) = JSON::object();
+    std::size_t index = 0;
+    while ((object_->begin() + static_cast<std::ptrdiff_t>(index))->first != key)
+        ++index;
+    return KeyedEncodingContainer(detail::ParentSlot { object_, nullptr, index }, path_, key, 0, false);
+}
+
+UnkeyedEncodingContainer KeyedEncodingContainer::nestedUnkeyedContainer(std::string_view key)
+{
+    member(key) = JSON::array();
+    std::size_t index = 0;
+    while ((object_->begin() + static_cast<std::ptrdiff_t>(index))->first != key)
+        ++index;
+    return UnkeyedEncodingContainer(detail::ParentSlot { object_, nullptr, index }, path_, key, 0, false);
+}
+
+UnkeyedEncodingContainer::UnkeyedEncodingContainer(detail::ParentSlot parent, const detail::PathLink* parentLink, std::string_view key, std::size_t index, bool isIndex)
+    : buffer_(JSON::array())
+    , array_(buffer_.get_ptr<JSON::array_t*>())
+    , parent_(parent)
+    , ownKey_(key)
+    , ownLink_ { parentLink, ownKey_, index, isIndex }
+    , path_(&ownLink_)
+{
+}
+
+UnkeyedEncodingContainer::~UnkeyedEncodingContainer()
+{
+    parent_.deliver(std::move(buffer_));
+}
+
+KeyedEncodingContainer UnkeyedEncodingContainer::nestedContainer()
+{
+    std::size_t index = array_->size();
+    array_->push_back(JSON::object());
+    return KeyedEncodingContainer(detail::ParentSlot { nullptr, array_, index }, path_, {}, index, true);
+}
+
+UnkeyedEncodingContainer UnkeyedEncodingContainer::nestedUnkeyedContainer()
+{
+    std::size_t index = array_->size();
+    array_->push_back(JSON::array());
+    return UnkeyedEncodingContainer(detail::ParentSlot { nullptr, array_, index }, path_, {}, index, true);
+}
+
+// Built-in forms
+
+bool Coding<bool>::decode(const Decoder& decoder)
+{
+    if (!decoder.json().is_boolean())
+        throw decoder.typeMismatch("Bool");
+    return decoder.json().get<bool>();
+}
+
+std::string Coding<std::string>::decode(const Decoder& decoder)
+{
+    if (!decoder.json().is_string())
+        throw decoder.typeMismatch("String");
+    return decoder.json().get_ref<const std::string&>();
+}
+
+float Coding<float>::decode(const Decoder& decoder)
+{
+    double value = detail::decodeDouble(decoder, "Float");
+    if (std::abs(value) > std::numeric_limits<float>::max())
+        throw decoder.dataCorrupted("Number " + detail::numberText(value) + " does not fit in Float");
+    return static_cast<float>(value);
+}
+
+void Coding<float>::encode(Encoder& encoder, float value)
+{
+    if (!std::isfinite(value))
+        throw encoder.invalidValue("Unable to encode Float " + detail::numberText(value) + " directly in JSON");
+    // The double nearest to the float's shortest decimal form, so that 0.1f is written as 0.1.
+    std::string text = detail::numberText(value);
+    double widened = value;
+    std::from_chars(text.data(), text.data() + text.size(), widened);
+    encoder.json() = widened;
+}
+
+Data Coding<Data>::decode(const Decoder& decoder)
+{
+    if (!decoder.json().is_string())
+        throw decoder.typeMismatch("String");
+    auto bytes = base64Decoded(decoder.json().get_ref<const std::string&>());
+    if (!bytes)
+        throw decoder.dataCorrupted("Encountered Data is not valid Base64");
+    return std::move(*bytes);
+}
+
+void Coding<Data>::encode(Encoder& encoder, const Data& value)
+{
+    encoder.json() = base64Encoded(value);
+}
+
+URL Coding<URL>::decode(const Decoder& decoder)
+{
+    if (!decoder.json().is_string())
+        throw decoder.typeMismatch("String");
+    const auto& text = decoder.json().get_ref<const std::string&>();
+    auto url = URL::parse(text);
+    if (!url)
+        throw decoder.dataCorrupted("Invalid URL string \"" + text + "\"");
+    return std::move(*url);
+}
+
+// Parsing and writing
+
+namespace {
+
+constexpr std::size_t maximumDepth = 512;
+
+// Builds the tree for nlohmann's event parser. Members are appended without the ordered map's
+// linear search for an earlier key, which would make large objects quadratic; repeated keys are
+// folded once, when their object ends.
+class TreeBuilder {
+public:
+    JSON root;
+    std::string error;
+
+    bool null() { return place(nullptr); }
+    bool boolean(bool value) { return place(value); }
+    bool number_integer(JSON::number_integer_t value) { return place(value); }
+    bool number_unsigned(JSON::number_unsigned_t value) { return place(value); }
+    bool number_float(JSON::number_float_t value, const std::string&) { return place(value); }
+    bool string(std::string& value) { return place(std::move(value)); }
+    bool binary(JSON::binary_t& value) { return place(JSON::binary(std::move(value))); }
+
+    bool start_object(std::size_t) { return open(JSON::value_t::object); }
+    bool start_array(std::size_t) { return open(JSON::value_t::array); }
+
+    bool key(std::string& name)
+    {
+        auto& members = static_cast<JSON::object_t::Container&>(*stack_.back()->get_ptr<JSON::object_t*>());
+        members.emplace_back(std::move(name), nullptr);
+        slot_ = &members.back().second;
+        return true;
+    }
+
+    bool end_object()
+    {
+        foldRepeatedKeys(*stack_.back()->get_ptr<JSON::object_t*>());
+        stack_.pop_back();
+        return true;
+    }
+
+    bool end_array()
+    {
+        stack_.pop_back();
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& exception)
+    {
+        error = exception.what();
+        // "[json.exception.parse_error.101] parse error at line 1, ..." reads better without its tag.
+        if (auto end = error.find("] "); error.starts_with("[json.exception.") && end != std::string::npos)
+            error.erase(0, end + 2);
+        return false;
+    }
+
+private:
+    template <typename Value>
+    bool place(Value&& value)
+    {
+        placeValue(std::forward<Value>(value));
+        return true;
+    }
+
+    template <typename Value>
+    JSON* placeValue(Value&& value)
+    {
+        if (stack_.empty()) {
+            root = JSON(std::forward<Value>(value));
+            return &root;
+        }
+        JSON& parent = *stack_.back();
+        if (parent.is_array()) {
+            auto& elements = *parent.get_ptr<JSON::array_t*>();
+            elements.emplace_back(std::forward<Value>(value));
+            return &elements.back();
+        }
+        *slot_ = JSON(std::forward<Value>(value));
+        return slot_;
+    }
+
+    bool open(JSON::value_t type)
+    {
+        if (stack_.size() >= maximumDepth) {
+            error = "nested deeper than " + std::to_string(maximumDepth) + " arrays and objects";
+            return false;
+        }
+        stack_.push_back(placeValue(type));
+        return true;
+    }
+
+    static void foldRepeatedKeys(JSON::object_t& members)
+    {
+        bool repeated = false;
+        if (members.size() <= 16) {
+            for (auto a = members.begin(); a != members.end() && !repeated; ++a) {
+                for (auto b = a + 1; b != members.end(); ++b) {
+                    if (a->first == b->first) {
+                        repeated = true;
+                        break;
+                    }
+                }
+            }
+        } else {
+            std::unordered_set<std::string_view> seen;
+            seen.reserve(members.size());
+            for (const auto& member : members) {
+                if (!seen.insert(member.first).second) {
+                    repeated = true;
+                    break;
+                }
+            }
+        }
+        if (!repeated)
+            return;
+        JSON::object_t folded;
+        for (auto& [name, value] : members)
+            folded[name] = std::move(value);
+        members = std::move(folded);
+    }
+
+    std::vector<JSON*> stack_;
+    JSON* slot_ = nullptr;
+};
+
+}
+
+JSON parseJSON(std::string_view text)
+{
+    TreeBuilder builder;
+    if (!JSON::sax_parse(text.data(), text.data() + text.size(), &builder))
+        throw DecodingError(DecodingError::Kind::dataCorrupted, {}, "The given data was not valid JSON: " + builder.error);
+    return std::move(builder.root);
+}
+
+JSON parseJSON(const Data& data)
+{
+    return parseJSON(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
+std::string serializeJSON(const JSON& value, OutputFormatting formatting)
+{
+    int indent = contains(formatting, OutputFormatting::prettyPrinted) ? 2 : -1;
+    try {
+        if (contains(formatting, OutputFormatting::sortedKeys))
+            return nlohmann::json(value).dump(indent);
+        return value.dump(indent);
+    } catch (const nlohmann::json::type_error& error) {
+        std::string what = error.what();
+        if (auto end = what.find("] "); end != std::string::npos)
+            what.erase(0, end + 2);
+        throw EncodingError(EncodingError::Kind::invalidValue, {}, what);
+    }
+}
+
+}

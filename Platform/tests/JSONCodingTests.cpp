@@ -1,0 +1,312 @@
+#include "Platform/JSONCoding.h"
+
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Platform;
+
+namespace {
+
+struct Swatch {
+    std::string name;
+    std::optional<double> alpha;
+
+    static Swatch decode(const Decoder& decoder)
+    {
+        auto c = decoder.container();
+        return { c.decode<std::string>("name"), c.decodeIfPresent<double>("alpha") };
+    }
+    void encode(Encoder& encoder) const
+    {
+        auto c = encoder.container();
+        c.encode("name", name);
+        c.encodeIfPresent("alpha", alpha);
+    }
+};
+
+struct Theme {
+    std::string title;
+    std::vector<Swatch> colors;
+
+    static Theme decode(const Decoder& decoder)
+    {
+        auto theme = decoder.container().nestedContainer("theme");
+        return { theme.decode<std::string>("title"), theme.decode<std::vector<Swatch>>("colors") };
+    }
+    void encode(Encoder& encoder) const
+    {
+        auto root = encoder.container();
+        auto theme = root.nestedContainer("theme");
+        theme.encode("title", title);
+        theme.encode("colors", colors);
+    }
+};
+
+enum class Weight { light, bold };
+inline constexpr std::pair<Weight, std::string_view> weightNames[] { { Weight::light, "light" }, { Weight::bold, "bold" } };
+
+template <typename T>
+std::string show(const T& value)
+{
+    if constexpr (std::is_same_v<T, std::string>)
+        return value;
+    else if constexpr (std::is_same_v<T, Data>)
+        return stringFromData(value);
+    else if constexpr (std::is_same_v<T, Date>)
+        return "date " + std::to_string(value.timeIntervalSinceReferenceDate);
+    else if constexpr (std::is_same_v<T, URL>)
+        return value.absoluteString();
+    else if constexpr (std::is_same_v<T, bool>)
+        return value ? "true" : "false";
+    else if constexpr (std::is_enum_v<T>)
+        return std::to_string(static_cast<int>(value));
+    else
+        return std::to_string(value);
+}
+
+// Decodes member "v" of {"v": <json>} as a T: its value shown as text, or the error's what().
+template <typename T>
+std::function<std::string(std::string_view)> field()
+{
+    return [](std::string_view json) -> std::string {
+        try {
+            auto document = parseJSON("{\"v\":" + std::string(json) + "}");
+            return show(Decoder(document).container().decode<T>("v"));
+        } catch (const DecodingError& error) {
+            return error.what();
+        }
+    };
+}
+
+std::string decodeError(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const DecodingError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+}
+
+template <>
+struct Platform::Coding<Weight> : StringEnumCoding<Weight, weightNames> { };
+
+TEST(JSONCoding, ScalarDecodingRules)
+{
+    struct Row {
+        const char* description;
+        std::function<std::string(std::string_view)> decode;
+        const char* json;
+        const char* expected;
+    };
+    const Row rows[] = {
+        { "integer", field<int>(), "5", "5" },
+        { "negative integer", field<std::int64_t>(), "-42", "-42" },
+        { "5.0 is no integer", field<int>(), "5.0", "typeMismatch at v: Expected Int32 but found floating-point number" },
+        { "a fraction is no integer", field<long>(), "5.5", "typeMismatch at v: Expected Int64 but found floating-point number" },
+        { "an exponent is no integer", field<int>(), "5e0", "typeMismatch at v: Expected Int32 but found floating-point number" },
+        { "out of range", field<std::int8_t>(), "300", "dataCorrupted at v: Number 300 does not fit in Int8" },
+        { "negative unsigned", field<std::uint8_t>(), "-1", "dataCorrupted at v: Number -1 does not fit in UInt8" },
+        { "largest unsigned", field<std::uint64_t>(), "18446744073709551615", "18446744073709551615" },
+        { "beyond Int64", field<std::int64_t>(), "9223372036854775808", "dataCorrupted at v: Number 9223372036854775808 does not fit in Int64" },
+        { "boolean from number", field<bool>(), "1", "typeMismatch at v: Expected Bool but found number" },
+        { "boolean", field<bool>(), "true", "true" },
+        { "integer from boolean", field<int>(), "true", "typeMismatch at v: Expected Int32 but found boolean" },
+        { "string from number", field<std::string>(), "5", "typeMismatch at v: Expected String but found number" },
+        { "null for a required value", field<std::string>(), "null", "valueNotFound at v: Expected String value but found null" },
+        { "double from integer", field<double>(), "5", "5.000000" },
+        { "float out of range", field<float>(), "1e300", "dataCorrupted at v: Number 1e+300 does not fit in Float" },
+        { "data", field<Data>(), "\"aGk=\"", "hi" },
+        { "data not Base64", field<Data>(), "\"aGk\"", "dataCorrupted at v: Encountered Data is not valid Base64" },
+        { "date in seconds since 2001", field<Date>(), "10.5", "date 10.500000" },
+        { "date from string", field<Date>(), "\"2001-01-01\"", "typeMismatch at v: Expected Double but found string" },
+        { "url", field<URL>(), "\"https://example.com/a\"", "https://example.com/a" },
+        { "not a url", field<URL>(), "\"no url\"", "dataCorrupted at v: Invalid URL string \"no url\"" },
+        { "string enum", field<Weight>(), "\"bold\"", "1" },
+        { "unknown enum name", field<Weight>(), "\"heavy\"", "dataCorrupted at v: Cannot initialize from invalid String value \"heavy\"" },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.decode(row.json), row.expected) << row.description;
+}
+
+TEST(JSONCoding, ErrorsNameThePathInsideTheDocument)
+{
+    const char* colors = R"({"theme":{"title":"T","colors":[{"name":"a"},{"name":"b"},{"name":"c"},{"name":7}]}})";
+    try {
+        JSONDecoder().decode<Theme>(colors);
+        FAIL() << "decoded";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.kind(), DecodingError::Kind::typeMismatch);
+        EXPECT_STREQ(error.what(), "typeMismatch at theme.colors[3].name: Expected String but found number");
+        EXPECT_EQ(error.debugDescription(), "Expected String but found number");
+        CodingPath expected { CodingKey::key("theme"), CodingKey::key("colors"), CodingKey::index(3), CodingKey::key("name") };
+        EXPECT_EQ(error.codingPath(), expected);
+        EXPECT_EQ(error.codingPath()[2].stringValue, "Index 3");
+    }
+
+    struct Row {
+        const char* json;
+        const char* expected;
+    };
+    const Row rows[] = {
+        { R"({"theme":{"title":"T","colors":[{"name":"a"},{}]}})", "keyNotFound at theme.colors[1].name: No value associated with key \"name\"" },
+        { R"({"theme":{"title":"T","colors":[{"name":"a","alpha":"x"}]}})", "typeMismatch at theme.colors[0].alpha: Expected Double but found string" },
+        { R"({"theme":{"title":"T","colors":{}}})", "typeMismatch at theme.colors: Expected array but found object" },
+        { R"({"theme":null})", "valueNotFound at theme: Expected object value but found null" },
+        { R"([])", "typeMismatch: Expected object but found array" },
+        { R"({"theme":{"title":"T","colors":[1])", "dataCorrupted: The given data was not valid JSON: parse error at line 1, column 35: syntax error while parsing object - unexpected end of input; expected '}'" },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(decodeError([&] { JSONDecoder().decode<Theme>(row.json); }), row.expected) << row.json;
+}
+
+TEST(JSONCoding, OptionalMembers)
+{
+    auto missing = JSONDecoder().decode<Swatch>(R"({"name":"a"})");
+    auto null = JSONDecoder().decode<Swatch>(R"({"name":"a","alpha":null})");
+    auto present = JSONDecoder().decode<Swatch>(R"({"name":"a","alpha":0.5})");
+    EXPECT_FALSE(missing.alpha);
+    EXPECT_FALSE(null.alpha);
+    EXPECT_EQ(present.alpha, 0.5);
+
+    // encodeIfPresent leaves the key out; an optional encoded as such is written as null.
+    EXPECT_EQ(JSONEncoder().encodeToString(missing), R"({"name":"a"})");
+    EXPECT_EQ(JSONEncoder().encodeToString(std::optional<int>()), "null");
+    EXPECT_EQ(JSONEncoder().encodeToString(std::vector<std::optional<int>> { 1, std::nullopt }), "[1,null]");
+}
+
+TEST(JSONCoding, WritesKeysInEncodeOrderOrSorted)
+{
+    Theme theme { "Site", { { "zinc", 0.25 }, { "amber", std::nullopt } } };
+    EXPECT_EQ(JSONEncoder().encodeToString(theme), R"({"theme":{"title":"Site","colors":[{"name":"zinc","alpha":0.25},{"name":"amber"}]}})");
+    EXPECT_EQ(JSONEncoder { OutputFormatting::sortedKeys }.encodeToString(theme),
+        R"({"theme":{"colors":[{"alpha":0.25,"name":"zinc"},{"name":"amber"}],"title":"Site"}})");
+    EXPECT_EQ(JSONEncoder { OutputFormatting::prettyPrinted | OutputFormatting::sortedKeys }.encodeToString(Swatch { "a", 1 }),
+        "{\n  \"alpha\": 1.0,\n  \"name\": \"a\"\n}");
+
+    // Round trip through text.
+    auto back = JSONDecoder().decode<Theme>(JSONEncoder().encode(theme));
+    ASSERT_EQ(back.colors.size(), 2u);
+    EXPECT_EQ(back.colors[0].name, "zinc");
+    EXPECT_EQ(back.colors[0].alpha, 0.25);
+}
+
+TEST(JSONCoding, InterleavedNestedContainersKeepTheirValues)
+{
+    // The parent grows (and moves its members) while earlier nested containers are still being filled.
+    struct Record {
+        void encode(Encoder& encoder) const
+        {
+            auto root = encoder.container();
+            auto first = root.nestedContainer("first");
+            auto list = root.nestedUnkeyedContainer("list");
+            for (int i = 0; i < 40; ++i)
+                root.encode("k" + std::to_string(i), i);
+            first.encode("deep", std::string(100, 'x'));
+            auto inner = list.nestedContainer();
+            inner.encode("n", 1);
+            list.encode(2);
+            root.encode("k0", "replaced");
+        }
+    };
+    auto json = JSONEncoder().encodeToJSON(Record {});
+    EXPECT_EQ(json["first"]["deep"], std::string(100, 'x'));
+    EXPECT_EQ(json["list"].dump(), R"([{"n":1},2])");
+    EXPECT_EQ(json.begin().key(), "first");
+    EXPECT_EQ(json["k0"], "replaced");
+    EXPECT_EQ(json.size(), 42u);
+}
+
+TEST(JSONCoding, ParsingKeepsOrderFoldsRepeatedKeysAndLimitsDepth)
+{
+    EXPECT_EQ(parseJSON(R"({"b":1,"a":2,"c":3})").dump(), R"({"b":1,"a":2,"c":3})");
+    EXPECT_EQ(parseJSON(R"({"a":1,"b":2,"a":3})").dump(), R"({"a":3,"b":2})");
+
+    std::string many = "{";
+    for (int i = 0; i < 40; ++i)
+        many += "\"k" + std::to_string(i % 30) + "\":" + std::to_string(i) + ",";
+    many.back() = '}';
+    auto folded = parseJSON(many);
+    EXPECT_EQ(folded.size(), 30u);
+    EXPECT_EQ(folded["k5"], 35);
+    EXPECT_EQ(folded.begin().key(), "k0");
+
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_NO_THROW(parseJSON(nested(512)));
+    EXPECT_EQ(decodeError([&] { parseJSON(nested(513)); }),
+        "dataCorrupted: The given data was not valid JSON: nested deeper than 512 arrays and objects");
+    EXPECT_EQ(decodeError([&] { parseJSON("{\"a\":1} x"); }).substr(0, 62), "dataCorrupted: The given data was not valid JSON: parse error ");
+    EXPECT_EQ(decodeError([&] { parseJSON(""); }).substr(0, 62), "dataCorrupted: The given data was not valid JSON: parse error ");
+}
+
+TEST(JSONCoding, CollectionsAndBuiltInForms)
+{
+    std::map<std::string, int> sorted { { "b", 2 }, { "a", 1 } };
+    EXPECT_EQ(JSONEncoder().encodeToString(sorted), R"({"a":1,"b":2})");
+    std::unordered_map<std::string, int> hashed { { "c", 3 }, { "a", 1 }, { "b", 2 } };
+    EXPECT_EQ(JSONEncoder().encodeToString(hashed), R"({"a":1,"b":2,"c":3})");
+    EXPECT_EQ((JSONDecoder().decode<std::map<std::string, int>>(R"({"x":1,"y":2})")), (std::map<std::string, int> { { "x", 1 }, { "y", 2 } }));
+    EXPECT_EQ(decodeError([] { JSONDecoder().decode<std::map<std::string, int>>(R"({"x":1,"y":"2"})"); }),
+        "typeMismatch at y: Expected Int32 but found string");
+    EXPECT_EQ(decodeError([] { JSONDecoder().decode<std::vector<int>>(R"([1,"x"])"); }), "typeMismatch at [1]: Expected Int32 but found string");
+
+    EXPECT_EQ(JSONEncoder().encodeToString(Data { 'h', 'i' }), "\"aGk=\"");
+    EXPECT_EQ(JSONEncoder().encodeToString(Date { 10.5 }), "10.5");
+    EXPECT_EQ(JSONEncoder().encodeToString(0.1f), "0.1");
+    EXPECT_EQ(JSONEncoder().encodeToString(Weight::light), "\"light\"");
+    EXPECT_EQ(JSONEncoder().encodeToString(std::vector<bool> { true, false }), "[true,false]");
+    EXPECT_EQ(JSONEncoder().encodeToString("a/b é"), "\"a/b é\"");
+
+    JSON parsed = parseJSON(R"({"name":"from a tree"})");
+    EXPECT_EQ(JSONDecoder().decode<Swatch>(parsed).name, "from a tree");
+
+    auto any = JSONDecoder().decode<JSON>(R"({"z":[1,{"y":null}],"a":true})");
+    EXPECT_EQ(JSONEncoder().encodeToString(any), R"({"z":[1,{"y":null}],"a":true})");
+}
+
+TEST(JSONCoding, UnkeyedContainerReadsInOrder)
+{
+    struct Pair {
+        int number;
+        std::optional<std::string> text;
+        static Pair decode(const Decoder& decoder)
+        {
+            auto c = decoder.unkeyedContainer();
+            Pair pair { c.decode<int>(), c.decodeIfPresent<std::string>() };
+            if (!c.isAtEnd())
+                throw c.dataCorrupted("Unexpected extra element");
+            return pair;
+        }
+    };
+    auto pair = JSONDecoder().decode<Pair>("[1,null]");
+    EXPECT_EQ(pair.number, 1);
+    EXPECT_FALSE(pair.text);
+    EXPECT_EQ(decodeError([] { JSONDecoder().decode<Pair>("[1]"); }), "valueNotFound at [1]: Unkeyed container is at end");
+    EXPECT_EQ(decodeError([] { JSONDecoder().decode<std::vector<Pair>>(R"([[1,"a"],[2,"b",3]])"); }),
+        "dataCorrupted at [1][2]: Unexpected extra element");
+}
+
+TEST(JSONCoding, UnwritableValuesAreEncodingErrors)
+{
+    struct Row {
+        const char* description;
+        std::function<void()> encode;
+        const char* expected;
+    };
+    const Row rows[] = {
+        { "NaN", [] { JSONEncoder().encode(std::map<std::string, double> { { "w", NAN } }); }, "invalidValue at w: Unable to encode Double nan directly in JSON" },
+        { "infinite float", [] { JSONEncoder().encode(std::vector<float> { 1, INFINITY }); }, "invalidValue at [1]: Unable to encode Float inf directly in JSON" },
+        { "text that is not UTF-8", [] { JSONEncoder().encode(std::string("\xff")); }, "invalidValue: invalid UTF-8 byte at index 0: 0xFF" },
+    };
+    for (const auto& row : rows) {
+        try {
+            row.encode();
+            ADD_FAILURE() << row.description << ": encoded";
+        } catch (const EncodingError& error) {
+            EXPECT_STREQ(error.what(), row.expected) << row.description;
+        }
+    }
+}
