@@ -16,6 +16,11 @@ template<class T> class PassthroughSubject;
 template<class T> class CurrentValueSubject;
 template<class T> class Published;
 class ObservableObject;
+class ReaderWriterQueue;
+class DispatchQueue;
+class Operation;
+class OperationQueue;
+enum class QualityOfService : int;
 
 using JSON = nlohmann::ordered_json;
 

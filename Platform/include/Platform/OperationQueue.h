@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Platform/QualityOfService.h"
+
+#include <memory>
+#include <vector>
+
+namespace Platform {
+
+class Operation;
+
+/// Runs operations on the shared worker threads, starting them in the order added, at most
+/// maxConcurrentOperationCount at a time. An operation holds its slot from start() until it has finished,
+/// also when it finishes later on another thread. Threads are taken only while there is work.
+///
+/// An operation that is never ready, or never finishes, keeps its slot and every waiter blocked. Destroying
+/// the queue does not stop its operations: those added run and finish as if it were still there.
+class OperationQueue {
+public:
+    /// No limit of its own: as many operations run at once as are added.
+    static constexpr int defaultMaxConcurrentOperationCount = -1;
+
+    enum class WaitUntilFinished { no, yes };
+
+    OperationQueue();
+    OperationQueue(const OperationQueue&) = delete;
+    OperationQueue& operator=(const OperationQueue&) = delete;
+    ~OperationQueue();
+
+    /// Throws std::invalid_argument for an operation that is already in a queue, executing or finished.
+    void addOperation(std::shared_ptr<Operation> operation);
+    /// Adds the operations in order; with WaitUntilFinished::yes returns once all of them have finished.
+    void addOperations(const std::vector<std::shared_ptr<Operation>>& operations, WaitUntilFinished wait);
+    /// Blocks until every operation added so far has finished.
+    void waitUntilAllOperationsAreFinished();
+
+    int maxConcurrentOperationCount() const;
+    void setMaxConcurrentOperationCount(int count);
+    QualityOfService qualityOfService() const;
+    void setQualityOfService(QualityOfService qos);
+    /// A suspended queue starts no further operation; those running go on.
+    bool isSuspended() const;
+    void setSuspended(bool suspended);
+    /// Operations added and not yet finished.
+    int operationCount() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+}

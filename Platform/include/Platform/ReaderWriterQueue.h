@@ -1,0 +1,59 @@
+#pragma once
+
+#include <pthread.h>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace Platform {
+
+/// Guards state the way a concurrent dispatch queue with barrier writes does: read() blocks run side by
+/// side, a write() block runs alone once the reads in progress have ended, and a waiting write holds new
+/// reads back so writers are not starved. Both run the block on the calling thread and return its result;
+/// an exception thrown by the block passes through.
+///
+/// A block may call read() or write() of the same queue again (it runs directly, as the thread already
+/// holds it), except that a write() nested in a read() would deadlock and throws std::logic_error.
+class ReaderWriterQueue {
+public:
+    explicit ReaderWriterQueue(std::string label = {});
+    ReaderWriterQueue(const ReaderWriterQueue&) = delete;
+    ReaderWriterQueue& operator=(const ReaderWriterQueue&) = delete;
+    ~ReaderWriterQueue();
+
+    const std::string& label() const { return m_label; }
+
+    template<class F>
+    std::invoke_result_t<F&> read(F&& block) const
+    {
+        Hold hold(*this, Mode::read);
+        return block();
+    }
+
+    template<class F>
+    std::invoke_result_t<F&> write(F&& block) const
+    {
+        Hold hold(*this, Mode::write);
+        return block();
+    }
+
+private:
+    enum class Mode { read, write };
+
+    class Hold {
+    public:
+        Hold(const ReaderWriterQueue& queue, Mode mode);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        const ReaderWriterQueue& m_queue;
+        bool m_locked = false;
+    };
+
+    mutable pthread_rwlock_t m_lock;
+    std::string m_label;
+};
+
+}

@@ -1,0 +1,163 @@
+#include "Platform/OperationQueue.h"
+
+#include "Platform/Operation.h"
+#include "dispatch/WorkerPool.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_set>
+
+namespace Platform {
+
+struct OperationQueue::State : std::enable_shared_from_this<State> {
+    mutable std::mutex mutex;
+    std::condition_variable allFinished;
+    int maxConcurrentOperationCount = defaultMaxConcurrentOperationCount;
+    QualityOfService qos = QualityOfService::defaultClass;
+    bool suspended = false;
+    std::deque<std::shared_ptr<Operation>> waiting; // added, not yet started
+    std::unordered_set<const Operation*> started;   // started by this queue, not yet finished
+    int count = 0;                                   // added, not yet finished
+
+    // Starts what the limit allows, in order of addition, skipping operations not ready yet.
+    void schedule()
+    {
+        std::vector<std::shared_ptr<Operation>> toStart;
+        {
+            std::lock_guard lock(mutex);
+            auto free = [&] {
+                return maxConcurrentOperationCount < 0 || static_cast<int>(started.size()) < maxConcurrentOperationCount;
+            };
+            for (auto it = waiting.begin(); !suspended && free() && it != waiting.end();) {
+                if (!(*it)->isReady()) {
+                    ++it;
+                    continue;
+                }
+                started.insert(it->get());
+                toStart.push_back(std::move(*it));
+                it = waiting.erase(it);
+            }
+        }
+        for (auto& operation : toStart)
+            detail::WorkerPool::shared().submit([operation = std::move(operation)] {
+                detail::runQueuedWork([&] { operation->start(); }, "OperationQueue");
+            });
+    }
+
+    void operationFinished(Operation& operation)
+    {
+        std::shared_ptr<Operation> removed; // released outside the lock
+        {
+            std::lock_guard lock(mutex);
+            if (started.erase(&operation) == 0) {
+                // Finished without this queue starting it (started by hand): drop it from the waiting line.
+                for (auto it = waiting.begin(); it != waiting.end(); ++it)
+                    if (it->get() == &operation) {
+                        removed = std::move(*it);
+                        waiting.erase(it);
+                        break;
+                    }
+            }
+            if (--count == 0)
+                allFinished.notify_all();
+        }
+        schedule();
+    }
+};
+
+OperationQueue::OperationQueue()
+    : m_state(std::make_shared<State>())
+{
+}
+
+OperationQueue::~OperationQueue() = default;
+
+void OperationQueue::addOperation(std::shared_ptr<Operation> operation)
+{
+    if (!operation)
+        throw std::invalid_argument("OperationQueue: no operation to add");
+    if (operation->isExecuting() || operation->isFinished())
+        throw std::invalid_argument("OperationQueue: the operation is executing or finished and cannot be added");
+    // The link holds the queue's state until the operation finishes, so a dropped queue still runs it.
+    bool attached = operation->attach([state = m_state](Operation& op, Operation::QueueEvent event) {
+        if (event == Operation::QueueEvent::finished)
+            state->operationFinished(op);
+        else
+            state->schedule();
+    });
+    if (!attached)
+        throw std::invalid_argument("OperationQueue: the operation is already in a queue");
+    {
+        std::lock_guard lock(m_state->mutex);
+        ++m_state->count;
+        m_state->waiting.push_back(std::move(operation));
+    }
+    m_state->schedule();
+}
+
+void OperationQueue::addOperations(const std::vector<std::shared_ptr<Operation>>& operations, WaitUntilFinished wait)
+{
+    for (const auto& operation : operations)
+        addOperation(operation);
+    if (wait == WaitUntilFinished::yes)
+        for (const auto& operation : operations)
+            operation->waitUntilFinished();
+}
+
+void OperationQueue::waitUntilAllOperationsAreFinished()
+{
+    std::unique_lock lock(m_state->mutex);
+    m_state->allFinished.wait(lock, [&] { return m_state->count == 0; });
+}
+
+int OperationQueue::maxConcurrentOperationCount() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->maxConcurrentOperationCount;
+}
+
+void OperationQueue::setMaxConcurrentOperationCount(int count)
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->maxConcurrentOperationCount = count < 0 ? defaultMaxConcurrentOperationCount : count;
+    }
+    m_state->schedule();
+}
+
+QualityOfService OperationQueue::qualityOfService() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->qos;
+}
+
+void OperationQueue::setQualityOfService(QualityOfService qos)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->qos = qos;
+}
+
+bool OperationQueue::isSuspended() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->suspended;
+}
+
+void OperationQueue::setSuspended(bool suspended)
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->suspended = suspended;
+    }
+    m_state->schedule();
+}
+
+int OperationQueue::operationCount() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->count;
+}
+
+}

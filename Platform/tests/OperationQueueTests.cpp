@@ -1,0 +1,200 @@
+#include "Platform/Operation.h"
+#include "Platform/OperationQueue.h"
+
+#include "Waiting.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace Platform;
+using PlatformTests::Counter;
+using PlatformTests::Event;
+
+namespace {
+
+void recordNotices(Operation& operation, std::vector<AnyCancellable>& tokens, std::vector<std::string>& log)
+{
+    operation.keyValueChanges
+        .sink([&log](const KeyValueChange& change) {
+            log.push_back((change.phase == KeyValueChange::Phase::willChange ? "will " : "did ") + change.key);
+        })
+        .store(tokens);
+}
+
+class CountingOperation : public Operation {
+public:
+    CountingOperation(std::atomic<int>& running, std::atomic<int>& peak, Event* hold = nullptr)
+        : m_running(running)
+        , m_peak(peak)
+        , m_hold(hold)
+    {
+    }
+    void main() override
+    {
+        int now = ++m_running;
+        for (int seen = m_peak; now > seen && !m_peak.compare_exchange_weak(seen, now);) { }
+        if (m_hold)
+            m_hold->wait();
+        --m_running;
+    }
+
+private:
+    std::atomic<int>& m_running;
+    std::atomic<int>& m_peak;
+    Event* m_hold;
+};
+
+class RecordingOperation : public Operation {
+public:
+    RecordingOperation(std::vector<int>& order, int id) : m_order(order), m_id(id) { }
+    void main() override { m_order.push_back(m_id); }
+
+private:
+    std::vector<int>& m_order;
+    int m_id;
+};
+
+}
+
+TEST(Operation, SynchronousOperationNoticesAndCompletion)
+{
+    struct Row {
+        const char* description;
+        bool cancelFirst;
+        std::vector<std::string> notices;
+        bool ranMain;
+    };
+    const std::vector<Row> rows = {
+        { "runs main between executing and finished", false,
+            { "will isExecuting", "did isExecuting", "will isExecuting", "will isFinished", "did isFinished", "did isExecuting" },
+            true },
+        { "cancelled: finishes without running main", true,
+            { "will isCancelled", "did isCancelled", "will isExecuting", "will isFinished", "did isFinished", "did isExecuting" },
+            false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.description);
+        struct Work : Operation {
+            bool ran = false;
+            void main() override { ran = true; }
+        };
+        auto operation = std::make_shared<Work>();
+        std::vector<AnyCancellable> tokens;
+        std::vector<std::string> log;
+        recordNotices(*operation, tokens, log);
+        bool completionRan = false;
+        operation->setCompletionBlock([&] { completionRan = operation->isFinished(); });
+        if (row.cancelFirst)
+            operation->cancel();
+        operation->start();
+        operation->waitUntilFinished();
+        EXPECT_EQ(log, row.notices);
+        EXPECT_EQ(operation->ran, row.ranMain);
+        EXPECT_TRUE(completionRan);
+        EXPECT_THROW(operation->start(), std::logic_error);
+    }
+}
+
+TEST(OperationQueue, BatchRespectsTheLimitAndWaitReturnsAfterTheLast)
+{
+    OperationQueue queue;
+    queue.setMaxConcurrentOperationCount(2);
+    std::atomic<int> running = 0, peak = 0;
+    std::vector<std::shared_ptr<Operation>> batch;
+    for (int i = 0; i < 12; ++i)
+        batch.push_back(std::make_shared<CountingOperation>(running, peak));
+    queue.addOperations(batch, OperationQueue::WaitUntilFinished::yes);
+    for (auto& operation : batch)
+        EXPECT_TRUE(operation->isFinished());
+    EXPECT_LE(peak.load(), 2);
+    EXPECT_EQ(queue.operationCount(), 0);
+}
+
+TEST(OperationQueue, SerialQueueStartsInOrderOfAddition)
+{
+    OperationQueue queue;
+    queue.setMaxConcurrentOperationCount(1);
+    std::vector<int> order;
+    for (int i = 0; i < 20; ++i)
+        queue.addOperation(std::make_shared<RecordingOperation>(order, i));
+    queue.waitUntilAllOperationsAreFinished();
+    std::vector<int> expected;
+    for (int i = 0; i < 20; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(order, expected);
+}
+
+TEST(OperationQueue, SuspendedQueueHoldsOperationsBack)
+{
+    OperationQueue queue;
+    queue.setSuspended(true);
+    std::atomic<int> running = 0, peak = 0;
+    auto operation = std::make_shared<CountingOperation>(running, peak);
+    queue.addOperation(operation);
+    EXPECT_FALSE(operation->isExecuting() || operation->isFinished());
+    EXPECT_EQ(queue.operationCount(), 1);
+    queue.setSuspended(false);
+    operation->waitUntilFinished();
+    EXPECT_EQ(peak.load(), 1);
+}
+
+TEST(OperationQueue, OperationsRunOnAfterTheQueueIsGone)
+{
+    Event release;
+    std::atomic<int> running = 0, peak = 0;
+    auto first = std::make_shared<CountingOperation>(running, peak, &release);
+    auto second = std::make_shared<CountingOperation>(running, peak);
+    {
+        OperationQueue queue;
+        queue.setMaxConcurrentOperationCount(1);
+        queue.addOperations({ first, second }, OperationQueue::WaitUntilFinished::no);
+    }
+    release.set();
+    second->waitUntilFinished();
+    EXPECT_TRUE(first->isFinished());
+}
+
+TEST(OperationQueue, RejectsAnOperationTwiceOrAfterItRan)
+{
+    OperationQueue queue, other;
+    queue.setSuspended(true);
+    auto operation = std::make_shared<Operation>();
+    queue.addOperation(operation);
+    EXPECT_THROW(queue.addOperation(operation), std::invalid_argument);
+    EXPECT_THROW(other.addOperation(operation), std::invalid_argument);
+    queue.setSuspended(false);
+    operation->waitUntilFinished();
+    EXPECT_THROW(other.addOperation(operation), std::invalid_argument);
+    EXPECT_THROW(other.addOperation(nullptr), std::invalid_argument);
+}
+
+TEST(OperationQueue, WaitsForReadinessAnnouncedByTheOperation)
+{
+    struct Gated : Operation {
+        std::atomic<bool> open = false;
+        bool isReady() const override { return open; }
+        void openGate()
+        {
+            willChangeValue(OperationKey::isReady);
+            open = true;
+            didChangeValue(OperationKey::isReady);
+        }
+    };
+    OperationQueue queue;
+    queue.setMaxConcurrentOperationCount(1);
+    auto gated = std::make_shared<Gated>();
+    std::vector<int> order;
+    queue.addOperation(gated);
+    auto behind = std::make_shared<RecordingOperation>(order, 1);
+    queue.addOperation(behind);
+    // The ready operation behind the gated one goes first.
+    behind->waitUntilFinished();
+    EXPECT_FALSE(gated->isFinished());
+    gated->openGate();
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(gated->isFinished());
+}
