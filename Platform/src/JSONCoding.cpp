@@ -383,6 +383,17 @@ URL Coding<URL>::decode(const Decoder& decoder)
     return std::move(*url);
 }
 
+UUID Coding<UUID>::decode(const Decoder& decoder)
+{
+    if (!decoder.json().is_string())
+        throw decoder.typeMismatch("String");
+    const auto& text = decoder.json().get_ref<const std::string&>();
+    auto uuid = UUID::parse(text);
+    if (!uuid)
+        throw decoder.dataCorrupted("Attempted to decode UUID from invalid UUID string \"" + text + "\"");
+    return *uuid;
+}
+
 // Parsing and writing
 
 namespace {

@@ -35,6 +35,7 @@ class KeyedEncodingContainer;
 class UnkeyedDecodingContainer;
 class UnkeyedEncodingContainer;
 class URL;
+class UUID;
 template<typename T> struct Coding;
 
 }

@@ -43,7 +43,8 @@
 // - Booleans decode only from true and false, never from numbers; strings never from numbers.
 // - null where a value is required is valueNotFound; decodeIfPresent treats a missing key and null alike.
 // - Dates are numbers of seconds since 2001-01-01 00:00:00 UTC; Data is a Base64 string (padded, no
-//   line breaks); a URL is its absolute string; std::vector<std::uint8_t> is Data, not an array of numbers.
+//   line breaks); a URL is its absolute string; a UUID its upper-case string. std::vector<std::uint8_t>
+//   is Data, not an array of numbers.
 // - Objects keep the order of their keys: as read from the text, and as encoded (encode order) when
 //   written. OutputFormatting::sortedKeys sorts them by bytes instead. std::unordered_map is written in
 //   sorted key order so that output never depends on hashing.
@@ -57,6 +58,7 @@
 #include "Platform/Data.h"
 #include "Platform/Date.h"
 #include "Platform/URL.h"
+#include "Platform/UUID.h"
 
 #include <nlohmann/json.hpp>
 
@@ -527,6 +529,12 @@ template <>
 struct Coding<URL> {
     static URL decode(const Decoder&);
     static void encode(Encoder& encoder, const URL& value) { encoder.json() = value.absoluteString(); }
+};
+
+template <>
+struct Coding<UUID> {
+    static UUID decode(const Decoder&);
+    static void encode(Encoder& encoder, const UUID& value) { encoder.json() = value.uuidString(); }
 };
 
 /// Any JSON value, taken and written as it is.

@@ -1,0 +1,81 @@
+#include "Platform/UUID.h"
+
+#include <cerrno>
+#include <stdexcept>
+#include <sys/random.h>
+
+namespace Platform {
+
+UUID UUID::random()
+{
+    Bytes bytes;
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        ssize_t count = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::runtime_error("UUID: the kernel's random source failed");
+        }
+        filled += static_cast<std::size_t>(count);
+    }
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40); // version 4
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    return UUID(bytes);
+}
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isHyphenPosition(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
+
+}
+
+std::optional<UUID> UUID::parse(std::string_view text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    Bytes bytes;
+    std::size_t byte = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (isHyphenPosition(i)) {
+            if (text[i] != '-')
+                return std::nullopt;
+            ++i;
+            continue;
+        }
+        int high = hexValue(text[i]);
+        int low = hexValue(text[i + 1]);
+        if (high < 0 || low < 0 || isHyphenPosition(i + 1))
+            return std::nullopt;
+        bytes[byte++] = static_cast<std::uint8_t>(high << 4 | low);
+        i += 2;
+    }
+    return UUID(bytes);
+}
+
+std::string UUID::uuidString() const
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(36);
+    for (std::size_t i = 0; i < bytes_.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text += '-';
+        text += digits[bytes_[i] >> 4];
+        text += digits[bytes_[i] & 0x0F];
+    }
+    return text;
+}
+
+}
