@@ -123,6 +123,9 @@ TEST(StringHelpers, SmallTextForms)
     EXPECT_EQ(removingDEFAULT("default"), "default");
     EXPECT_EQ(removingDEFAULT("DEFAULT "), "DEFAULT ");
     EXPECT_EQ(tn_common, "tn");
+    ASSERT_TRUE(asURL("https://example.com/a?b=1"));
+    EXPECT_EQ(asURL("https://example.com/a?b=1")->host(), "example.com");
+    EXPECT_FALSE(asURL("not a url"));
 }
 
 TEST(StringHelpers, RemDoubleValue)

@@ -4,6 +4,7 @@
 // escaping, CSS lengths and timestamps. None of them fails; unparsable input gives an absent result.
 
 #include <Platform/Date.h>
+#include <Platform/URL.h>
 
 #include <optional>
 #include <string>
@@ -45,6 +46,8 @@ std::string embededInClosure(std::string_view code, std::string_view id);
 std::string libraryHeader(std::string_view text);
 /// Every "." and "-" replaced by "_".
 std::string jsFriendly(std::string_view text);
+/// The absolute URL the text spells; nothing for text that is no URL (or only a relative reference).
+std::optional<Platform::URL> asURL(std::string_view text);
 /// The empty text for exactly "DEFAULT", otherwise the text.
 std::string removingDEFAULT(std::string_view text);
 /// A CSS length in rem or em as a number (the unit is optional); 1 when it does not parse.

@@ -234,6 +234,11 @@ std::string jsFriendly(std::string_view text)
     return replacingAll(replacingAll(std::string(text), '.', '_'), '-', '_');
 }
 
+std::optional<Platform::URL> asURL(std::string_view text)
+{
+    return Platform::URL::parse(text);
+}
+
 std::string removingDEFAULT(std::string_view text)
 {
     return text == "DEFAULT" ? std::string() : std::string(text);
