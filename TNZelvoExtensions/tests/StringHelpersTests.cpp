@@ -218,12 +218,15 @@ TEST(StringHelpers, WrappedScriptParsesInNode)
     auto folder = std::filesystem::temp_directory_path() / ("closure-check-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const char* ids[] = { "pack_card_ui_button", "$el", "caf\xc3\xa9", "a; alert(1); //", "x\n}) ; evil(", "9lives", "", "class" };
-    int index = 0;
-    for (const char* id : ids) {
-        auto file = folder / ("script" + std::to_string(index++) + ".js");
-        std::ofstream(file) << "var TNZelvo = {};\n" << embededInClosure("componentId.ready = true;", id);
-        auto command = "node --check '" + file.string() + "' 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << "id: " << id;
+    // One file for all ids keeps it to one node start; each wrapper is a complete statement list.
+    auto file = folder / "scripts.js";
+    {
+        std::ofstream out(file);
+        out << "var TNZelvo = {};\n";
+        for (const char* id : ids)
+            out << embededInClosure("componentId.ready = true;", id) << "\n";
     }
+    auto command = "node --check '" + file.string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
     std::filesystem::remove_all(folder);
 }
