@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Platform/Forward.h>
+
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -27,6 +29,11 @@ struct TNValueMappings {
         , resourcePaths(std::move(resourcePaths))
     {
     }
+
+    /// JSON form: an object with the five keys, each an object of strings. All five are required; other keys
+    /// are ignored. Throws Platform::DecodingError.
+    static TNValueMappings decode(const Platform::Decoder& decoder);
+    void encode(Platform::Encoder& encoder) const;
 
     /// Agrees with ==: equal mappings hash equally, whatever order their entries were added in.
     std::size_t hashValue() const;

@@ -1,5 +1,7 @@
 #include "TNZelvoExtensions/TNValueMappings.h"
 
+#include <Platform/JSONCoding.h>
+
 namespace TNZelvoExtensions {
 
 namespace {
@@ -19,6 +21,23 @@ std::size_t hashOf(const TNValueMappings::Map& map)
     return seed;
 }
 
+}
+
+TNValueMappings TNValueMappings::decode(const Platform::Decoder& decoder)
+{
+    auto c = decoder.container();
+    return TNValueMappings(c.decode<Map>("color"), c.decode<Map>("font"), c.decode<Map>("textSize"), c.decode<Map>("pagePaths"),
+        c.decode<Map>("resourcePaths"));
+}
+
+void TNValueMappings::encode(Platform::Encoder& encoder) const
+{
+    auto c = encoder.container();
+    c.encode("color", color);
+    c.encode("font", font);
+    c.encode("textSize", textSize);
+    c.encode("pagePaths", pagePaths);
+    c.encode("resourcePaths", resourcePaths);
 }
 
 std::size_t TNValueMappings::hashValue() const
