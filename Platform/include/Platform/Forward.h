@@ -29,6 +29,7 @@ struct Date;
 class DecodingError;
 class Decoder;
 class EncodingError;
+class FileWrapper;
 class Encoder;
 class KeyedDecodingContainer;
 class KeyedEncodingContainer;
