@@ -1,0 +1,444 @@
+#include "TNSlate/HTMLToMarkdown.h"
+
+#include "TNSlate/HTMLNode.h"
+#include "text/Characters.h"
+
+#include <algorithm>
+#include <span>
+#include <unordered_set>
+
+namespace TNSlate {
+
+namespace {
+
+using Nodes = std::span<const HTMLNode>;
+using Element = HTMLNode::Element;
+
+bool isBlockTag(std::string_view name)
+{
+    static const std::unordered_set<std::string_view> tags {
+        "p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "li", "blockquote", "pre", "table",
+        "section", "article", "header", "footer", "main", "aside", "nav", "hr", "form", "figure", "figcaption", "details"
+    };
+    return tags.contains(name);
+}
+
+bool isContainerTag(std::string_view name)
+{
+    static const std::unordered_set<std::string_view> tags {
+        "div", "section", "article", "main", "aside", "header", "footer", "nav", "form", "figure", "figcaption",
+        "details", "summary", "address", "fieldset"
+    };
+    return tags.contains(name);
+}
+
+int headingLevel(std::string_view name)
+{
+    if (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')
+        return name[1] - '0';
+    return 0;
+}
+
+// A stretch of the output that is written verbatim (preformatted content): blank lines in it are not collapsed.
+struct Range {
+    std::size_t start;
+    std::size_t end;
+};
+
+// Trims whitespace and line ends at both ends, then turns every run of three or more line feeds outside
+// `verbatim` into two (what repeatedly replacing three line feeds by two gives).
+std::string tidy(std::string_view text, std::span<const Range> verbatim = {})
+{
+    std::string_view trimmed = Characters::trim(text, Characters::isWhitespaceOrLineEnd);
+    std::size_t offset = static_cast<std::size_t>(trimmed.data() - text.data());
+    std::string out;
+    out.reserve(trimmed.size());
+    auto range = verbatim.begin();
+    for (std::size_t i = offset, end = offset + trimmed.size(); i < end;) {
+        while (range != verbatim.end() && range->end <= i)
+            ++range;
+        bool inVerbatim = range != verbatim.end() && range->start <= i;
+        if (text[i] != '\n' || inVerbatim) {
+            out += text[i++];
+            continue;
+        }
+        std::size_t runEnd = i;
+        std::size_t limit = range != verbatim.end() ? std::min(range->start, end) : end;
+        while (runEnd < limit && text[runEnd] == '\n')
+            ++runEnd;
+        out.append(std::min<std::size_t>(runEnd - i, 2), '\n');
+        i = runEnd;
+    }
+    return out;
+}
+
+bool isJavaScriptAddress(std::string_view target)
+{
+    // Browsers ignore leading blanks and control characters before a scheme, and schemes have no case.
+    std::size_t start = 0;
+    while (start < target.size() && static_cast<unsigned char>(target[start]) <= 0x20)
+        ++start;
+    std::string_view rest = target.substr(start);
+    static constexpr std::string_view scheme = "javascript";
+    if (rest.size() < scheme.size())
+        return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+        if ((rest[i] | 0x20) != scheme[i])
+            return false;
+    }
+    return true;
+}
+
+std::string_view attribute(const Element& element, std::string_view name)
+{
+    auto found = element.attrs.find(name);
+    return found == element.attrs.end() ? std::string_view() : std::string_view(found->second);
+}
+
+bool hasBlockDescendant(Nodes nodes)
+{
+    for (const HTMLNode& node : nodes) {
+        const Element* element = node.element();
+        if (!element)
+            continue;
+        if (isBlockTag(element->name) || hasBlockDescendant(element->children))
+            return true;
+    }
+    return false;
+}
+
+using Row = std::vector<std::string>; // an empty row marks the header separator
+
+void collectTableRows(Nodes nodes, bool header, std::vector<Row>& rows, bool& separatorAdded)
+{
+    for (const HTMLNode& node : nodes) {
+        const Element* element = node.element();
+        if (!element)
+            continue;
+        const std::string& name = element->name;
+        if (name == "thead") {
+            collectTableRows(element->children, true, rows, separatorAdded);
+        } else if (name == "tbody" || name == "tfoot") {
+            collectTableRows(element->children, false, rows, separatorAdded);
+        } else if (name == "tr") {
+            Row cells;
+            for (const HTMLNode& cell : element->children) {
+                const Element* cellElement = cell.element();
+                if (cellElement && (cellElement->name == "td" || cellElement->name == "th"))
+                    cells.emplace_back(Characters::trim(htmlPlainText(cellElement->children), Characters::isBlank));
+            }
+            if (cells.empty())
+                return;
+            rows.push_back(std::move(cells));
+            if (header && !separatorAdded) {
+                rows.emplace_back();
+                separatorAdded = true;
+            }
+        }
+    }
+}
+
+class Writer {
+public:
+    std::string finish() { return tidy(m_out, m_verbatim); }
+
+    void render(Nodes nodes)
+    {
+        for (const HTMLNode& node : nodes)
+            render(node);
+    }
+
+private:
+    struct OpenList {
+        bool ordered;
+        int index;
+    };
+
+    void ensureNewline()
+    {
+        if (!m_out.empty() && m_out.back() != '\n')
+            m_out += '\n';
+    }
+
+    void ensureBlankLine()
+    {
+        if (m_out.empty() || m_out.ends_with("\n\n"))
+            return;
+        m_out += m_out.back() == '\n' ? "\n" : "\n\n";
+    }
+
+    void render(const HTMLNode& node)
+    {
+        if (const std::string* text = node.text()) {
+            Characters::appendNormalised(m_out, *text);
+            return;
+        }
+        const Element& element = *node.element();
+        const std::string& name = element.name;
+        if (htmlDropTags().contains(name))
+            return;
+        if (int level = headingLevel(name)) {
+            ensureBlankLine();
+            m_out.append(static_cast<std::size_t>(level), '#');
+            m_out += ' ';
+            render(element.children);
+            ensureBlankLine();
+        } else if (name == "p") {
+            ensureBlankLine();
+            render(element.children);
+            ensureBlankLine();
+        } else if (name == "br") {
+            m_out += "  \n";
+        } else if (name == "hr") {
+            ensureBlankLine();
+            m_out += "---";
+            ensureBlankLine();
+        } else if (name == "strong" || name == "b") {
+            m_out += "**";
+            render(element.children);
+            m_out += "**";
+        } else if (name == "em" || name == "i") {
+            m_out += '*';
+            render(element.children);
+            m_out += '*';
+        } else if (name == "a") {
+            renderLink(element);
+        } else if (name == "img") {
+            std::string_view source = attribute(element, "src");
+            if (!source.empty()) {
+                m_out += "![";
+                m_out += attribute(element, "alt");
+                m_out += "](";
+                m_out += source;
+                m_out += ')';
+            }
+        } else if (name == "code") {
+            m_out += '`';
+            m_out += htmlPlainText(element.children);
+            m_out += '`';
+        } else if (name == "pre") {
+            ensureBlankLine();
+            m_out += "```\n";
+            std::size_t start = m_out.size();
+            m_out += htmlPreformattedText(element.children);
+            m_verbatim.push_back({ start, m_out.size() });
+            m_out += "\n```";
+            ensureBlankLine();
+        } else if (name == "blockquote") {
+            renderQuote(element);
+        } else if (name == "ul" || name == "ol") {
+            ensureNewline();
+            m_lists.push_back({ name == "ol", 1 });
+            render(element.children);
+            m_lists.pop_back();
+            ensureBlankLine();
+        } else if (name == "li") {
+            renderListItem(element);
+        } else if (name == "table") {
+            renderTable(element);
+        } else if (isContainerTag(name) && hasBlockDescendant(element.children)) {
+            ensureBlankLine();
+            render(element.children);
+            ensureBlankLine();
+        } else {
+            render(element.children);
+        }
+    }
+
+    void renderLink(const Element& element)
+    {
+        std::string_view target = attribute(element, "href");
+        std::string text = htmlPlainText(element.children);
+        if (text.empty()) {
+            render(element.children);
+            return;
+        }
+        if (target.empty() || isJavaScriptAddress(target)) {
+            m_out += text;
+            return;
+        }
+        m_out += '[';
+        m_out += text;
+        m_out += "](";
+        m_out += target;
+        m_out += ')';
+    }
+
+    void renderQuote(const Element& element)
+    {
+        ensureBlankLine();
+        Writer inner;
+        inner.render(element.children);
+        std::string quoted = inner.finish();
+        std::size_t lineStart = 0;
+        while (true) {
+            std::size_t lineEnd = quoted.find('\n', lineStart);
+            m_out += "> ";
+            m_out.append(quoted, lineStart, lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart);
+            if (lineEnd == std::string::npos)
+                break;
+            m_out += '\n';
+            lineStart = lineEnd + 1;
+        }
+        ensureBlankLine();
+    }
+
+    void renderListItem(const Element& element)
+    {
+        std::size_t depth = m_lists.size();
+        ensureNewline();
+        for (std::size_t i = 1; i < depth; ++i)
+            m_out += "  ";
+        if (depth > 0 && m_lists.back().ordered) {
+            m_out += std::to_string(m_lists.back().index);
+            m_out += '.';
+        } else {
+            m_out += '-';
+        }
+        if (depth > 0)
+            ++m_lists.back().index;
+        m_out += ' ';
+        render(element.children);
+        ensureNewline();
+    }
+
+    void renderTable(const Element& element)
+    {
+        std::vector<Row> rows;
+        bool separatorAdded = false;
+        collectTableRows(element.children, false, rows, separatorAdded);
+        if (rows.empty())
+            return;
+        ensureBlankLine();
+        const Row* previous = nullptr;
+        for (const Row& row : rows) {
+            m_out += "| ";
+            if (!row.empty()) {
+                for (std::size_t i = 0; i < row.size(); ++i) {
+                    if (i > 0)
+                        m_out += " | ";
+                    m_out += row[i];
+                }
+                previous = &row;
+            } else if (previous) {
+                for (std::size_t i = 0; i < previous->size(); ++i) {
+                    if (i > 0)
+                        m_out += " | ";
+                    m_out.append(std::max<std::size_t>(Characters::characterCount((*previous)[i]), 3), '-');
+                }
+            }
+            m_out += " |";
+            ensureNewline();
+        }
+        ensureBlankLine();
+    }
+
+    std::string m_out;
+    std::vector<OpenList> m_lists;
+    std::vector<Range> m_verbatim;
+};
+
+bool containsCMSMarker(std::string_view line)
+{
+    static constexpr std::string_view markers[] = {
+        "{{item.", "{{collection.", "$query->collection", "renderTemplate(", "$itemTemplate", "cms_parse_errors",
+        "CollectionBuilder", "cms($", "$_GET[", "generateFeed(", "generateSitemap(",
+    };
+    return std::any_of(std::begin(markers), std::end(markers), [&](std::string_view marker) { return line.find(marker) != std::string_view::npos; });
+}
+
+std::string removeCMSLines(std::string_view markdown)
+{
+    std::string kept;
+    kept.reserve(markdown.size());
+    bool first = true;
+    std::size_t lineStart = 0;
+    while (lineStart <= markdown.size()) {
+        std::size_t lineEnd = markdown.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos)
+            lineEnd = markdown.size();
+        std::string_view line = markdown.substr(lineStart, lineEnd - lineStart);
+        std::string_view trimmed = Characters::trim(line, Characters::isBlank);
+        bool drop = !trimmed.empty()
+            && (!Characters::containsOtherThan(trimmed, [](char32_t c) { return c == '#' || Characters::isWhitespace(c); })
+                || containsCMSMarker(trimmed));
+        if (!drop) {
+            if (!first)
+                kept += '\n';
+            kept += line;
+            first = false;
+        }
+        lineStart = lineEnd + 1;
+    }
+    return tidy(kept);
+}
+
+}
+
+std::string HTMLToMarkdown::convert(std::string_view html)
+{
+    std::vector<HTMLNode> nodes = HTMLNode::parse(html);
+    Writer writer;
+    writer.render(nodes);
+    return writer.finish();
+}
+
+std::string HTMLToMarkdown::omitCMSSource(std::string_view html)
+{
+    std::string withoutInstructions;
+    withoutInstructions.reserve(html.size());
+    for (std::size_t pos = 0;;) {
+        std::size_t open = html.find("<?", pos);
+        if (open == std::string_view::npos) {
+            withoutInstructions.append(html.substr(pos));
+            break;
+        }
+        if (html.compare(open, 5, "<?xml") == 0) {
+            withoutInstructions.append(html.substr(pos, open + 5 - pos));
+            pos = open + 5;
+            continue;
+        }
+        withoutInstructions.append(html.substr(pos, open - pos));
+        std::size_t close = html.find("?>", open);
+        if (close == std::string_view::npos)
+            break;
+        pos = close + 2;
+    }
+
+    std::string_view text = withoutInstructions;
+    std::string result;
+    result.reserve(text.size());
+    // The next occurrence of each opener, searched again only once the scan has passed it.
+    static constexpr std::string_view openers[] = { "{{", "{%", "{#" };
+    std::size_t next[] = { 0, 0, 0 };
+    bool searched[] = { false, false, false };
+    for (std::size_t pos = 0;;) {
+        std::size_t open = std::string_view::npos;
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (!searched[k] || (next[k] != std::string_view::npos && next[k] < pos)) {
+                next[k] = text.find(openers[k], pos);
+                searched[k] = true;
+            }
+            open = std::min(open, next[k]);
+        }
+        if (open == std::string_view::npos) {
+            result.append(text.substr(pos));
+            break;
+        }
+        result.append(text.substr(pos, open - pos));
+        char kind = text[open + 1];
+        std::string_view closer = kind == '{' ? "}}" : kind == '%' ? "%}" : "#}";
+        std::size_t close = text.find(closer, open + 2);
+        if (close == std::string_view::npos)
+            break;
+        pos = close + closer.size();
+    }
+    return result;
+}
+
+std::string HTMLToMarkdown::convertOmittingCMSSource(std::string_view html)
+{
+    return removeCMSLines(convert(omitCMSSource(html)));
+}
+
+}

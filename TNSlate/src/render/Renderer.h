@@ -1,0 +1,55 @@
+#pragma once
+
+#include "TNSlate/SlateHTML.h"
+
+#include <string>
+#include <string_view>
+
+namespace TNSlate::Render {
+
+/// A read-only view of one string-to-string table of any map type, so that callers holding their tables in
+/// another form (value mappings) render without copying them.
+class Lookup {
+public:
+    Lookup() = default;
+    template <typename Map>
+    explicit Lookup(const Map& map)
+        : m_map(&map)
+        , m_find([](const void* table, std::string_view key) -> const std::string* {
+            const auto& typed = *static_cast<const Map*>(table);
+            auto found = [&] {
+                if constexpr (requires { typed.find(key); })
+                    return typed.find(key);
+                else
+                    return typed.find(std::string(key));
+            }();
+            return found == typed.end() ? nullptr : &found->second;
+        })
+    {
+    }
+
+    /// The value for `key`, or nullptr.
+    const std::string* find(std::string_view key) const { return m_map ? m_find(m_map, key) : nullptr; }
+
+private:
+    const void* m_map = nullptr;
+    const std::string* (*m_find)(const void*, std::string_view) = nullptr;
+};
+
+struct ThemeTables {
+    Lookup color;
+    Lookup font;
+    Lookup textSize;
+    Lookup pagePaths;
+    Lookup resourcePaths;
+
+    static ThemeTables of(const SlateHTML::Theme& theme)
+    {
+        return { Lookup(theme.color), Lookup(theme.font), Lookup(theme.textSize), Lookup(theme.pagePaths), Lookup(theme.resourcePaths) };
+    }
+};
+
+/// Renders one document with the given tables.
+SlateHTML::Result renderDocument(const SlateDocument& document, const ThemeTables& theme);
+
+}
