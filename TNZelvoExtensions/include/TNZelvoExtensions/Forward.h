@@ -7,5 +7,6 @@ struct TNValueMappings;
 struct EncryptionKey;
 class TNZelvoEncryption;
 class CryptoError;
+class AsyncOperation;
 
 }

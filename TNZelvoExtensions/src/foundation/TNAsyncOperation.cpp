@@ -1,0 +1,56 @@
+#include "foundation/TNAsyncOperation.h"
+
+namespace TNZelvoExtensions {
+
+std::string_view TNAsyncOperation::rawValue(State state)
+{
+    switch (state) {
+    case State::ready:
+        return "Ready";
+    case State::executing:
+        return "Executing";
+    case State::finished:
+        return "Finished";
+    }
+    return {};
+}
+
+std::optional<TNAsyncOperation::State> TNAsyncOperation::stateFromRawValue(std::string_view text)
+{
+    for (State state : { State::ready, State::executing, State::finished })
+        if (text == rawValue(state))
+            return state;
+    return std::nullopt;
+}
+
+std::string TNAsyncOperation::keyPath(State state)
+{
+    return "is" + std::string(rawValue(state));
+}
+
+TNAsyncOperation::State TNAsyncOperation::state() const
+{
+    return m_stateQueue.read([&] { return m_stateStore; });
+}
+
+void TNAsyncOperation::setState(State newState)
+{
+    State oldState = state();
+    willChangeValue(keyPath(state()));
+    willChangeValue(keyPath(newState));
+    m_stateQueue.write([&] { m_stateStore = newState; });
+    didChangeValue(keyPath(state()));
+    didChangeValue(keyPath(oldState));
+}
+
+void TNAsyncOperation::start()
+{
+    if (isCancelled()) {
+        setState(State::finished);
+        return;
+    }
+    setState(State::ready);
+    main();
+}
+
+}
