@@ -1,0 +1,71 @@
+#include "Platform/ProcessInfo.h"
+#include "Platform/SerialExecutor.h"
+#include "Platform/ThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+using namespace Platform;
+
+TEST(ThreadPool, RunsEveryQueuedJobOnItsOwnThreadsBeforeItIsDestroyed)
+{
+    std::atomic<int> ran = 0;
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    {
+        ThreadPool pool(3);
+        EXPECT_EQ(pool.threadCount(), 3);
+        for (int i = 0; i < 2000; ++i)
+            pool.execute([&] {
+                std::lock_guard lock(mutex);
+                threads.insert(std::this_thread::get_id());
+                ++ran;
+            });
+    }
+    EXPECT_EQ(ran, 2000);
+    EXPECT_LE(threads.size(), 3u);
+    EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
+}
+
+
+TEST(SerialExecutor, RunsJobsOneAtATimeInTheOrderTheyWereQueued)
+{
+    constexpr int producers = 4;
+    constexpr int jobsEach = 2500;
+    std::atomic<bool> inside = false;
+    std::atomic<int> overlaps = 0;
+    // Touched by the jobs without a lock: the executor must order them (ThreadSanitizer checks it).
+    std::vector<int> lastSeen(producers, -1);
+    int outOfOrder = 0;
+    {
+        SerialExecutor serial;
+        std::vector<std::thread> threads;
+        for (int producer = 0; producer < producers; ++producer)
+            threads.emplace_back([&, producer] {
+                for (int job = 0; job < jobsEach; ++job)
+                    serial.execute([&, producer, job] {
+                        if (inside.exchange(true))
+                            ++overlaps;
+                        if (!serial.isCurrent() || lastSeen[producer] != job - 1)
+                            ++outOfOrder;
+                        lastSeen[producer] = job;
+                        inside = false;
+                    });
+            });
+        for (auto& thread : threads)
+            thread.join();
+    } // the destructor waits for the queued jobs
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(outOfOrder, 0);
+    EXPECT_EQ(lastSeen, std::vector<int>(producers, jobsEach - 1));
+}
+
+TEST(ThreadPool, SharedPoolHasOneWorkerPerActiveProcessor)
+{
+    EXPECT_EQ(ThreadPool::shared().threadCount(), activeProcessorCount());
+    EXPECT_FALSE(ThreadPool::isWorkerThread());
+}
