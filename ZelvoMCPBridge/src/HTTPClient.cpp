@@ -160,6 +160,94 @@ std::optional<std::int64_t> parseDecimal(std::string_view text)
     return value;
 }
 
+// Knows from the head where a reply ends. Servers may keep the connection open despite
+// "Connection: close" (the MCP SDK's server answers "Connection: keep-alive" and holds the socket until
+// its idle time-out), so a reply framed by Content-Length or chunked coding ends when it is complete;
+// only a reply without framing is read until the server closes.
+class ReplyFraming {
+public:
+    bool isComplete(std::string_view received)
+    {
+        if (!m_bodyStart) {
+            auto endOfHead = received.find("\r\n\r\n");
+            if (endOfHead == std::string_view::npos)
+                return false;
+            m_bodyStart = endOfHead + 4;
+            try {
+                readHead(parseHTTPResponse(received.substr(0, *m_bodyStart)));
+            } catch (const HTTPFailure&) {
+                m_kind = Kind::untilClose; // the parse after the close reports it
+            }
+        }
+        std::string_view body = received.substr(*m_bodyStart);
+        switch (m_kind) {
+        case Kind::empty:
+            return true;
+        case Kind::length:
+            return body.size() >= m_length;
+        case Kind::chunked:
+            return chunkedBodyIsComplete(body);
+        case Kind::untilClose:
+            return false;
+        }
+        return false;
+    }
+
+private:
+    enum class Kind { empty, length, chunked, untilClose };
+
+    void readHead(const HTTPResponse& head)
+    {
+        if (head.status == 204 || head.status == 304) {
+            m_kind = Kind::empty;
+            return;
+        }
+        if (auto encoding = head.headers.find("transfer-encoding"); encoding != head.headers.end()) {
+            m_kind = lowercasedASCII(encoding->second).find("chunked") != std::string::npos ? Kind::chunked
+                                                                                           : Kind::untilClose;
+            return;
+        }
+        if (auto length = head.headers.find("content-length"); length != head.headers.end()) {
+            const std::string& digits = length->second;
+            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), m_length);
+            if (!digits.empty() && error == std::errc() && end == digits.data() + digits.size()) {
+                m_kind = Kind::length;
+                return;
+            }
+        }
+        m_kind = Kind::untilClose;
+    }
+
+    // True once the last chunk and the end of the trailer section have arrived.
+    static bool chunkedBodyIsComplete(std::string_view body)
+    {
+        for (;;) {
+            auto lineEnd = body.find("\r\n");
+            if (lineEnd == std::string_view::npos)
+                return false;
+            std::string_view sizeText = body.substr(0, std::min(lineEnd, body.find(';')));
+            while (!sizeText.empty() && (sizeText.back() == ' ' || sizeText.back() == '\t'))
+                sizeText.remove_suffix(1);
+            while (!sizeText.empty() && (sizeText.front() == ' ' || sizeText.front() == '\t'))
+                sizeText.remove_prefix(1);
+            std::uint64_t size = 0;
+            auto [end, error] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size, 16);
+            if (sizeText.empty() || error != std::errc() || end != sizeText.data() + sizeText.size())
+                return false; // damaged: let the server's close end it
+            body.remove_prefix(lineEnd + 2);
+            if (size == 0) // trailer fields, then an empty line
+                return body.substr(0, 2) == "\r\n" || body.find("\r\n\r\n") != std::string_view::npos;
+            if (body.size() < size + 2)
+                return false;
+            body.remove_prefix(size + 2);
+        }
+    }
+
+    std::optional<size_t> m_bodyStart;
+    Kind m_kind = Kind::untilClose;
+    size_t m_length = 0;
+};
+
 } // namespace
 
 HTTPFailure::HTTPFailure(Kind kind, std::string domain, long long code, const std::string& description)
@@ -254,6 +342,7 @@ HTTPResponse sendHTTPRequest(const EndpointURL& url, const std::string& method, 
     }
 
     std::string received;
+    ReplyFraming framing;
     char piece[receivePiece];
     for (;;) {
         // A server that never stops sending must not outlast the time-out either.
@@ -262,12 +351,15 @@ HTTPResponse sendHTTPRequest(const EndpointURL& url, const std::string& method, 
         ssize_t count = ::recv(socket.fd(), piece, sizeof piece, 0);
         if (count == 0)
             break;
-        if (count > 0)
+        if (count > 0) {
             received.append(piece, static_cast<size_t>(count));
-        else if (errno == EAGAIN || errno == EWOULDBLOCK)
+            if (framing.isComplete(received))
+                break;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             waitFor(socket.fd(), POLLIN, deadline, cancel);
-        else if (errno != EINTR)
+        } else if (errno != EINTR) {
             throw HTTPFailure::fromErrno(errno, "receiving the reply");
+        }
     }
     return parseHTTPResponse(received);
 }

@@ -63,11 +63,12 @@ private:
 };
 
 /// One complete HTTP/1.1 exchange over a fresh TCP connection with "Connection: close": writes the
-/// request, reads until the server closes, parses the reply. Sets Host, Content-Length and Connection
-/// over the caller's headers. Blocks the calling thread until then, the time-out or `cancel`.
+/// request, reads the reply until its Content-Length or last chunk has arrived (or, for a reply without
+/// either, until the server closes), parses it. Sets Host, Content-Length and Connection over the
+/// caller's headers. Blocks the calling thread until then, the time-out or `cancel`.
 /// Throws HTTPFailure: badURL (no host, unusable port) before connecting; connection failures
-/// (refused, unreachable, reset) at once; timedOut when the server has not closed in time, even after a
-/// whole reply; badServerResponse when the bytes are not an HTTP reply.
+/// (refused, unreachable, reset) at once; timedOut when the reply has not ended in time;
+/// badServerResponse when the bytes are not an HTTP reply.
 HTTPResponse sendHTTPRequest(const EndpointURL& url, const std::string& method, HTTPHeaders headers,
                              std::string_view body, std::chrono::duration<double> timeout,
                              const CancellationSignal* cancel = nullptr);

@@ -214,8 +214,9 @@ TEST(HTTPClient, FailuresAndTheirDetails)
         LoopbackServer probe([](const RecordedRequest&) { return LoopbackServer::reply(200); });
         closedPort = probe.port();
     }
+    // Without Content-Length or chunks only the server's close ends a reply.
     LoopbackServer neverCloses([](const RecordedRequest&) {
-        return ScriptedReply { "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}", true };
+        return ScriptedReply { "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{}", true };
     });
     LoopbackServer garbage([](const RecordedRequest&) { return ScriptedReply { "SSH-2.0-not-http\r\n", false }; });
 
@@ -247,6 +248,29 @@ TEST(HTTPClient, FailuresAndTheirDetails)
         }
         // None of these may wait for a time-out it does not name.
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    }
+}
+
+TEST(HTTPClient, CompleteRepliesEndWhileTheServerKeepsTheConnection)
+{
+    struct Row {
+        const char* description;
+        std::string reply;
+        std::int64_t status;
+        std::string body;
+    } rows[] = {
+        { "Content-Length", "HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 9\r\n\r\n{\"a\":[1]}", 200, "{\"a\":[1]}" },
+        { "Content-Length 0", "HTTP/1.1 202 Accepted\r\nContent-Length: 0\r\n\r\n", 202, "" },
+        { "last chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2;x=y\r\n{}\r\n0\r\n\r\n", 200, "{}" },
+        { "last chunk with trailers", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n 2 \r\n{}\r\n0\r\nX-T: 1\r\n\r\n", 200, "{}" },
+        { "no content", "HTTP/1.1 204 No Content\r\n\r\n", 204, "" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.description);
+        LoopbackServer server([&](const RecordedRequest&) { return ScriptedReply { row.reply, true }; });
+        HTTPResponse response = sendHTTPRequest(url(server.url()), "POST", {}, "{}", 30s);
+        EXPECT_EQ(response.status, row.status);
+        EXPECT_EQ(response.body, row.body);
     }
 }
 
