@@ -14,9 +14,13 @@ namespace ZelvoMCPBridgeTests {
 /// is still running, so no test leaves one behind.
 class ChildProcess {
 public:
-    /// `environment` entries replace or add variables; a value of nullopt removes one.
+    enum class Errors { piped, discarded };
+
+    /// `environment` entries replace or add variables; a value of nullopt removes one. Discarded errors
+    /// go to /dev/null, for a chatty child whose standard error nobody reads.
     ChildProcess(const std::vector<std::string>& arguments,
-                 const std::map<std::string, std::optional<std::string>>& environment = {});
+                 const std::map<std::string, std::optional<std::string>>& environment = {},
+                 Errors errors = Errors::piped);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
