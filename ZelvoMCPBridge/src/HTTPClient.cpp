@@ -112,7 +112,15 @@ Socket connectToHost(const std::string& host, uint16_t port, Clock::time_point d
     hints.ai_flags = AI_NUMERICSERV;
     AddressList addresses;
     std::string service = std::to_string(port);
-    if (int status = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &addresses.head); status != 0) {
+    // An address literal (the default endpoint is one) needs no resolver: asking glibc's for it anyway
+    // costs a netlink query and several file reads per request.
+    hints.ai_flags |= AI_NUMERICHOST;
+    int status = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &addresses.head);
+    if (status == EAI_NONAME) {
+        hints.ai_flags &= ~AI_NUMERICHOST;
+        status = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &addresses.head);
+    }
+    if (status != 0) {
         if (status == EAI_SYSTEM)
             throw HTTPFailure::fromErrno(errno, "resolving the host");
         throw HTTPFailure(HTTPFailure::Kind::connection, "", 0,
