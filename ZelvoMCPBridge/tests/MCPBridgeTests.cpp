@@ -177,6 +177,21 @@ TEST(MCPBridge, AnswersRequestsAtOnceWhenTheEndpointIsUnreachable)
     EXPECT_EQ(second["id"], "last");
 }
 
+TEST(MCPBridge, AnswersARequestWhoseReplyNeverEnds)
+{
+    LoopbackServer server([](const RecordedRequest&) {
+        return ScriptedReply { "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"id\":", true };
+    });
+    BridgeOptions options = BridgeHarness::shortTimeouts();
+    options.postTimeout = 200ms;
+    BridgeHarness bridge(server.url(), options);
+    bridge.send(R"({"jsonrpc":"2.0","id":4,"method":"tools/call"})" "\n");
+    Json reply = parsed(bridge.readLine());
+    EXPECT_EQ(reply["id"], 4);
+    EXPECT_EQ(errorMessage(reply),
+              "Cannot reach Tavrin Zelvo at " + server.url() + ". Is the Zelvo app running? (NSURLErrorDomain -1001)");
+}
+
 TEST(MCPBridge, ClassifiesReplies)
 {
     const std::string request = R"({"jsonrpc":"2.0","id":5,"method":"tools/call"})";
