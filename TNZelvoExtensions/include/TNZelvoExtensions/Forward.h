@@ -4,6 +4,19 @@
 namespace TNZelvoExtensions {
 
 struct TNValueMappings;
+struct TNLinkInfo;
+struct DropzoneMeta;
+struct OutlineViewableDropzones;
+struct TNExportMode;
+struct UpdateCollectionOperation;
+struct Brightness;
+struct FontWeight;
+struct TNThemeColorValue;
+struct TNThemeSpacingValue;
+struct TNThemeShadowValue;
+struct TNThemeBorderWidthValue;
+struct TNThemeBorderRadiusValue;
+class SCSSError;
 struct EncryptionKey;
 class TNZelvoEncryption;
 class CryptoError;
