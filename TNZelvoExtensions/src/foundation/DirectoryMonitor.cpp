@@ -1,0 +1,149 @@
+#include "TNZelvoExtensions/DirectoryMonitor.h"
+
+#include "TNZelvoExtensions/URLHelpers.h"
+
+#include "foundation/FileSystemEvents.h"
+
+#include <Platform/CurrentValueSubject.h>
+
+#include <algorithm>
+#include <sys/inotify.h>
+
+namespace TNZelvoExtensions {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t entryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+
+// The visible entries, sorted; absent when the folder cannot be read.
+std::optional<std::vector<Platform::URL>> listEntries(const fs::path& folder)
+{
+    std::vector<std::pair<std::string, bool>> names;
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error)
+        return std::nullopt;
+    for (auto entry = entries; entry != fs::directory_iterator(); entry.increment(error)) {
+        if (error)
+            return std::nullopt;
+        std::string name = entry->path().filename().native();
+        if (name.starts_with('.'))
+            continue;
+        std::error_code kindError;
+        names.emplace_back(std::move(name), entry->is_directory(kindError));
+    }
+    if (error)
+        return std::nullopt;
+    std::sort(names.begin(), names.end());
+    std::vector<Platform::URL> list;
+    list.reserve(names.size());
+    for (const auto& [name, isFolder] : names)
+        list.push_back(Platform::URL::fileURL(folder / name, isFolder ? Platform::URL::DirectoryHint::isDirectory
+                                                                       : Platform::URL::DirectoryHint::notDirectory));
+    return list;
+}
+
+}
+
+/// The watch of the folder and the stream of its listings.
+class DirectoryMonitor::Monitor : public std::enable_shared_from_this<Monitor> {
+public:
+    explicit Monitor(fs::path folder) : m_folder(std::move(folder)) { }
+    ~Monitor() { m_client.reset(); }
+
+    /// Throws when the folder cannot be watched.
+    Platform::AnyPublisher<std::optional<std::vector<Platform::URL>>> start()
+    {
+        std::weak_ptr<Monitor> weakSelf = weak_from_this();
+        m_client = std::make_unique<FileSystemEvents::Client>([weakSelf](const std::vector<FileSystemEvents::Event>&) {
+            // Every event this client receives means the entries may have changed (or events were lost).
+            if (auto self = weakSelf.lock())
+                self->publish();
+        });
+        m_client->addWatch(m_folder.string(), entryEvents);
+        publish();
+        return m_listing.eraseToAnyPublisher();
+    }
+
+private:
+    void publish()
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto list = listEntries(m_folder))
+            m_listing.send(std::move(list));
+    }
+
+    fs::path m_folder;
+    std::mutex m_mutex;
+    Platform::CurrentValueSubject<std::optional<std::vector<Platform::URL>>> m_listing { std::nullopt };
+    std::unique_ptr<FileSystemEvents::Client> m_client;
+};
+
+DirectoryMonitor::DirectoryMonitor(Platform::URL url, Entries entries)
+    : m_url(std::move(url))
+    , m_entries(entries)
+{
+}
+
+DirectoryMonitor::~DirectoryMonitor()
+{
+    m_monitorSub.cancel();
+    m_monitor.reset();
+}
+
+std::shared_ptr<DirectoryMonitor> DirectoryMonitor::onChange(Handler handler)
+{
+    auto monitor = std::make_shared<Monitor>(m_url.fileSystemPath());
+    std::optional<Platform::AnyPublisher<std::optional<std::vector<Platform::URL>>>> listings;
+    try {
+        listings = monitor->start();
+    } catch (const std::exception&) {
+        return shared_from_this();
+    }
+    std::weak_ptr<DirectoryMonitor> weakSelf = weak_from_this();
+    auto token = listings->filter([](const auto& list) { return list.has_value(); })
+                     .sink([weakSelf, handler = std::move(handler)](const std::optional<std::vector<Platform::URL>>& list) {
+                         if (auto self = weakSelf.lock())
+                             self->receive(*list, handler);
+                     });
+    std::lock_guard lock(m_mutex);
+    m_monitor = std::move(monitor);
+    m_monitorSub = std::move(token);
+    return shared_from_this();
+}
+
+void DirectoryMonitor::receive(const std::vector<Platform::URL>& list, const Handler& handler)
+{
+    std::vector<Platform::URL> current;
+    if (m_entries == Entries::directoriesOnly) {
+        for (const auto& url : list) {
+            if (isDirectoryURL(url))
+                current.push_back(url);
+        }
+    } else {
+        current = list;
+    }
+    Difference difference;
+    {
+        std::lock_guard lock(m_mutex);
+        // In the order the listing sorts by: the name, then the URL (a file and a folder of one name).
+        auto byName = [](const Platform::URL& a, const Platform::URL& b) {
+            auto nameA = a.lastPathComponent(), nameB = b.lastPathComponent();
+            return nameA != nameB ? nameA < nameB : a < b;
+        };
+        difference = Difference::betweenSorted(m_previousContent, current, byName);
+        m_previousContent = current;
+    }
+    handler(difference);
+}
+
+std::shared_ptr<DirectoryMonitor> directoryMonitor(const Platform::URL& url, DirectoryMonitor::Entries entries)
+{
+    if (!isDirectoryURL(url))
+        return nullptr;
+    return std::shared_ptr<DirectoryMonitor>(new DirectoryMonitor(url, entries));
+}
+
+}

@@ -1,0 +1,34 @@
+#include "foundation/FileContents.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace TNZelvoExtensions {
+
+Platform::Data readFileContents(const std::string& path)
+{
+    int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        throw std::system_error(errno, std::generic_category(), "cannot read " + path);
+    Platform::Data data;
+    std::uint8_t buffer[64 * 1024];
+    for (;;) {
+        ssize_t length = read(descriptor, buffer, sizeof buffer);
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length < 0) {
+            int error = errno;
+            close(descriptor);
+            throw std::system_error(error, std::generic_category(), "cannot read " + path);
+        }
+        if (length == 0)
+            break;
+        data.insert(data.end(), buffer, buffer + length);
+    }
+    close(descriptor);
+    return data;
+}
+
+}
