@@ -223,13 +223,14 @@ TEST(FileMonitor, MayBeReleasedFromItsOwnCallback)
     Recorder<std::string> contents;
     std::shared_ptr<FileMonitor> monitor = fileMonitor(URL::fileURL(path));
     std::mutex mutex;
+    int calls = 0; // only touched by the callbacks, which never overlap
     monitor->onChange(
         [&](const Platform::Data& data) {
-            contents.add(Platform::stringFromData(data));
-            if (contents.count() == 2) {
+            if (++calls == 2) {
                 std::lock_guard lock(mutex);
                 monitor.reset();
             }
+            contents.add(Platform::stringFromData(data));
         },
         [] { });
     append(path, "b");
