@@ -214,6 +214,12 @@ std::any* FileWrapper::associatedObject(const void* key)
     return found == associated_.end() ? nullptr : &found->second;
 }
 
+const std::any* FileWrapper::associatedObject(const void* key) const
+{
+    auto found = associated_.find(key);
+    return found == associated_.end() ? nullptr : &found->second;
+}
+
 void FileWrapper::setAssociatedObject(const void* key, std::any value)
 {
     if (value.has_value())

@@ -31,7 +31,7 @@ using FileAttributeValue = std::variant<std::int64_t, Date, std::string>;
 class FileWrapper {
 public:
     enum class Kind { regularFile, directory, symbolicLink };
-    using Children = std::map<std::string, std::shared_ptr<FileWrapper>>;
+    using Children = std::map<std::string, std::shared_ptr<FileWrapper>, std::less<>>;
     using Attributes = std::map<std::string, FileAttributeValue>;
 
     /// Options of callers written for a platform that may read lazily; here every read is immediate.
@@ -93,6 +93,7 @@ public:
     /// Values other layers attach to this wrapper object, each under the address of a tag of theirs.
     /// They are not content: never written, copied or compared.
     std::any* associatedObject(const void* key);
+    const std::any* associatedObject(const void* key) const;
     void setAssociatedObject(const void* key, std::any value);
 
 private:

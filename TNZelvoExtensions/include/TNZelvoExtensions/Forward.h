@@ -21,5 +21,6 @@ struct EncryptionKey;
 class TNZelvoEncryption;
 class CryptoError;
 class AsyncOperation;
+class FileWrapperError;
 
 }
