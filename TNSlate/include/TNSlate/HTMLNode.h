@@ -44,7 +44,7 @@ public:
     const Element* element() const { return std::get_if<Element>(&m_value); }
     Element* element() { return std::get_if<Element>(&m_value); }
 
-    bool operator==(const HTMLNode&) const = default;
+    bool operator==(const HTMLNode& other) const;
 
 private:
     std::variant<std::string, Element> m_value;

@@ -5,7 +5,15 @@
 
 namespace TNSlate {
 
-bool HTMLNode::Element::operator==(const Element&) const = default;
+bool HTMLNode::Element::operator==(const Element& other) const
+{
+    return name == other.name && attrs == other.attrs && children == other.children;
+}
+
+bool HTMLNode::operator==(const HTMLNode& other) const
+{
+    return m_value == other.m_value;
+}
 
 namespace {
 
