@@ -1,0 +1,105 @@
+#pragma once
+
+#include "TNSlate/Forward.h"
+
+#include <TNZelvoExtensions/AsyncOperation.h>
+#include <TNZelvoExtensions/TNValueMappings.h>
+
+#include <atomic>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Platform {
+template <typename T>
+class Task;
+}
+
+namespace TNSlate {
+
+/// The outcome of a render request. A result produced by this library always has `html` and `anchors` and
+/// no `error`.
+struct TNSlateResult {
+    std::optional<std::string> html;
+    std::optional<std::vector<std::string>> anchors;
+    std::optional<std::string> error;
+
+    friend bool operator==(const TNSlateResult&, const TNSlateResult&) = default;
+};
+
+/// What a queued render returns: the operation (to wait for, observe or cancel) and its result.
+class SlateOperationResult {
+public:
+    virtual ~SlateOperationResult() = default;
+    /// Absent until the operation has run, and for ever when it was cancelled before it started.
+    virtual std::optional<TNSlateResult> result() const = 0;
+    virtual Platform::Operation& operation() = 0;
+};
+
+/// A render of one document on the transpile queue. Created by TNSlate::process only.
+class TNSlateOperation final : public TNZelvoExtensions::AsyncOperation, public SlateOperationResult {
+    struct Key {
+        explicit Key() = default;
+    };
+    friend class TNSlate;
+
+public:
+    TNSlateOperation(Key, std::optional<SlateDocument> source, std::optional<TNZelvoExtensions::TNValueMappings> valueMapping);
+
+    const std::optional<SlateDocument>& source() const { return m_source; }
+    const std::optional<TNZelvoExtensions::TNValueMappings>& valueMapping() const { return m_valueMapping; }
+
+    std::optional<TNSlateResult> result() const override;
+    Platform::Operation& operation() override { return *this; }
+
+    /// Renders the source (absent reads as the empty document), stores the result, then finishes.
+    void execute() override;
+
+private:
+    const std::optional<SlateDocument> m_source;
+    const std::optional<TNZelvoExtensions::TNValueMappings> m_valueMapping;
+    TNSlateResult m_result;
+    // Set after m_result is written, so readers racing with the render see either nothing or the whole result.
+    std::atomic<bool> m_hasResult = false;
+};
+
+/// Offered to users of the library; no operation of the library raises it.
+class TNSlateError : public std::runtime_error {
+public:
+    enum class Kind { parsingError };
+
+    static TNSlateError parsingError(std::string description) { return TNSlateError(Kind::parsingError, std::move(description)); }
+
+    Kind kind() const { return m_kind; }
+    const std::string& description() const { return m_description; }
+
+private:
+    TNSlateError(Kind kind, std::string description)
+        : std::runtime_error("Rich-text parsing error: " + description)
+        , m_kind(kind)
+        , m_description(std::move(description))
+    {
+    }
+
+    Kind m_kind;
+    std::string m_description;
+};
+
+/// The front door of rich-text rendering: a document and the project's value mappings in, HTML and anchors
+/// out. All three entry points give the same result; none fails.
+class TNSlate {
+public:
+    TNSlate() = delete;
+
+    /// Queues the render on the shared transpile queue and returns the operation at once.
+    static std::shared_ptr<SlateOperationResult> process(SlateDocument document, std::optional<TNZelvoExtensions::TNValueMappings> valueMapping);
+    /// Renders on the calling thread, reading the mappings in place.
+    static TNSlateResult render(const SlateDocument& document, const std::optional<TNZelvoExtensions::TNValueMappings>& valueMapping);
+    /// Renders on the shared thread pool, never on the awaiting task's executor.
+    static Platform::Task<TNSlateResult> processAsync(SlateDocument document, std::optional<TNZelvoExtensions::TNValueMappings> valueMapping);
+};
+
+}

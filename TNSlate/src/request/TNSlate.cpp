@@ -1,0 +1,48 @@
+#include "TNSlate/TNSlate.h"
+
+#include "render/Renderer.h"
+
+#include <TNZelvoExtensions/OperationQueueSettings.h>
+
+namespace TNSlate {
+
+TNSlateResult TNSlate::render(const SlateDocument& document, const std::optional<TNZelvoExtensions::TNValueMappings>& valueMapping)
+{
+    Render::ThemeTables tables;
+    if (valueMapping) {
+        tables = { Render::Lookup(valueMapping->color), Render::Lookup(valueMapping->font), Render::Lookup(valueMapping->textSize),
+            Render::Lookup(valueMapping->pagePaths), Render::Lookup(valueMapping->resourcePaths) };
+    }
+    SlateHTML::Result rendered = Render::renderDocument(document, tables);
+    return TNSlateResult { std::move(rendered.html), std::move(rendered.anchors), std::nullopt };
+}
+
+std::shared_ptr<SlateOperationResult> TNSlate::process(SlateDocument document, std::optional<TNZelvoExtensions::TNValueMappings> valueMapping)
+{
+    auto operation = std::make_shared<TNSlateOperation>(TNSlateOperation::Key(), std::move(document), std::move(valueMapping));
+    TNZelvoExtensions::transpileQueue().addOperation(operation);
+    return operation;
+}
+
+TNSlateOperation::TNSlateOperation(Key, std::optional<SlateDocument> source, std::optional<TNZelvoExtensions::TNValueMappings> valueMapping)
+    : m_source(std::move(source))
+    , m_valueMapping(std::move(valueMapping))
+{
+}
+
+std::optional<TNSlateResult> TNSlateOperation::result() const
+{
+    if (!m_hasResult.load(std::memory_order_acquire))
+        return std::nullopt;
+    return m_result;
+}
+
+void TNSlateOperation::execute()
+{
+    static const SlateDocument emptyDocument = SlateDocument::array();
+    m_result = TNSlate::render(m_source ? *m_source : emptyDocument, m_valueMapping);
+    m_hasResult.store(true, std::memory_order_release);
+    finish();
+}
+
+}
