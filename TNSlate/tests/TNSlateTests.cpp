@@ -3,6 +3,8 @@
 #include "TNSlate/SlateHTML.h"
 
 #include <Platform/OperationQueue.h>
+#include <Platform/TaskHandle.h>
+#include <Platform/ThreadPool.h>
 #include <TNZelvoExtensions/OperationQueueSettings.h>
 
 #include <gtest/gtest.h>
@@ -57,11 +59,58 @@ TEST(TNSlate, QueuedAndDirectRendersAgree)
         auto operation = TNSlate::process(document, mappings);
         operation->operation().waitUntilFinished();
         EXPECT_EQ(operation->result(), direct) << document.dump();
+        EXPECT_EQ(Platform::syncWait(TNSlate::processAsync(document, mappings)), direct) << document.dump();
 
         SlateHTML::Theme theme { { { "s1", "brand" } }, { { "f1", "serif" } }, { { "z1", "large" } }, { { "p1", "/about.html" } }, { { "r1", "/a.pdf" } } };
         auto plain = SlateHTML::process(document, theme);
         EXPECT_EQ(direct, (TNSlateResult { plain.html, plain.anchors, std::nullopt })) << document.dump();
     }
+}
+
+// Many documents of every shape the renderer knows, different from one another.
+std::vector<json> variedDocuments(int count)
+{
+    std::vector<json> documents;
+    for (int i = 0; i < count; ++i) {
+        json leaves = json::array();
+        for (int j = 0; j <= i % 7; ++j) {
+            json leaf = { { "text", "leaf " + std::to_string(i) + (j % 2 ? "  <&>" : "") } };
+            if ((i + j) % 3 == 0) leaf["bold"] = true;
+            if ((i + j) % 4 == 0) leaf["link"] = { { "url", "https://x.org/" + std::to_string(j) } };
+            if ((i + j) % 5 == 0) leaf["customID"] = "id" + std::to_string(i);
+            if ((i + j) % 6 == 0) leaf["color"] = { { "stripId", "s1" }, { "shade", 100 * j } };
+            leaves.push_back(std::move(leaf));
+        }
+        static const char* types[] = { "paragraph", "heading-two", "block-quote", "none", "code" };
+        documents.push_back(json::array({ { { "type", types[i % 5] }, { "children", leaves } },
+            { { "type", "bulleted-list" }, { "children", json::array({ { { "type", "list-item" }, { "children", leaves } } }) } } }));
+    }
+    return documents;
+}
+
+TEST(TNSlate, ConcurrentRendersEqualSequentialOnes)
+{
+    auto documents = variedDocuments(400);
+    SlateHTML::Theme theme { { { "s1", "brand" } }, {}, {}, {}, {} };
+    auto sequential = SlateHTML::processAll(documents, theme);
+    EXPECT_EQ(SlateHTML::processAllConcurrent(documents, theme), sequential);
+    EXPECT_TRUE(SlateHTML::processAllConcurrent({}, theme).empty());
+}
+
+TEST(TNSlate, ConcurrentRendersFromEveryPoolWorkerAtOnceComplete)
+{
+    // Callers that are themselves pool workers take part in their own loops instead of waiting for a free worker.
+    auto documents = variedDocuments(200);
+    auto expected = SlateHTML::processAll(documents, {});
+    auto& pool = Platform::ThreadPool::shared();
+    std::vector<Platform::TaskHandle<bool>> handles;
+    for (int i = 0; i < pool.threadCount() * 2; ++i) {
+        handles.push_back(Platform::spawn([](const std::vector<json>& documents, const std::vector<SlateHTML::Result>& expected) -> Platform::Task<bool> {
+            co_return SlateHTML::processAllConcurrent(documents, {}) == expected;
+        }(documents, expected)));
+    }
+    for (auto& handle : handles)
+        EXPECT_TRUE(handle.wait());
 }
 
 TEST(TNSlate, ResultAppearsOnlyOnceTheOperationHasRun)

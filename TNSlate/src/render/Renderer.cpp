@@ -37,7 +37,8 @@ struct NodeView {
     {
         const auto& members = node.get_ref<const json::object_t&>();
         memberCount = members.size();
-        for (const auto& [key, value] : members) {
+        for (const auto& [name, value] : members) {
+            std::string_view key = name;
             switch (key.size()) {
             case 4:
                 if (key == "text") text = &value;
@@ -413,64 +414,89 @@ private:
         return any;
     }
 
-    // Writes the opening anchor tag, or nothing when the link's address is refused (the leaf is then plain text).
+    void writeAttribute(std::string_view name, std::string_view value, bool& first)
+    {
+        if (!first)
+            m_out += ' ';
+        first = false;
+        m_out += name;
+        m_out += "=\"";
+        HTMLText::appendEscaped(m_out, value);
+        m_out += '"';
+    }
+
+    // Writes the opening anchor tag, or nothing when the link's address is refused (the leaf is then plain
+    // text). The extra attributes come in name order; "target" and "href" replace an extra attribute of the
+    // same name in its place, or follow the extras in that order.
     bool writeLinkOpening(const json& link)
     {
-        std::vector<std::pair<std::string_view, std::string>> attributes;
-        auto set = [&](std::string_view name, std::string value) {
-            for (auto& attribute : attributes) {
-                if (attribute.first == name) {
-                    attribute.second = std::move(value);
-                    return;
-                }
-            }
-            attributes.emplace_back(name, std::move(value));
-        };
-        if (const json* extras = SlateNode::object(SlateNode::member(link, "attributes"))) {
-            // Object members are kept sorted by name (code-point order of their UTF-8 bytes).
-            for (const auto& [name, value] : extras->get_ref<const json::object_t&>()) {
-                if (isWritableAttributeName(name))
-                    attributes.emplace_back(name, attributeValueText(value));
-            }
-        }
-        if (SlateNode::flag(SlateNode::member(link, "openInNewWindow")))
-            set("target", "_blank");
-
         MemberText url(SlateNode::member(link, "url"));
         MemberText pageId(SlateNode::member(link, "pageId"));
         MemberText resourceId(SlateNode::member(link, "resourceId"));
+        MemberText anchor;
+        std::string_view href;
+        bool hasAddress = true;
         if (!url.empty()) {
             if (!htmlIsAllowedHref(url.view()))
                 return false;
-            set("href", std::string(url.view()));
+            href = url.view();
         } else if (!pageId.empty()) {
             const std::string* path = m_theme.pagePaths.find(pageId.view());
-            std::string href = path ? *path : "undefined";
-            MemberText anchor(SlateNode::member(link, "anchor"));
-            if (!anchor.empty()) {
-                href += '#';
-                href += anchor.view();
-            }
-            set("href", std::move(href));
+            href = path ? std::string_view(*path) : std::string_view("undefined");
+            anchor = MemberText(SlateNode::member(link, "anchor"));
         } else if (!resourceId.empty()) {
             const std::string* path = m_theme.resourcePaths.find(resourceId.view());
-            set("href", std::string(path ? std::string_view(*path) : resourceId.view()));
+            href = path ? std::string_view(*path) : resourceId.view();
         } else {
-            // Without an address of its own, an extra href must pass the same scheme rule as a URL.
-            std::erase_if(attributes, [](const auto& attribute) { return attribute.first == "href" && !htmlIsAllowedHref(attribute.second); });
+            hasAddress = false;
         }
+        bool newWindow = SlateNode::flag(SlateNode::member(link, "openInNewWindow"));
 
-        m_out += "<a ";
-        bool first = true;
-        for (const auto& [name, value] : attributes) {
+        auto writeHref = [&](bool& first) {
             if (!first)
                 m_out += ' ';
             first = false;
-            m_out += name;
-            m_out += "=\"";
-            HTMLText::appendEscaped(m_out, value);
+            m_out += "href=\"";
+            HTMLText::appendEscaped(m_out, href);
+            if (!anchor.empty()) {
+                m_out += '#';
+                HTMLText::appendEscaped(m_out, anchor.view());
+            }
             m_out += '"';
+        };
+
+        m_out += "<a ";
+        bool first = true;
+        bool wroteTarget = false;
+        bool wroteHref = false;
+        if (const json* extras = SlateNode::object(SlateNode::member(link, "attributes"))) {
+            // Object members are kept sorted by name (code-point order of their UTF-8 bytes).
+            for (const auto& [name, value] : extras->get_ref<const json::object_t&>()) {
+                if (!isWritableAttributeName(name))
+                    continue;
+                if (newWindow && name == "target") {
+                    writeAttribute(name, "_blank", first);
+                    wroteTarget = true;
+                } else if (hasAddress && name == "href") {
+                    writeHref(first);
+                    wroteHref = true;
+                } else if (value.is_string()) {
+                    // Without an address of its own, an extra href must pass the same scheme rule as a URL.
+                    if (name == "href" && !htmlIsAllowedHref(value.get_ref<const std::string&>()))
+                        continue;
+                    writeAttribute(name, value.get_ref<const std::string&>(), first);
+                } else {
+                    std::string text = attributeValueText(value);
+                    if (name == "href" && !htmlIsAllowedHref(text))
+                        continue;
+                    writeAttribute(name, text, first);
+                }
+            }
         }
+        if (newWindow && !wroteTarget)
+            writeAttribute("target", "_blank", first);
+        if (hasAddress && !wroteHref)
+            writeHref(first);
         m_out += '>';
         return true;
     }

@@ -1,5 +1,6 @@
 #include "TNSlate/SlateHTML.h"
 
+#include "render/ConcurrentPerform.h"
 #include "render/HTMLText.h"
 #include "render/Renderer.h"
 
@@ -19,6 +20,15 @@ std::vector<SlateHTML::Result> SlateHTML::processAll(std::span<const SlateDocume
     results.reserve(documents.size());
     for (const SlateDocument& document : documents)
         results.push_back(Render::renderDocument(document, tables));
+    return results;
+}
+
+std::vector<SlateHTML::Result> SlateHTML::processAllConcurrent(std::span<const SlateDocument> documents, const Theme& theme)
+{
+    auto tables = Render::ThemeTables::of(theme);
+    // Each iteration writes only its own slot; the slots are read after the loop has returned.
+    std::vector<Result> results(documents.size());
+    concurrentPerform(documents.size(), [&](std::size_t index) { results[index] = Render::renderDocument(documents[index], tables); });
     return results;
 }
 

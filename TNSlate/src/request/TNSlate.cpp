@@ -2,6 +2,8 @@
 
 #include "render/Renderer.h"
 
+#include <Platform/Task.h>
+#include <Platform/ThreadPool.h>
 #include <TNZelvoExtensions/OperationQueueSettings.h>
 
 namespace TNSlate {
@@ -22,6 +24,12 @@ std::shared_ptr<SlateOperationResult> TNSlate::process(SlateDocument document, s
     auto operation = std::make_shared<TNSlateOperation>(TNSlateOperation::Key(), std::move(document), std::move(valueMapping));
     TNZelvoExtensions::transpileQueue().addOperation(operation);
     return operation;
+}
+
+Platform::Task<TNSlateResult> TNSlate::processAsync(SlateDocument document, std::optional<TNZelvoExtensions::TNValueMappings> valueMapping)
+{
+    co_await Platform::resumeOn(Platform::ThreadPool::shared());
+    co_return render(document, valueMapping);
 }
 
 TNSlateOperation::TNSlateOperation(Key, std::optional<SlateDocument> source, std::optional<TNZelvoExtensions::TNValueMappings> valueMapping)
