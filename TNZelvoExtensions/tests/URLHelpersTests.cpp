@@ -80,6 +80,17 @@ TEST(URLHelpers, ListsFolders)
         EXPECT_EQ(fixture.relative(row.list(row.url)), row.expected) << row.what;
 }
 
+TEST(URLHelpers, EachURLEmitsTheListingThenFinishes)
+{
+    ListingFixture fixture;
+    std::vector<URL> emitted;
+    bool finished = false;
+    auto token = eachURL(file(fixture.root)).sink([&](const URL& url) { emitted.push_back(url); },
+        [&](const Platform::Completion& completion) { finished = !completion.isFailure(); });
+    EXPECT_EQ(emitted, allURLs(file(fixture.root)));
+    EXPECT_TRUE(finished);
+}
+
 TEST(URLHelpers, ListingFollowsALinkedFolderToItsTarget)
 {
     ListingFixture fixture;

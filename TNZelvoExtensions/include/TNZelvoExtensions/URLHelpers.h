@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Platform/FileAttributes.h>
+#include <Platform/Publisher.h>
 #include <Platform/URL.h>
 #include <Platform/UTType.h>
 
@@ -77,6 +78,8 @@ std::vector<URL> topLevelURLs(const URL& url);
 /// Everything below a folder at any depth, folders too, hidden items skipped but packages entered, each
 /// folder's entries sorted and listed before its sub-folders' contents are; the URL itself for anything else.
 std::vector<URL> allURLs(const URL& url);
+/// Hands each subscriber the `allURLs` items one by one, synchronously, then finishes; it never fails.
+Platform::AnyPublisher<URL> eachURL(const URL& url);
 /// The direct entries of a folder that are folders, hidden ones included. Throws URLError badURL for a URL
 /// that is not a file URL, and the file system's error when the folder cannot be listed.
 std::vector<URL> directories(const URL& url);

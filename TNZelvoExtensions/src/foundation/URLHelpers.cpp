@@ -255,6 +255,17 @@ std::vector<URL> allURLs(const URL& url)
     return result;
 }
 
+Platform::AnyPublisher<URL> eachURL(const URL& url)
+{
+    return Platform::AnyPublisher<URL>([url](Platform::Subscriber<URL> subscriber) {
+        for (const auto& item : allURLs(url))
+            subscriber.receiveValue(item);
+        if (subscriber.receiveCompletion)
+            subscriber.receiveCompletion(Platform::Completion::finished());
+        return Platform::AnyCancellable();
+    });
+}
+
 std::vector<URL> directories(const URL& url) { return directEntries(url, true); }
 std::vector<URL> files(const URL& url) { return directEntries(url, false); }
 

@@ -1,0 +1,63 @@
+#include "TNZelvoExtensions/VolatileFileURL.h"
+
+#include "TNZelvoExtensions/TemporaryFolders.h"
+#include "TNZelvoExtensions/URLHelpers.h"
+#include "TNZelvoExtensions/ZipArchive.h"
+
+#include "foundation/RandomUUID.h"
+
+#include <Platform/DispatchQueue.h>
+
+#include <sys/stat.h>
+
+namespace TNZelvoExtensions {
+
+VolatileFileURL::VolatileFileURL(std::string filename)
+    : VolatileFileURL(std::nullopt, std::move(filename))
+{
+}
+
+VolatileFileURL::VolatileFileURL(const Platform::URL& url)
+    : VolatileFileURL(url, url.lastPathComponent())
+{
+}
+
+VolatileFileURL::VolatileFileURL(std::optional<Platform::URL> originalURL, std::string filename)
+    : m_originalURL(std::move(originalURL))
+    , m_filename(std::move(filename))
+{
+    m_tmpURL = makeApplicationTempDir().appendingPathComponent(randomUUIDString(), Platform::URL::DirectoryHint::isDirectory);
+    auto path = m_tmpURL.fileSystemPath();
+    if (mkdir(path.c_str(), 0700) != 0)
+        throw std::filesystem::filesystem_error("cannot make the temporary folder", path, std::error_code(errno, std::generic_category()));
+}
+
+VolatileFileURL::~VolatileFileURL()
+{
+    Platform::DispatchQueue::global(Platform::QualityOfService::background).async([folder = m_tmpURL] {
+        std::error_code ignored;
+        if (folder.isFileURL())
+            std::filesystem::remove_all(folder.fileSystemPath(), ignored);
+    });
+}
+
+Platform::URL VolatileFileURL::url() const { return m_tmpURL.appendingPathComponent(m_filename); }
+
+std::shared_ptr<VolatileFileURL> VolatileFileURL::zipped() const
+{
+    Platform::URL source = url();
+    auto archive = std::make_shared<VolatileFileURL>(source.appendingPathExtension("zip"));
+    ZipArchive::archive(source, archive->url());
+    return archive;
+}
+
+void VolatileFileURL::unzip(const Platform::URL& archive, const VolatileFileURL& target)
+{
+    ZipArchive::extract(archive, target.tmpURL());
+}
+
+std::uint64_t VolatileFileURL::fileSize() const { return TNZelvoExtensions::fileSize(url()); }
+
+std::string VolatileFileURL::prettySize() const { return TNZelvoExtensions::prettySize(url()); }
+
+}
