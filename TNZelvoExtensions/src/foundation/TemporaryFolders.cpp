@@ -1,7 +1,7 @@
 #include "TNZelvoExtensions/TemporaryFolders.h"
 
 #include "foundation/PrivateFolder.h"
-#include "foundation/RandomUUID.h"
+#include <Platform/UUID.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -118,7 +118,7 @@ Platform::URL editorDir()
 
 Platform::URL tempFile()
 {
-    return applicationTempDir().appendingPathComponent(randomUUIDString(), Platform::URL::DirectoryHint::notDirectory);
+    return applicationTempDir().appendingPathComponent(Platform::UUID::random().uuidString(), Platform::URL::DirectoryHint::notDirectory);
 }
 
 }

@@ -4,7 +4,7 @@
 #include "TNZelvoExtensions/URLHelpers.h"
 #include "TNZelvoExtensions/ZipArchive.h"
 
-#include "foundation/RandomUUID.h"
+#include <Platform/UUID.h>
 
 #include <Platform/DispatchQueue.h>
 
@@ -26,7 +26,7 @@ VolatileFileURL::VolatileFileURL(std::optional<Platform::URL> originalURL, std::
     : m_originalURL(std::move(originalURL))
     , m_filename(std::move(filename))
 {
-    m_tmpURL = makeApplicationTempDir().appendingPathComponent(randomUUIDString(), Platform::URL::DirectoryHint::isDirectory);
+    m_tmpURL = makeApplicationTempDir().appendingPathComponent(Platform::UUID::random().uuidString(), Platform::URL::DirectoryHint::isDirectory);
     auto path = m_tmpURL.fileSystemPath();
     if (mkdir(path.c_str(), 0700) != 0)
         throw std::filesystem::filesystem_error("cannot make the temporary folder", path, std::error_code(errno, std::generic_category()));
