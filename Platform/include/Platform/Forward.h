@@ -9,6 +9,7 @@
 namespace Platform {
 
 class AnyCancellable;
+class AnyValue;
 class Cancellable;
 struct Completion;
 template<class T> class AnyPublisher;
