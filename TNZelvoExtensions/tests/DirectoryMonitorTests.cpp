@@ -96,6 +96,9 @@ TEST(DirectoryMonitor, HandsOverTheDifferenceOfEachChange)
     for (const auto& step : steps) {
         size_t before = watched.changes.count();
         step.act();
+        // The monitor publishes from its own queue, so wait for this change itself; the barrier then
+        // flushes whatever else the step might wrongly have caused.
+        ASSERT_TRUE(watched.changes.waitForCount(before + 1)) << step.what;
         barrier.pass();
         auto changes = watched.changes.items();
         ASSERT_EQ(changes.size(), before + 1) << step.what;
