@@ -8,6 +8,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 using namespace TNZelvoIL;
 using Platform::AnyValue;
@@ -176,6 +177,18 @@ TEST(ContextValueRepresentable, WrapsWithoutConversion)
     EXPECT_EQ(contextValue(Platform::Date { 3 }), ContextValue::date(Platform::Date { 3 }));
     EXPECT_EQ(contextValue(Platform::Color { 0, 0, 1, 1 }), ContextValue::color({ 0, 0, 1, 1 }));
     static_assert(!TNTemplateContextValueRepresentable<int>);
+}
+
+TEST(TNZelvoILConfiguration, SharedIsMadeOnceForConcurrentReaders)
+{
+    std::vector<std::shared_ptr<TNZelvoIL::TNZelvoIL>> seen(8);
+    std::vector<std::thread> threads;
+    for (auto& slot : seen)
+        threads.emplace_back([&slot] { slot = TNZelvoIL::TNZelvoIL::shared(); });
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto& configuration : seen)
+        EXPECT_EQ(configuration, seen.front());
 }
 
 TEST(TNZelvoILConfiguration, SharedStartsEmptyAndCanBeReplaced)

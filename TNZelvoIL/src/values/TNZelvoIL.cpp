@@ -1,28 +1,38 @@
 #include "TNZelvoIL/TNZelvoIL.h"
 
-#include <atomic>
+#include <mutex>
 
 namespace TNZelvoIL {
 
 namespace {
 
-// Atomic, so that replacing the configuration never tears a reader's copy of the pointer.
-std::atomic<std::shared_ptr<TNZelvoIL>>& storage()
+// The pointer is guarded so that replacing the configuration never tears a reader's copy of it.
+struct SharedConfiguration {
+    std::mutex mutex;
+    std::shared_ptr<TNZelvoIL> configuration = std::make_shared<TNZelvoIL>();
+};
+
+SharedConfiguration& storage()
 {
-    static std::atomic<std::shared_ptr<TNZelvoIL>> configuration { std::make_shared<TNZelvoIL>() };
-    return configuration;
+    static SharedConfiguration shared;
+    return shared;
 }
 
 }
 
 std::shared_ptr<TNZelvoIL> TNZelvoIL::shared()
 {
-    return storage().load();
+    auto& shared = storage();
+    std::lock_guard lock(shared.mutex);
+    return shared.configuration;
 }
 
 void TNZelvoIL::setShared(std::shared_ptr<TNZelvoIL> configuration)
 {
-    storage().store(configuration ? std::move(configuration) : std::make_shared<TNZelvoIL>());
+    auto replacement = configuration ? std::move(configuration) : std::make_shared<TNZelvoIL>();
+    auto& shared = storage();
+    std::lock_guard lock(shared.mutex);
+    shared.configuration.swap(replacement);
 }
 
 }
