@@ -155,6 +155,15 @@ void SlateHTMLProcessOneThread(benchmark::State& state)
 }
 BENCHMARK(SlateHTMLProcessOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
+void SlateHTMLProcessAllOneThread(benchmark::State& state)
+{
+    const auto& corpus = Corpus::shared();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SlateHTML::processAll(corpus.documents, corpus.theme));
+    report(state, corpus);
+}
+BENCHMARK(SlateHTMLProcessAllOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
 void SlateHTMLProcessAllConcurrent(benchmark::State& state)
 {
     const auto& corpus = Corpus::shared();

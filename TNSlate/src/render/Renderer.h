@@ -18,10 +18,14 @@ public:
         , m_find([](const void* table, std::string_view key) -> const std::string* {
             const auto& typed = *static_cast<const Map*>(table);
             auto found = [&] {
-                if constexpr (requires { typed.find(key); })
+                if constexpr (requires { typed.find(key); }) {
                     return typed.find(key);
-                else
-                    return typed.find(std::string(key));
+                } else {
+                    // Maps without heterogeneous lookup need a std::string key: reuse one per thread.
+                    thread_local std::string scratch;
+                    scratch.assign(key);
+                    return typed.find(scratch);
+                }
             }();
             return found == typed.end() ? nullptr : &found->second;
         })
