@@ -22,6 +22,13 @@ class DispatchQueue;
 class Operation;
 class OperationQueue;
 enum class QualityOfService : int;
+class Executor;
+class ThreadPool;
+class SerialExecutor;
+class CancellationError;
+struct TaskContext;
+template<typename T> class Task;
+template<typename T> class TaskHandle;
 
 using JSON = nlohmann::ordered_json;
 

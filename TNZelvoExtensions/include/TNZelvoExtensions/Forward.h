@@ -23,4 +23,10 @@ class CryptoError;
 class AsyncOperation;
 class FileWrapperError;
 
+class AsyncSemaphore;
+template<typename T> class AsyncObjectPool;
+template<typename T> class ObjectPool;
+struct FileSystemInfo;
+class InstanceCounter;
+
 }
