@@ -13,6 +13,12 @@ function(zelvo_library name)
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  # Resources land in <build>/share/<name>, where Platform::resourceFolder looks for them.
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/resources)
+    add_custom_target(${name}_resources
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_SOURCE_DIR}/resources ${CMAKE_BINARY_DIR}/share/${name})
+    add_dependencies(${name} ${name}_resources)
+  endif()
   set(deps "")
   if(ARG_PKG)
     pkg_check_modules(${name}_deps REQUIRED IMPORTED_TARGET ${ARG_PKG})

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Platform/JavaScriptValue.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+/// Thrown by evaluations and calls that ran past the context's execution time limit. The run was
+/// stopped where it stood: what the script left in the context is unreliable, so drop the context.
+class JavaScriptTimeLimitError : public std::runtime_error {
+public:
+    explicit JavaScriptTimeLimitError(std::chrono::duration<double> limit);
+    std::chrono::duration<double> limit() const { return limit_; }
+
+private:
+    std::chrono::duration<double> limit_;
+};
+
+/// A JavaScript context of the system's engine, with a context group of its own so that contexts on
+/// different threads run in parallel (contexts of one group share one lock). Copies share the context;
+/// it ends when the last copy and the last of its values are gone. A context is used by one thread at
+/// a time.
+///
+/// Exceptions thrown by script code never escape as C++ exceptions: after each evaluation, call,
+/// conversion or property access that threw, the exception handler receives the thrown value (or an
+/// empty value when the engine gives none) and the operation gives "no value". Without a handler the
+/// exception is dropped; so is one thrown while the handler runs (converting a value that throws again).
+///
+/// Pending promise jobs run when the outermost engine call returns: a result produced through promises
+/// is ready right after evaluate() or call() returns.
+class JavaScriptContext {
+public:
+    using ExceptionHandler = std::function<void(JavaScriptContext& context, const JavaScriptValue& exception)>;
+    /// A native function: receives the context and the call's arguments and returns its result (an empty
+    /// value stands for undefined). A C++ exception it throws becomes a JavaScript Error with its message.
+    using NativeFunction = std::function<JavaScriptValue(JavaScriptContext& context,
+        std::span<const JavaScriptValue> arguments)>;
+
+    /// A fresh context in a fresh group; absent when the engine gives none.
+    static std::optional<JavaScriptContext> create();
+
+    /// Replaces the exception handler. The handler is kept by the context: it must not hold the context
+    /// or its values (capture weak references instead).
+    void setExceptionHandler(ExceptionHandler handler);
+
+    /// Stops any evaluation or call that runs longer than `limit` (time the engine spends in script code,
+    /// counted from the outermost entry); the stopped operation throws JavaScriptTimeLimitError.
+    void setExecutionTimeLimit(std::chrono::duration<double> limit);
+    void clearExecutionTimeLimit();
+
+    /// Evaluates `script` in the global scope; its completion value, or no value when it threw.
+    /// `sourceURL` names the script in stack traces.
+    JavaScriptValue evaluate(std::string_view script, std::string_view sourceURL = {});
+
+    JavaScriptValue globalObject();
+    /// The global `name`; no value when reading it threw.
+    JavaScriptValue global(std::string_view name);
+    void setGlobal(std::string_view name, const JavaScriptValue& value);
+
+    JavaScriptValue undefined();
+    JavaScriptValue null();
+    JavaScriptValue boolean(bool value);
+    JavaScriptValue number(double value);
+    JavaScriptValue string(std::string_view text);
+    JavaScriptValue object();
+    JavaScriptValue array(std::span<const JavaScriptValue> elements = {});
+    /// The value of a JSON text; no value when the text is not JSON.
+    JavaScriptValue parseJSON(std::string_view json);
+    /// A function object named `name` that runs `function`.
+    JavaScriptValue function(std::string_view name, NativeFunction function);
+
+private:
+    friend class detail::JavaScriptContextState;
+    explicit JavaScriptContext(std::shared_ptr<detail::JavaScriptContextState> state);
+    std::shared_ptr<detail::JavaScriptContextState> state_;
+};
+
+}

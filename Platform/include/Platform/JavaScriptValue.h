@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct OpaqueJSValue;
+
+namespace Platform {
+
+namespace detail {
+class JavaScriptContextState;
+}
+
+/// One value of a JavaScript context, kept alive (protected from the collector) while this handle exists;
+/// the handle also keeps its context alive. An empty handle stands for "no value": the result of an
+/// evaluation or call that threw, of a property read on a non-object, or a default-made handle.
+///
+/// Every operation that runs script code (conversion, property access, call) reports a thrown exception
+/// to the context's exception handler and gives "no value" (or false / NaN); it throws only
+/// JavaScriptTimeLimitError, when the code ran past the context's time limit. Use a value on one thread
+/// at a time, the thread that uses its context.
+class JavaScriptValue {
+public:
+    JavaScriptValue() noexcept = default;
+    ~JavaScriptValue();
+    JavaScriptValue(const JavaScriptValue& other);
+    JavaScriptValue(JavaScriptValue&& other) noexcept;
+    JavaScriptValue& operator=(JavaScriptValue other) noexcept;
+
+    /// True when the handle holds a value (undefined included).
+    bool hasValue() const { return value_ != nullptr; }
+    explicit operator bool() const { return hasValue(); }
+
+    bool isUndefined() const;
+    bool isNull() const;
+    bool isBoolean() const;
+    bool isNumber() const;
+    bool isString() const;
+    bool isObject() const;
+    bool isArray() const;
+    bool isFunction() const;
+
+    /// The engine's string conversion (as `String(value)`); absent for an empty handle or when the
+    /// conversion threw.
+    std::optional<std::string> toString() const;
+    /// The engine's number conversion; NaN when it fails.
+    double toNumber() const;
+    bool toBoolean() const;
+    /// `JSON.stringify(value)`; absent when the value has no JSON form or the conversion threw.
+    std::optional<std::string> toJSON() const;
+
+    /// The named property; no value when this is not an object or the read threw.
+    JavaScriptValue property(std::string_view name) const;
+    JavaScriptValue property(unsigned index) const;
+    /// Sets the named property; false when this is not an object or the write threw.
+    bool setProperty(std::string_view name, const JavaScriptValue& value) const;
+    /// The object's own enumerable property names, in the engine's order.
+    std::vector<std::string> propertyNames() const;
+
+    /// Calls this function with `this` undefined; no value when it threw or is not a function (which
+    /// reports a TypeError, as calling it from script would).
+    JavaScriptValue call(std::span<const JavaScriptValue> arguments = {}) const;
+    JavaScriptValue call(std::initializer_list<JavaScriptValue> arguments) const
+    {
+        return call(std::span<const JavaScriptValue>(arguments.begin(), arguments.size()));
+    }
+
+    const OpaqueJSValue* raw() const { return value_; }
+
+private:
+    friend class JavaScriptContext;
+    friend class detail::JavaScriptContextState;
+    JavaScriptValue(std::shared_ptr<detail::JavaScriptContextState> state, const OpaqueJSValue* value);
+
+    std::shared_ptr<detail::JavaScriptContextState> state_;
+    const OpaqueJSValue* value_ = nullptr;
+};
+
+}

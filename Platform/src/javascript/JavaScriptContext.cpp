@@ -1,0 +1,276 @@
+#include "Platform/JavaScriptContext.h"
+
+#include "javascript/JavaScriptContextState.h"
+
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <exception>
+#include <sstream>
+#include <vector>
+
+namespace Platform {
+
+namespace detail {
+
+JSString::JSString(std::string_view utf8)
+{
+    icu::UnicodeString utf16 = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    string_ = JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(utf16.getBuffer()),
+        static_cast<size_t>(utf16.length()));
+}
+
+std::string JSString::utf8() const
+{
+    // Through UTF-16 rather than the engine's C-string form, which would cut the text at a NUL.
+    const JSChar* characters = JSStringGetCharactersPtr(string_);
+    auto length = static_cast<int32_t>(JSStringGetLength(string_));
+    std::string result;
+    icu::UnicodeString(false, reinterpret_cast<const char16_t*>(characters), length).toUTF8String(result);
+    return result;
+}
+
+JavaScriptContextState::JavaScriptContextState(JSContextGroupRef group, JSGlobalContextRef context)
+    : group_(group)
+    , context_(context)
+{
+}
+
+JavaScriptContextState::~JavaScriptContextState()
+{
+    exceptionHandler = nullptr;
+    JSGlobalContextRelease(context_);
+    JSContextGroupRelease(group_);
+}
+
+bool JavaScriptContextState::shouldTerminate(JSContextRef, void* userData)
+{
+    static_cast<JavaScriptContextState*>(userData)->terminated_ = true;
+    return true;
+}
+
+void JavaScriptContextState::enter()
+{
+    if (depth_++ == 0)
+        terminated_ = false;
+}
+
+bool JavaScriptContextState::leave(JSValueRef exception)
+{
+    --depth_;
+    if (terminated_) {
+        // Outer levels see the stop as a thrown value of their own call; only the outermost reports it.
+        if (depth_ == 0)
+            throw JavaScriptTimeLimitError(std::chrono::duration<double>(timeLimit));
+        return true;
+    }
+    if (!exception)
+        return false;
+    if (exceptionHandler && !inHandler_) {
+        inHandler_ = true;
+        JavaScriptContext context = handle();
+        try {
+            exceptionHandler(context, wrap(exception));
+        } catch (...) {
+            inHandler_ = false;
+            throw;
+        }
+        inHandler_ = false;
+    }
+    return true;
+}
+
+// Native functions are objects of one class whose private data is the function; it is deleted with the
+// object. The function holds its context weakly: the context owns the object.
+namespace {
+
+struct NativeFunctionData {
+    JavaScriptContext::NativeFunction function;
+    std::weak_ptr<JavaScriptContextState> state;
+};
+
+JSValueRef callNative(JSContextRef context, JSObjectRef function, JSObjectRef, size_t count,
+    const JSValueRef arguments[], JSValueRef* exception)
+{
+    auto* data = static_cast<NativeFunctionData*>(JSObjectGetPrivate(function));
+    std::shared_ptr<JavaScriptContextState> state = data ? data->state.lock() : nullptr;
+    if (!state)
+        return JSValueMakeUndefined(context);
+    try {
+        std::vector<JavaScriptValue> values;
+        values.reserve(count);
+        for (size_t index = 0; index < count; ++index)
+            values.push_back(state->wrap(arguments[index]));
+        JavaScriptContext handle = state->handle();
+        JavaScriptValue result = data->function(handle, values);
+        return result ? result.raw() : JSValueMakeUndefined(context);
+    } catch (const JavaScriptTimeLimitError&) {
+        // The engine is stopping the run; any thrown value lets the stop pass on.
+        *exception = JSValueMakeUndefined(context);
+    } catch (const std::exception& error) {
+        JSValueRef message = JSValueMakeString(context, JSString(error.what()).get());
+        *exception = JSObjectMakeError(context, 1, &message, nullptr);
+    } catch (...) {
+        JSValueRef message = JSValueMakeString(context, JSString("unknown native error").get());
+        *exception = JSObjectMakeError(context, 1, &message, nullptr);
+    }
+    return nullptr;
+}
+
+void finalizeNative(JSObjectRef object)
+{
+    delete static_cast<NativeFunctionData*>(JSObjectGetPrivate(object));
+}
+
+JSClassRef nativeFunctionClass()
+{
+    static JSClassRef theClass = [] {
+        JSClassDefinition definition = kJSClassDefinitionEmpty;
+        definition.className = "NativeFunction";
+        definition.callAsFunction = callNative;
+        definition.finalize = finalizeNative;
+        return JSClassCreate(&definition);
+    }();
+    return theClass;
+}
+
+}
+
+}
+
+JavaScriptTimeLimitError::JavaScriptTimeLimitError(std::chrono::duration<double> limit)
+    : std::runtime_error([&] {
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        text << "The script ran past its time limit of " << limit.count() << " seconds and was stopped";
+        return text.str();
+    }())
+    , limit_(limit)
+{
+}
+
+JavaScriptContext::JavaScriptContext(std::shared_ptr<detail::JavaScriptContextState> state)
+    : state_(std::move(state))
+{
+}
+
+std::optional<JavaScriptContext> JavaScriptContext::create()
+{
+    JSContextGroupRef group = JSContextGroupCreate();
+    if (!group)
+        return std::nullopt;
+    JSGlobalContextRef context = JSGlobalContextCreateInGroup(group, nullptr);
+    if (!context) {
+        JSContextGroupRelease(group);
+        return std::nullopt;
+    }
+    return JavaScriptContext(std::make_shared<detail::JavaScriptContextState>(group, context));
+}
+
+void JavaScriptContext::setExceptionHandler(ExceptionHandler handler)
+{
+    state_->exceptionHandler = std::move(handler);
+}
+
+void JavaScriptContext::setExecutionTimeLimit(std::chrono::duration<double> limit)
+{
+    state_->timeLimit = limit.count();
+    JSContextGroupSetExecutionTimeLimit(state_->group(), limit.count(),
+        &detail::JavaScriptContextState::shouldTerminate, state_.get());
+}
+
+void JavaScriptContext::clearExecutionTimeLimit()
+{
+    state_->timeLimit = 0;
+    JSContextGroupClearExecutionTimeLimit(state_->group());
+}
+
+JavaScriptValue JavaScriptContext::evaluate(std::string_view script, std::string_view sourceURL)
+{
+    detail::JSString source(script);
+    std::optional<detail::JSString> url;
+    if (!sourceURL.empty())
+        url.emplace(sourceURL);
+    JSValueRef exception = nullptr;
+    state_->enter();
+    JSValueRef result = JSEvaluateScript(state_->context(), source.get(), nullptr, url ? url->get() : nullptr, 1, &exception);
+    if (state_->leave(exception))
+        return {};
+    return state_->wrap(result);
+}
+
+JavaScriptValue JavaScriptContext::globalObject()
+{
+    return state_->wrap(JSContextGetGlobalObject(state_->context()));
+}
+
+JavaScriptValue JavaScriptContext::global(std::string_view name)
+{
+    return globalObject().property(name);
+}
+
+void JavaScriptContext::setGlobal(std::string_view name, const JavaScriptValue& value)
+{
+    globalObject().setProperty(name, value);
+}
+
+JavaScriptValue JavaScriptContext::undefined()
+{
+    return state_->wrap(JSValueMakeUndefined(state_->context()));
+}
+
+JavaScriptValue JavaScriptContext::null()
+{
+    return state_->wrap(JSValueMakeNull(state_->context()));
+}
+
+JavaScriptValue JavaScriptContext::boolean(bool value)
+{
+    return state_->wrap(JSValueMakeBoolean(state_->context(), value));
+}
+
+JavaScriptValue JavaScriptContext::number(double value)
+{
+    return state_->wrap(JSValueMakeNumber(state_->context(), value));
+}
+
+JavaScriptValue JavaScriptContext::string(std::string_view text)
+{
+    return state_->wrap(JSValueMakeString(state_->context(), detail::JSString(text).get()));
+}
+
+JavaScriptValue JavaScriptContext::object()
+{
+    return state_->wrap(JSObjectMake(state_->context(), nullptr, nullptr));
+}
+
+JavaScriptValue JavaScriptContext::array(std::span<const JavaScriptValue> elements)
+{
+    std::vector<JSValueRef> raw;
+    raw.reserve(elements.size());
+    for (const JavaScriptValue& element : elements)
+        raw.push_back(element ? element.raw() : JSValueMakeUndefined(state_->context()));
+    JSValueRef exception = nullptr;
+    state_->enter();
+    JSObjectRef result = JSObjectMakeArray(state_->context(), raw.size(), raw.data(), &exception);
+    if (state_->leave(exception))
+        return {};
+    return state_->wrap(result);
+}
+
+JavaScriptValue JavaScriptContext::parseJSON(std::string_view json)
+{
+    JSValueRef result = JSValueMakeFromJSONString(state_->context(), detail::JSString(json).get());
+    return result ? state_->wrap(result) : JavaScriptValue();
+}
+
+JavaScriptValue JavaScriptContext::function(std::string_view name, NativeFunction function)
+{
+    auto* data = new detail::NativeFunctionData { std::move(function), state_ };
+    JSObjectRef object = JSObjectMake(state_->context(), detail::nativeFunctionClass(), data);
+    JavaScriptValue result = state_->wrap(object);
+    result.setProperty("displayName", string(name));
+    return result;
+}
+
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Platform/JavaScriptContext.h"
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Exported by the engine library, declared in a header it does not install. The callback is asked
+// whether to stop a script that ran past `limit` seconds; answering true stops it.
+extern "C" {
+typedef bool (*JSShouldTerminateCallback)(JSContextRef context, void* userData);
+JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit,
+    JSShouldTerminateCallback callback, void* userData);
+JS_EXPORT void JSContextGroupClearExecutionTimeLimit(JSContextGroupRef group);
+}
+
+namespace Platform::detail {
+
+/// An engine string owned for its lifetime.
+class JSString {
+public:
+    explicit JSString(std::string_view utf8);
+    explicit JSString(JSStringRef adopted) noexcept
+        : string_(adopted)
+    {
+    }
+    ~JSString()
+    {
+        if (string_)
+            JSStringRelease(string_);
+    }
+    JSString(const JSString&) = delete;
+    JSString& operator=(const JSString&) = delete;
+
+    JSStringRef get() const { return string_; }
+    std::string utf8() const;
+
+private:
+    JSStringRef string_ = nullptr;
+};
+
+/// What the handles of one context share: the global context, its group, the handler and the time limit.
+class JavaScriptContextState : public std::enable_shared_from_this<JavaScriptContextState> {
+public:
+    JavaScriptContextState(JSContextGroupRef group, JSGlobalContextRef context);
+    ~JavaScriptContextState();
+
+    JSGlobalContextRef context() const { return context_; }
+    JSContextGroupRef group() const { return group_; }
+
+    JavaScriptValue wrap(JSValueRef value) { return JavaScriptValue(shared_from_this(), value); }
+    JavaScriptContext handle() { return JavaScriptContext(shared_from_this()); }
+
+    /// Called right before an engine call that may run script code, and right after it with its
+    /// exception slot: throws JavaScriptTimeLimitError for a stopped run, else hands a thrown value to
+    /// the handler. True when the call threw.
+    void enter();
+    bool leave(JSValueRef exception);
+
+    JavaScriptContext::ExceptionHandler exceptionHandler;
+    double timeLimit = 0; // seconds; 0: none
+
+    /// The time-limit callback: records that the stop was ours and asks for it.
+    static bool shouldTerminate(JSContextRef, void* userData);
+
+private:
+    JSContextGroupRef group_;
+    JSGlobalContextRef context_;
+    int depth_ = 0;
+    bool inHandler_ = false; // exceptions raised by the handler itself are dropped, not reported again
+    std::atomic<bool> terminated_ = false;
+};
+
+}
