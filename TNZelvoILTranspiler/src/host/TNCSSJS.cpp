@@ -46,7 +46,9 @@ const std::optional<Platform::JavaScriptValue>& TNCSSJS::entryFunction()
         if (engine_->context) {
             Platform::JavaScriptValue exports = engine_->context->global("exports");
             Platform::JavaScriptValue run = exports ? exports.property("run") : Platform::JavaScriptValue();
-            if (run)
+            // A script that defines no entry function leaves the host without one: every run then has
+            // no output, rather than a TypeError from calling undefined.
+            if (run.isFunction())
                 engine_->run = std::move(run);
         }
     }
