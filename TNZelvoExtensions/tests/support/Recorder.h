@@ -12,10 +12,9 @@ class Recorder {
 public:
     void add(T value)
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_items.push_back(std::move(value));
-        }
+        // Notified under the lock: a waiter that then destroys the recorder cannot overtake this call.
+        std::lock_guard lock(m_mutex);
+        m_items.push_back(std::move(value));
         m_changed.notify_all();
     }
 
