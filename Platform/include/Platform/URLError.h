@@ -22,6 +22,7 @@ public:
         notConnectedToInternet = -1009,
         badServerResponse = -1011,
         fileDoesNotExist = -1100,
+        dataLengthExceedsMaximum = -1103,
     };
 
     explicit URLError(Code code, const std::string& detail = {})

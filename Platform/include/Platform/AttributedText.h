@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Platform/URL.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace Platform {
+
+/// Text with attribute runs, as the platform's editing controls and pasteboards deliver styled text. Offsets
+/// and lengths count UTF-16 code units, so that ranges agree with those of the platform's attributed strings
+/// (a character outside the Basic Multilingual Plane takes two). A value type.
+class AttributedText {
+public:
+    struct Range {
+        std::size_t location = 0;
+        std::size_t length = 0;
+
+        std::size_t end() const { return location + length; }
+        bool operator==(const Range&) const = default;
+    };
+
+    /// Symbolic trait bits of a font.
+    static constexpr std::uint32_t italicTrait = 1;
+    static constexpr std::uint32_t boldTrait = 2;
+
+    /// The font of a run: its name (a family or a full face name, as the source gave it), point size and
+    /// symbolic traits.
+    struct Font {
+        std::string name;
+        double pointSize = 12;
+        std::uint32_t symbolicTraits = 0;
+
+        bool operator==(const Font&) const = default;
+    };
+
+    /// A value of a link object's named member.
+    using Value = std::variant<std::string, bool, std::int64_t, double>;
+
+    /// An object that answers named values (a link object of an application): a key it does not answer is
+    /// simply missing.
+    struct LinkObject {
+        std::map<std::string, Value, std::less<>> values;
+
+        const Value* value(std::string_view key) const;
+        bool operator==(const LinkObject&) const = default;
+    };
+
+    /// The link attribute: a URL, a string, or a link object.
+    using Link = std::variant<URL, std::string, LinkObject>;
+
+    /// The attributes of a run. Runs are maximal: neighbouring runs always differ in some attribute.
+    struct Attributes {
+        std::optional<Font> font;
+        /// The underline style: 0 none, 1 single, 9 double; other values are patterned styles.
+        std::optional<std::int64_t> underlineStyle;
+        std::optional<Link> link;
+
+        bool operator==(const Attributes&) const = default;
+    };
+
+    AttributedText() = default;
+    /// UTF-8 text (invalid sequences read as U+FFFD) with one set of attributes.
+    explicit AttributedText(std::string_view text, const Attributes& attributes = {});
+    AttributedText(std::u16string text, const Attributes& attributes);
+
+    /// Appends UTF-8 text with its attributes, merging with the last run when they are equal.
+    void append(std::string_view text, const Attributes& attributes = {});
+    void append(std::u16string_view text, const Attributes& attributes);
+    void append(const AttributedText& other);
+    /// Applies `attributes` to the code units of `range` (clamped to the text), replacing theirs.
+    void setAttributes(const Attributes& attributes, Range range);
+
+    /// The number of UTF-16 code units.
+    std::size_t length() const { return m_text.size(); }
+    const std::u16string& string() const { return m_text; }
+    /// The UTF-8 text; unpaired surrogates read as U+FFFD.
+    std::string utf8() const;
+    /// The code unit at `index`; 0 outside the text.
+    char16_t characterAt(std::size_t index) const;
+
+    /// Calls `body(attributes, range)` for each run overlapping `range` (clamped to the text), in order, with
+    /// the run's range cut to `range`.
+    void enumerateAttributes(Range range, const std::function<void(const Attributes&, Range)>& body) const;
+    /// The text and runs of `range` (clamped to the text).
+    AttributedText attributedSubstring(Range range) const;
+
+    bool operator==(const AttributedText&) const = default;
+
+private:
+    struct Run {
+        std::size_t length;
+        Attributes attributes;
+
+        bool operator==(const Run&) const = default;
+    };
+
+    void appendRun(std::size_t length, const Attributes& attributes);
+
+    std::u16string m_text;
+    std::vector<Run> m_runs;
+};
+
+/// UTF-8 to UTF-16; invalid sequences become U+FFFD.
+std::u16string utf16FromUTF8(std::string_view text);
+/// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
+std::string utf8FromUTF16(std::u16string_view text);
+
+}

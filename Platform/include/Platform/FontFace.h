@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Platform/Data.h"
+#include "Platform/FontDescriptor.h"
+
+#include <memory>
+#include <optional>
+
+namespace Platform {
+
+/// A font made from the bytes of a font file at a point size, for display. It lives only in this value: it is
+/// not installed anywhere, so nothing else finds it by name; a renderer draws with it from `data()`. Copies
+/// share the bytes.
+class FontFace {
+public:
+    /// The first face of the bytes at `pointSize`; absent when the bytes hold no scalable font.
+    static std::optional<FontFace> make(Data data, double pointSize);
+
+    double pointSize() const { return m_pointSize; }
+    const FontDescriptor& descriptor() const { return m_descriptor; }
+    const Data& data() const { return *m_data; }
+
+private:
+    FontFace(std::shared_ptr<const Data> data, FontDescriptor descriptor, double pointSize)
+        : m_data(std::move(data))
+        , m_descriptor(std::move(descriptor))
+        , m_pointSize(pointSize)
+    {
+    }
+
+    std::shared_ptr<const Data> m_data;
+    FontDescriptor m_descriptor;
+    double m_pointSize;
+};
+
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Platform/Data.h"
+#include "Platform/Date.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace Platform {
+
+/// Thrown when bytes are no property list of a supported form, or break its limits.
+class PropertyListError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// A property list value: booleans, integers, reals, dates, strings, data, UIDs (references inside keyed
+/// archives), arrays and dictionaries with string keys. Copies share their contents, so a list that refers to
+/// one object from many places is held once.
+class PropertyList {
+public:
+    struct UID {
+        std::uint64_t value;
+        bool operator==(const UID&) const = default;
+    };
+    using Array = std::vector<PropertyList>;
+    using Dictionary = std::map<std::string, PropertyList, std::less<>>;
+    /// Integers above the range of std::int64_t hold their value as std::uint64_t.
+    using Value = std::variant<bool, std::int64_t, std::uint64_t, double, Date, std::string, Data, UID, Array, Dictionary>;
+
+    /// Limits of the readers: documents nest at most this deep ...
+    static constexpr std::size_t maximumDepth = 512;
+    /// ... and hold at most this many objects.
+    static constexpr std::size_t maximumObjects = 1 << 22;
+
+    PropertyList(Value value);
+
+    /// Reads the binary form ("bplist00") or the XML form. Throws PropertyListError when the bytes are neither,
+    /// when offsets or references point outside the document, when an object contains itself, or when a limit
+    /// is broken.
+    static PropertyList read(const Data& bytes);
+    static PropertyList readBinary(const Data& bytes);
+    static PropertyList readXML(const Data& bytes);
+
+    const Value& value() const { return *m_value; }
+
+    template <typename T>
+    const T* get() const { return std::get_if<T>(m_value.get()); }
+    /// The member of a dictionary, or nullptr (also when this is no dictionary).
+    const PropertyList* member(std::string_view key) const;
+    /// A signed integer (an unsigned one above INT64_MAX is not).
+    std::optional<std::int64_t> integer() const;
+
+    bool operator==(const PropertyList& other) const { return value() == other.value(); }
+
+private:
+    std::shared_ptr<const Value> m_value;
+};
+
+}

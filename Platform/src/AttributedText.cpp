@@ -1,0 +1,161 @@
+#include "Platform/AttributedText.h"
+
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+
+namespace Platform {
+
+std::u16string utf16FromUTF8(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            c = 0xFFFD;
+        if (c <= 0xFFFF) {
+            out.push_back(static_cast<char16_t>(c));
+        } else {
+            out.push_back(static_cast<char16_t>(U16_LEAD(c)));
+            out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+        }
+    }
+    return out;
+}
+
+std::string utf8FromUTF16(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U16_NEXT(text.data(), i, length, c);
+        if (U_IS_SURROGATE(c))
+            c = 0xFFFD;
+        char buffer[4];
+        int32_t written = 0;
+        U8_APPEND_UNSAFE(buffer, written, c);
+        out.append(buffer, static_cast<std::size_t>(written));
+    }
+    return out;
+}
+
+const AttributedText::Value* AttributedText::LinkObject::value(std::string_view key) const
+{
+    auto found = values.find(key);
+    return found == values.end() ? nullptr : &found->second;
+}
+
+AttributedText::AttributedText(std::string_view text, const Attributes& attributes)
+{
+    append(text, attributes);
+}
+
+AttributedText::AttributedText(std::u16string text, const Attributes& attributes)
+{
+    append(std::u16string_view(text), attributes);
+}
+
+void AttributedText::appendRun(std::size_t length, const Attributes& attributes)
+{
+    if (length == 0)
+        return;
+    if (!m_runs.empty() && m_runs.back().attributes == attributes)
+        m_runs.back().length += length;
+    else
+        m_runs.push_back({ length, attributes });
+}
+
+void AttributedText::append(std::string_view text, const Attributes& attributes)
+{
+    append(std::u16string_view(utf16FromUTF8(text)), attributes);
+}
+
+void AttributedText::append(std::u16string_view text, const Attributes& attributes)
+{
+    m_text.append(text);
+    appendRun(text.size(), attributes);
+}
+
+void AttributedText::append(const AttributedText& other)
+{
+    m_text += other.m_text;
+    for (const Run& run : other.m_runs)
+        appendRun(run.length, run.attributes);
+}
+
+void AttributedText::setAttributes(const Attributes& attributes, Range range)
+{
+    std::size_t start = std::min(range.location, length());
+    std::size_t end = std::min(range.end(), length());
+    if (start >= end)
+        return;
+    std::vector<Run> runs;
+    std::size_t position = 0;
+    auto keep = [&](std::size_t length, const Attributes& kept) {
+        if (length == 0)
+            return;
+        if (!runs.empty() && runs.back().attributes == kept)
+            runs.back().length += length;
+        else
+            runs.push_back({ length, kept });
+    };
+    bool inserted = false;
+    for (const Run& run : m_runs) {
+        std::size_t runEnd = position + run.length;
+        if (position < start)
+            keep(std::min(runEnd, start) - position, run.attributes);
+        if (!inserted && runEnd > start) {
+            keep(end - start, attributes);
+            inserted = true;
+        }
+        if (runEnd > end)
+            keep(runEnd - std::max(position, end), run.attributes);
+        position = runEnd;
+    }
+    m_runs = std::move(runs);
+}
+
+std::string AttributedText::utf8() const
+{
+    return utf8FromUTF16(m_text);
+}
+
+char16_t AttributedText::characterAt(std::size_t index) const
+{
+    return index < m_text.size() ? m_text[index] : 0;
+}
+
+void AttributedText::enumerateAttributes(Range range, const std::function<void(const Attributes&, Range)>& body) const
+{
+    std::size_t start = std::min(range.location, length());
+    std::size_t end = std::min(range.end(), length());
+    std::size_t position = 0;
+    for (const Run& run : m_runs) {
+        std::size_t runEnd = position + run.length;
+        std::size_t from = std::max(position, start);
+        std::size_t to = std::min(runEnd, end);
+        if (from < to)
+            body(run.attributes, Range { from, to - from });
+        if (runEnd >= end)
+            break;
+        position = runEnd;
+    }
+}
+
+AttributedText AttributedText::attributedSubstring(Range range) const
+{
+    AttributedText result;
+    enumerateAttributes(range, [&](const Attributes& attributes, Range part) {
+        result.append(std::u16string_view(m_text).substr(part.location, part.length), attributes);
+    });
+    return result;
+}
+
+}

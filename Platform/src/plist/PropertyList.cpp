@@ -1,0 +1,301 @@
+#include "Platform/PropertyList.h"
+
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <optional>
+
+namespace Platform {
+
+PropertyList::PropertyList(Value value)
+    : m_value(std::make_shared<const Value>(std::move(value)))
+{
+}
+
+const PropertyList* PropertyList::member(std::string_view key) const
+{
+    const Dictionary* dictionary = get<Dictionary>();
+    if (!dictionary)
+        return nullptr;
+    auto found = dictionary->find(key);
+    return found == dictionary->end() ? nullptr : &found->second;
+}
+
+std::optional<std::int64_t> PropertyList::integer() const
+{
+    if (const auto* value = get<std::int64_t>())
+        return *value;
+    return std::nullopt;
+}
+
+
+namespace {
+
+void appendUTF8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The binary form: a header, objects, an offset table and a trailer that locates them. Every object is
+// decoded once and shared by all that refer to it, so repeated references cost nothing and cannot multiply.
+class BinaryReader {
+public:
+    explicit BinaryReader(const Data& bytes)
+        : m_bytes(bytes)
+    {
+    }
+
+    PropertyList read()
+    {
+        static constexpr std::size_t headerLength = 8, trailerLength = 32;
+        if (m_bytes.size() < headerLength + trailerLength || std::memcmp(m_bytes.data(), "bplist00", headerLength) != 0)
+            throw PropertyListError("not a binary property list");
+        std::size_t trailer = m_bytes.size() - trailerLength;
+        m_offsetSize = m_bytes[trailer + 6];
+        m_referenceSize = m_bytes[trailer + 7];
+        std::uint64_t objectCount = readUnsigned(trailer + 8, 8);
+        std::uint64_t topObject = readUnsigned(trailer + 16, 8);
+        std::uint64_t tableOffset = readUnsigned(trailer + 24, 8);
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_referenceSize < 1 || m_referenceSize > 8)
+            throw PropertyListError("invalid integer sizes in the trailer");
+        if (objectCount == 0 || objectCount > PropertyList::maximumObjects || topObject >= objectCount)
+            throw PropertyListError("invalid object count or top object");
+        if (tableOffset < headerLength || tableOffset > trailer || (trailer - tableOffset) / m_offsetSize < objectCount)
+            throw PropertyListError("the offset table lies outside the document");
+        m_tableOffset = static_cast<std::size_t>(tableOffset);
+        m_objectsEnd = m_tableOffset;
+        m_objectCount = static_cast<std::size_t>(objectCount);
+        m_decoded.resize(m_objectCount);
+        m_inProgress.assign(m_objectCount, false);
+        return object(static_cast<std::size_t>(topObject), 0);
+    }
+
+private:
+    std::uint64_t readUnsigned(std::size_t offset, std::size_t length) const
+    {
+        if (offset > m_bytes.size() || m_bytes.size() - offset < length)
+            throw PropertyListError("a value runs past the end of the document");
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < length; ++i)
+            value = (value << 8) | m_bytes[offset + i];
+        return value;
+    }
+
+    std::size_t objectOffset(std::size_t index) const
+    {
+        std::uint64_t offset = readUnsigned(m_tableOffset + index * m_offsetSize, m_offsetSize);
+        if (offset < 8 || offset >= m_objectsEnd)
+            throw PropertyListError("object " + std::to_string(index) + " lies outside the object area");
+        return static_cast<std::size_t>(offset);
+    }
+
+    std::size_t reference(std::size_t offset) const
+    {
+        std::uint64_t index = readUnsigned(offset, m_referenceSize);
+        if (index >= m_objectCount)
+            throw PropertyListError("reference to object " + std::to_string(index) + " of " + std::to_string(m_objectCount));
+        return static_cast<std::size_t>(index);
+    }
+
+    // The count in a marker's low nibble, or in the integer object that follows when the nibble is 15.
+    std::size_t count(std::size_t& offset, std::uint8_t marker) const
+    {
+        std::size_t value = marker & 0x0F;
+        if (value != 0x0F)
+            return value;
+        requireBytes(offset, 1);
+        std::uint8_t lengthMarker = m_bytes[offset];
+        if ((lengthMarker & 0xF0) != 0x10 || (lengthMarker & 0x0F) > 3)
+            throw PropertyListError("invalid object length");
+        std::size_t width = std::size_t(1) << (lengthMarker & 0x0F);
+        requireBytes(offset + 1, width);
+        std::uint64_t length = readUnsigned(offset + 1, width);
+        offset += 1 + width;
+        if (length > m_objectsEnd)
+            throw PropertyListError("object length exceeds the document");
+        return static_cast<std::size_t>(length);
+    }
+
+    void requireBytes(std::size_t offset, std::size_t length) const
+    {
+        if (offset > m_objectsEnd || m_objectsEnd - offset < length)
+            throw PropertyListError("an object runs past the object area");
+    }
+
+    PropertyList object(std::size_t index, std::size_t depth)
+    {
+        if (m_decoded[index])
+            return *m_decoded[index];
+        if (m_inProgress[index])
+            throw PropertyListError("object " + std::to_string(index) + " contains itself");
+        if (depth > PropertyList::maximumDepth)
+            throw PropertyListError("objects nest too deep");
+        m_inProgress[index] = true;
+        PropertyList value = parse(objectOffset(index), depth);
+        m_inProgress[index] = false;
+        m_decoded[index] = value;
+        return value;
+    }
+
+    PropertyList parse(std::size_t offset, std::size_t depth)
+    {
+        std::uint8_t marker = m_bytes[offset++];
+        std::uint8_t low = marker & 0x0F;
+        switch (marker >> 4) {
+        case 0x0:
+            if (marker == 0x08 || marker == 0x09)
+                return PropertyList(marker == 0x09);
+            break;
+        case 0x1: {
+            if (low > 4)
+                break;
+            std::size_t width = std::size_t(1) << low;
+            requireBytes(offset, width);
+            if (width == 16) {
+                // Written for values beyond the signed 64-bit range; the high half is then zero.
+                std::uint64_t high = readUnsigned(offset, 8), value = readUnsigned(offset + 8, 8);
+                if (high == 0)
+                    return value > INT64_MAX ? PropertyList(value) : PropertyList(static_cast<std::int64_t>(value));
+                if (high == UINT64_MAX && value > INT64_MAX)
+                    return PropertyList(static_cast<std::int64_t>(value));
+                throw PropertyListError("integer beyond 64 bits");
+            }
+            // One, two and four bytes are unsigned; eight bytes are signed (negative numbers take eight).
+            return PropertyList(static_cast<std::int64_t>(readUnsigned(offset, width)));
+        }
+        case 0x2:
+            if (low == 2) {
+                requireBytes(offset, 4);
+                return PropertyList(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(readUnsigned(offset, 4)))));
+            }
+            if (low == 3) {
+                requireBytes(offset, 8);
+                return PropertyList(std::bit_cast<double>(readUnsigned(offset, 8)));
+            }
+            break;
+        case 0x3:
+            if (marker == 0x33) {
+                requireBytes(offset, 8);
+                return PropertyList(Date { std::bit_cast<double>(readUnsigned(offset, 8)) });
+            }
+            break;
+        case 0x4: {
+            std::size_t length = count(offset, marker);
+            requireBytes(offset, length);
+            auto begin = m_bytes.begin() + static_cast<std::ptrdiff_t>(offset);
+            return PropertyList(Data(begin, begin + static_cast<std::ptrdiff_t>(length)));
+        }
+        case 0x5: {
+            std::size_t length = count(offset, marker);
+            requireBytes(offset, length);
+            std::string text(reinterpret_cast<const char*>(m_bytes.data() + offset), length);
+            if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+                throw PropertyListError("ASCII string with non-ASCII bytes");
+            return PropertyList(std::move(text));
+        }
+        case 0x6: {
+            std::size_t units = count(offset, marker);
+            if (units > m_objectsEnd / 2)
+                throw PropertyListError("string length exceeds the document");
+            requireBytes(offset, units * 2);
+            return PropertyList(utf8FromUTF16BigEndian(offset, units));
+        }
+        case 0x8: {
+            std::size_t width = std::size_t(low) + 1;
+            if (width > 8)
+                break;
+            requireBytes(offset, width);
+            return PropertyList(PropertyList::UID { readUnsigned(offset, width) });
+        }
+        case 0xA:
+        case 0xC: {
+            std::size_t length = count(offset, marker);
+            if (length > m_objectsEnd / m_referenceSize)
+                throw PropertyListError("array length exceeds the document");
+            requireBytes(offset, length * m_referenceSize);
+            PropertyList::Array array;
+            array.reserve(length);
+            for (std::size_t i = 0; i < length; ++i)
+                array.push_back(object(reference(offset + i * m_referenceSize), depth + 1));
+            return PropertyList(std::move(array));
+        }
+        case 0xD: {
+            std::size_t length = count(offset, marker);
+            if (length > m_objectsEnd / (2 * m_referenceSize))
+                throw PropertyListError("dictionary length exceeds the document");
+            requireBytes(offset, 2 * length * m_referenceSize);
+            PropertyList::Dictionary dictionary;
+            for (std::size_t i = 0; i < length; ++i) {
+                PropertyList key = object(reference(offset + i * m_referenceSize), depth + 1);
+                const std::string* name = key.get<std::string>();
+                if (!name)
+                    throw PropertyListError("dictionary key that is no string");
+                dictionary.insert_or_assign(*name, object(reference(offset + (length + i) * m_referenceSize), depth + 1));
+            }
+            return PropertyList(std::move(dictionary));
+        }
+        default:
+            break;
+        }
+        throw PropertyListError("unknown object marker " + std::to_string(marker));
+    }
+
+    std::string utf8FromUTF16BigEndian(std::size_t offset, std::size_t units) const
+    {
+        std::string out;
+        out.reserve(units);
+        for (std::size_t i = 0; i < units; ++i) {
+            char32_t unit = static_cast<char32_t>(readUnsigned(offset + 2 * i, 2));
+            if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units) {
+                char32_t next = static_cast<char32_t>(readUnsigned(offset + 2 * (i + 1), 2));
+                if (next >= 0xDC00 && next < 0xE000) {
+                    appendUTF8(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                    ++i;
+                    continue;
+                }
+            }
+            appendUTF8(out, unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+        }
+        return out;
+    }
+
+    const Data& m_bytes;
+    std::size_t m_offsetSize = 0;
+    std::size_t m_referenceSize = 0;
+    std::size_t m_tableOffset = 0;
+    std::size_t m_objectsEnd = 0;
+    std::size_t m_objectCount = 0;
+    std::vector<std::optional<PropertyList>> m_decoded;
+    std::vector<bool> m_inProgress;
+};
+
+}
+
+PropertyList PropertyList::readBinary(const Data& bytes)
+{
+    return BinaryReader(bytes).read();
+}
+
+PropertyList PropertyList::read(const Data& bytes)
+{
+    if (bytes.size() >= 6 && std::memcmp(bytes.data(), "bplist", 6) == 0)
+        return readBinary(bytes);
+    return readXML(bytes);
+}
+
+}

@@ -1,0 +1,60 @@
+#include "Platform/AttributedText.h"
+
+#include <gtest/gtest.h>
+
+using Platform::AttributedText;
+
+namespace {
+
+AttributedText::Attributes bold()
+{
+    return { AttributedText::Font { "Sans", 12, AttributedText::boldTrait }, std::nullopt, std::nullopt };
+}
+
+std::vector<std::pair<AttributedText::Range, bool>> runs(const AttributedText& text, AttributedText::Range range)
+{
+    std::vector<std::pair<AttributedText::Range, bool>> found;
+    text.enumerateAttributes(range, [&](const AttributedText::Attributes& attributes, AttributedText::Range part) {
+        found.emplace_back(part, attributes.font.has_value());
+    });
+    return found;
+}
+
+using Runs = std::vector<std::pair<AttributedText::Range, bool>>;
+
+}
+
+TEST(AttributedText, CountsUTF16CodeUnits)
+{
+    AttributedText text("a\U0001F600\xFF");
+    EXPECT_EQ(text.length(), 4u);
+    EXPECT_EQ(text.characterAt(1), 0xD83D);
+    EXPECT_EQ(text.characterAt(4), 0);
+    EXPECT_EQ(text.utf8(), "a\U0001F600\uFFFD");
+    // A cut through a surrogate pair reads as the replacement character.
+    EXPECT_EQ(text.attributedSubstring({ 0, 2 }).utf8(), "a\uFFFD");
+}
+
+TEST(AttributedText, KeepsRunsMaximalAndCutsThemToRanges)
+{
+    AttributedText text("ab");
+    text.append("cd", bold());
+    text.append("e", bold());
+    text.append("f");
+    EXPECT_EQ(runs(text, { 0, 6 }), (Runs { { { 0, 2 }, false }, { { 2, 3 }, true }, { { 5, 1 }, false } }));
+    EXPECT_EQ(runs(text, { 1, 3 }), (Runs { { { 1, 1 }, false }, { { 2, 2 }, true } }));
+    EXPECT_EQ(runs(text, { 4, 100 }), (Runs { { { 4, 1 }, true }, { { 5, 1 }, false } }));
+    EXPECT_TRUE(runs(text, { 6, 1 }).empty());
+
+    text.setAttributes(bold(), { 1, 1 });
+    EXPECT_EQ(runs(text, { 0, 6 }), (Runs { { { 0, 1 }, false }, { { 1, 4 }, true }, { { 5, 1 }, false } }));
+    text.setAttributes({}, { 0, 6 });
+    EXPECT_EQ(runs(text, { 0, 6 }), (Runs { { { 0, 6 }, false } }));
+    text.setAttributes(bold(), { 5, 10 });
+    EXPECT_EQ(runs(text, { 0, 6 }), (Runs { { { 0, 5 }, false }, { { 5, 1 }, true } }));
+    EXPECT_EQ(text.attributedSubstring({ 4, 2 }), [] {
+        AttributedText expected("e");
+        expected.append("f", bold());
+        return expected;
+    }());
+}
