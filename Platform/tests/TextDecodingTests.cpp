@@ -9,7 +9,9 @@ TEST(TextDecoding, DecodesStrictly)
     EXPECT_EQ(decodeText("caf\xE9", "UTF-8"), std::nullopt);
     EXPECT_EQ(decodeText("\xED\xA0\x80", "UTF-8"), std::nullopt); // an encoded surrogate
     EXPECT_EQ(decodeText("caf\xE9 \x80", "windows-1252"), "café €");
-    EXPECT_EQ(decodeText("\x81", "windows-1252"), std::nullopt); // unassigned in the code page
+    // The five bytes that code page 1252 leaves unassigned read as the C1 controls of the same value.
+    EXPECT_EQ(decodeText("\x81", "windows-1252"), "\u0081");
+    EXPECT_EQ(decodeText("a\xFF", "US-ASCII"), std::nullopt);
     EXPECT_EQ(decodeText("a", "no-such-encoding"), std::nullopt);
 }
 
@@ -21,5 +23,5 @@ TEST(TextDecoding, ReadsUTF16ByItsByteOrderMark)
     EXPECT_EQ(Platform::decodeUTF16("a\0\xE9\0"s), "aé");
     EXPECT_EQ(Platform::decodeUTF16("a\0b"s), std::nullopt); // an odd number of bytes
     EXPECT_EQ(Platform::decodeUTF16("\x00\xD8" "a\0"s), std::nullopt); // an unpaired surrogate
-    EXPECT_EQ(Platform::decodeTextLeniently("a\x81", "windows-1252"), u"a\uFFFD");
+    EXPECT_EQ(Platform::decodeTextLeniently("a\xFF", "US-ASCII"), u"a\uFFFD");
 }

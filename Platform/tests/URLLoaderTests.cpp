@@ -43,11 +43,11 @@ TEST(URLLoader, ReadsFileURLs)
 {
     auto path = std::filesystem::temp_directory_path() / "url-loader-test.bin";
     std::ofstream(path) << "file body";
-    auto response = URLLoader::load({ URL::fileURL(path.string()) });
+    auto response = URLLoader::load({ URL::fileURL(path) });
     EXPECT_FALSE(response.statusCode);
     EXPECT_EQ(std::string(response.data.begin(), response.data.end()), "file body");
     std::filesystem::remove(path);
-    EXPECT_EQ(failure({ URL::fileURL(path.string()) }), URLError::Code::fileDoesNotExist);
+    EXPECT_EQ(failure({ URL::fileURL(path) }), URLError::Code::fileDoesNotExist);
 }
 
 TEST(URLLoader, ReportsFailures)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -39,7 +40,8 @@ TEST(FontRegistration, MakesFontsFromBytes)
 
 TEST(FontRegistration, LoadsFontsFromURLs)
 {
-    std::string body(reinterpret_cast<const char*>(fontBytes().data()), fontBytes().size());
+    Platform::Data font = fontBytes();
+    std::string body(font.begin(), font.end());
     LoopbackHTTPServer served(200, body, "font/ttf");
     LoopbackHTTPServer errorPage(404, "<html>missing</html>", "text/html");
     // An error page that happens to carry font bytes is still no font.
@@ -47,7 +49,7 @@ TEST(FontRegistration, LoadsFontsFromURLs)
 
     testing::internal::CaptureStdout();
     auto fromServer = Platform::syncWait(FontRegistration::registerFont(*Platform::URL::parse(served.url("/a.ttf")), 32));
-    auto fromFile = FontRegistration::registerFontNow(Platform::URL::fileURL(std::string(fontPath)), 12);
+    auto fromFile = FontRegistration::registerFontNow(Platform::URL::fileURL(std::filesystem::path(fontPath)), 12);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_TRUE(fromServer);
     EXPECT_EQ(fromServer->pointSize(), 32);

@@ -39,8 +39,8 @@ TEST(PasteboardText, DecodesHTMLWithFallbacks)
         { "\xFF\xFE<\0b\0>\0"s, "<b>" },
         // Neither UTF-8 nor UTF-16 (an odd length): code page 1252.
         { "<b>caf\xE9</b>", "<b>café</b>" },
-        // Undecodable in all three.
-        { "\x81", std::nullopt },
+        // Code page 1252 reads every byte: its unassigned ones as C1 controls.
+        { "\x81", "\u0081" },
     };
     for (const auto& [data, expected] : rows) {
         MemoryPasteboard pasteboard;

@@ -98,10 +98,10 @@ TEST(TNFontInfo, ReadsAnInstalledFont)
         const char* json;
     };
     const Row rows[] = {
-        { "DejaVuSans-Bold.ttf", R"({"style":"bold","variable":false,"weight":0.4,"width":0})" },
-        { "DejaVuSans-ExtraLight.ttf", R"({"style":"regular","variable":false,"weight":-0.315,"width":0})" },
-        { "DejaVuSansMono.ttf", R"({"style":"monoSpace","variable":false,"weight":0,"width":0})" },
-        { "DejaVuSerifCondensed-Italic.ttf", R"({"style":"italic","variable":false,"weight":0,"width":-0.1})" },
+        { "DejaVuSans-Bold.ttf", R"({"style":"bold","variable":false,"weight":0.4,"width":0.0})" },
+        { "DejaVuSans-ExtraLight.ttf", R"({"style":"regular","variable":false,"weight":-0.315,"width":0.0})" },
+        { "DejaVuSansMono.ttf", R"({"style":"monoSpace","variable":false,"weight":0.0,"width":0.0})" },
+        { "DejaVuSerifCondensed-Italic.ttf", R"({"style":"italic","variable":false,"weight":0.0,"width":-0.1})" },
     };
     for (const Row& row : rows) {
         std::ifstream file(std::string("/usr/share/fonts/truetype/dejavu/") + row.file, std::ios::binary);

@@ -176,11 +176,9 @@ private:
             dictionary.insert_or_assign(textOf(children[i]), value(children[i + 1], depth + 1));
         }
         // The XML form writes a UID as a dictionary of one integer under "CF$UID".
-        if (dictionary.size() == 1) {
-            if (const PropertyList* uid = PropertyList(dictionary).member("CF$UID")) {
-                if (auto number = uid->integer(); number && *number >= 0)
-                    return PropertyList(PropertyList::UID { static_cast<std::uint64_t>(*number) });
-            }
+        if (dictionary.size() == 1 && dictionary.begin()->first == "CF$UID") {
+            if (auto number = dictionary.begin()->second.integer(); number && *number >= 0)
+                return PropertyList(PropertyList::UID { static_cast<std::uint64_t>(*number) });
         }
         return PropertyList(std::move(dictionary));
     }

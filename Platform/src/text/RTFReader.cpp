@@ -112,11 +112,13 @@ public:
                     return std::nullopt;
                 m_groups.push_back(m_groups.empty() ? GroupState() : m_groups.back());
                 m_ignorable = false;
+                m_fallbackToSkip = 0;
             } else if (c == '}') {
                 flushBytes();
                 ++m_pos;
                 if (m_groups.empty())
                     break;
+                m_fallbackToSkip = 0;
                 endGroup();
                 if (m_groups.empty())
                     break; // the document's closing brace
