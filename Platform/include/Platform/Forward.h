@@ -47,4 +47,17 @@ class URL;
 class UUID;
 template<typename T> struct Coding;
 
+class AttributedText;
+class Pasteboard;
+class MemoryPasteboard;
+class PropertyList;
+class PropertyListError;
+class KeyedArchive;
+struct FontDescriptor;
+class FontFace;
+class RTFReader;
+struct URLRequest;
+struct URLResponse;
+class URLLoader;
+
 }

@@ -28,5 +28,9 @@ template<typename T> class AsyncObjectPool;
 template<typename T> class ObjectPool;
 struct FileSystemInfo;
 class InstanceCounter;
+class TNFontInfo;
+class FontRegistration;
+class ClassicStyledTextPasteboard;
+struct PasteboardType;
 
 }
