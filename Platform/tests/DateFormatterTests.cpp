@@ -53,3 +53,42 @@ TEST(DateFormatter, ServesManyThreadsAtOnce)
         thread.join();
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
+
+TEST(DateFormatter, FormatsTheLocalesStyles)
+{
+    using Style = DateFormatter::Style;
+    Date date = Date::fromUnixTime(1623769445); // 2021-06-15 15:04:05 UTC
+    struct Row {
+        const char* description;
+        const char* locale;
+        Style dateStyle;
+        Style timeStyle;
+        const char* expected;
+    } rows[] = {
+        { "short date", "en_US", Style::short_, Style::none, "6/15/21" },
+        { "medium date", "en_US", Style::medium, Style::none, "Jun 15, 2021" },
+        { "long date", "en_US", Style::long_, Style::none, "June 15, 2021" },
+        { "full date", "en_US", Style::full, Style::none, "Tuesday, June 15, 2021" },
+        { "short time", "en_GB", Style::none, Style::short_, "15:04" },
+        { "medium time", "en_GB", Style::none, Style::medium, "15:04:05" },
+        { "short date, other locale", "de_DE", Style::short_, Style::none, "15.06.21" },
+        { "both parts", "de_DE", Style::medium, Style::short_, "15.06.2021, 15:04" },
+        { "neither part", "en_US", Style::none, Style::none, "" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.description);
+        EXPECT_EQ(DateFormatter(row.locale, row.dateStyle, row.timeStyle, "UTC").string(date), row.expected);
+    }
+}
+
+TEST(DateFormatter, CurrentLocaleAndZoneCanBeReplaced)
+{
+    DateFormatter::setCurrentLocale("de_DE");
+    DateFormatter::setCurrentTimeZone("Asia/Tokyo");
+    EXPECT_EQ(DateFormatter::currentLocaleIdentifier(), "de_DE");
+    EXPECT_EQ(DateFormatter::currentTimeZoneIdentifier(), "Asia/Tokyo");
+    DateFormatter current(DateFormatter::currentLocaleIdentifier(), DateFormatter::Style::medium, DateFormatter::Style::short_);
+    EXPECT_EQ(current.string(Date::fromUnixTime(1623769445)), "16.06.2021, 00:04");
+    EXPECT_THROW(DateFormatter::setCurrentTimeZone("Nowhere/Atlantis"), std::invalid_argument);
+    EXPECT_EQ(DateFormatter::currentTimeZoneIdentifier(), "Asia/Tokyo");
+}

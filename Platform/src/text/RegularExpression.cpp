@@ -1,0 +1,55 @@
+#include "Platform/RegularExpression.h"
+
+#include <climits>
+#include <unicode/regex.h>
+
+namespace Platform {
+
+namespace {
+
+icu::UnicodeString unicode(std::string_view text)
+{
+    if (text.size() > INT32_MAX)
+        throw std::length_error("text too long for the regular expression engine");
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+}
+
+}
+
+struct RegularExpression::Implementation {
+    std::unique_ptr<icu::RegexPattern> pattern;
+};
+
+RegularExpression::RegularExpression(std::string_view pattern)
+    : m_pattern(pattern)
+    , m_implementation(std::make_unique<Implementation>())
+{
+    UParseError where {};
+    UErrorCode status = U_ZERO_ERROR;
+    m_implementation->pattern.reset(icu::RegexPattern::compile(unicode(pattern), 0, where, status));
+    if (U_FAILURE(status) || !m_implementation->pattern)
+        throw InvalidPattern("invalid regular expression /" + m_pattern + "/: " + u_errorName(status) + " at offset "
+            + std::to_string(where.offset));
+}
+
+RegularExpression::~RegularExpression() = default;
+
+bool RegularExpression::containsMatch(std::string_view text, int timeLimit) const
+{
+    icu::UnicodeString input = unicode(text);
+    UErrorCode status = U_ZERO_ERROR;
+    // A compiled pattern is shared read-only; each search gets its own matcher.
+    std::unique_ptr<icu::RegexMatcher> matcher(m_implementation->pattern->matcher(input, status));
+    if (U_SUCCESS(status) && timeLimit > 0)
+        matcher->setTimeLimit(timeLimit, status);
+    if (U_FAILURE(status))
+        throw SearchFailed(std::string("cannot search with /") + m_pattern + "/: " + u_errorName(status));
+    bool found = matcher->find(0, status);
+    if (status == U_REGEX_TIME_OUT)
+        throw TimeLimitExceeded("search with /" + m_pattern + "/ exceeded its time limit");
+    if (U_FAILURE(status))
+        throw SearchFailed("search with /" + m_pattern + "/ failed: " + u_errorName(status));
+    return found;
+}
+
+}
