@@ -4,8 +4,6 @@
 
 namespace TNZelvoIL {
 
-class TNSegmentValue;
-
 /// Combines two segment values with a calculation operator. Never fails.
 ///
 /// Arithmetic and ordering work on the operands' single-precision views, also for integers (so

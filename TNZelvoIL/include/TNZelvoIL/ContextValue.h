@@ -119,6 +119,9 @@ public:
     /// objects, a slate text's nodes as arrays and dictionaries.
     template <typename T>
     std::optional<T> rawValue() const;
+    /// The payload as a dynamic element value (TNZelvoIL/TNElementValue.h), as rawValue<Platform::AnyValue>()
+    /// gives it: lists and dictionaries as lists and maps of context values.
+    TNElementValue asTNElementValue() const;
 
     /// The string entries of a dictionary; empty for other kinds.
     std::map<std::string, std::string> asRawDictionary() const;

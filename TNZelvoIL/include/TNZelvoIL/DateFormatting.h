@@ -4,8 +4,6 @@
 
 namespace TNZelvoIL {
 
-class TNSegmentValue;
-
 /// The value of a format segment rendered through its operator, in the current locale and time zone.
 ///
 /// The eight styles and custom patterns format the value's date view (so a text that is no

@@ -23,5 +23,8 @@ class ContextValue;
 struct ResponsiveContextValue;
 struct TrueValue;
 struct FalseValue;
+class TNElementValue;
+class TNSegmentValue;
+class TNExpression;
 
 }
