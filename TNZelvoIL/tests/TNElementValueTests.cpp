@@ -2,6 +2,8 @@
 
 #include "TNZelvoIL/Segment.h"
 
+#include <Platform/JSONCoding.h>
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -224,4 +226,65 @@ TEST(TNElementValue, HashingFollowsTheValue)
     EXPECT_EQ(hash(nothing), hash(of(AnyValue::Array { AnyValue(1) }))); // neither feeds anything
     EXPECT_NE(hash(of("a")), hash(of("b")));
     EXPECT_NE(hash(of(Platform::Date { 1 })), hash(of(Platform::Date { 2 })));
+}
+
+TEST(TNElementValue, DecodingTakesTheFirstAttemptThatFits)
+{
+    using Array = AnyValue::Array;
+    using Dictionary = AnyValue::Dictionary;
+    struct Row {
+        const char* json;
+        AnyValue held;
+    };
+    const Row rows[] = {
+        { R"({"I": 5})", AnyValue(std::int64_t(5)) }, // a persisted context value gives its payload
+        { R"({"S": "x"})", AnyValue("x") },
+        { R"({"a": true})", Dictionary { { "a", true } } },
+        { R"({"a": 1, "b": 2})", Dictionary { { "a", std::int64_t(1) }, { "b", std::int64_t(2) } } },
+        { R"({"a": 1, "b": 2.5})", Dictionary { { "a", 1.0 }, { "b", 2.5 } } }, // doubles come before floats
+        { R"({"a": "x"})", Dictionary { { "a", "x" } } },
+        { "true", AnyValue(true) },
+        { "5", AnyValue(std::int64_t(5)) },
+        { "2.5", AnyValue(2.5) },
+        { R"("s")", AnyValue("s") },
+        { "[true, false]", Array { true, false } },
+        { "[1, 2]", Array { std::int64_t(1), std::int64_t(2) } },
+        { "[1, 2.5]", Array { 1.0, 2.5 } },
+        { R"(["a"])", Array { "a" } },
+        { R"([1, "a", true])", Array { "1", "a", "true" } }, // a mixed list keeps its items' strings
+        { "[]", Array {} },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.json);
+        TNElementValue value = Platform::JSONDecoder().decode<TNElementValue>(std::string_view(row.json));
+        ASSERT_TRUE(value.value);
+        EXPECT_EQ(value.value->kind(), row.held.kind());
+        EXPECT_TRUE(*value.value == row.held) << value.value->description();
+    }
+}
+
+TEST(TNElementValue, DecodingFailures)
+{
+    using Kind = Platform::DecodingError::Kind;
+    struct Row {
+        const char* json;
+        Kind kind;
+    };
+    const Row rows[] = {
+        { R"({"a": 1, "b": "x"})", Kind::typeMismatch }, // no attempt fits
+        { "null", Kind::valueNotFound }, // ends decoding at the first attempt
+        { "[1, null]", Kind::valueNotFound }, // ends decoding at the first list attempt
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.json);
+        try {
+            Platform::JSONDecoder().decode<TNElementValue>(std::string_view(row.json));
+            ADD_FAILURE() << "decoded";
+        } catch (const Platform::DecodingError& error) {
+            EXPECT_EQ(error.kind(), row.kind);
+            if (row.kind == Kind::typeMismatch) {
+                EXPECT_TRUE(error.debugDescription().starts_with("Value type not recognised ")) << error.debugDescription();
+            }
+        }
+    }
 }
