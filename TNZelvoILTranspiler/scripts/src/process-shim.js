@@ -1,0 +1,2 @@
+// The CSS libraries read a few settings from Node's process object; the script context has none.
+export const process = { env: {}, cwd: () => "/" };
