@@ -373,8 +373,12 @@ function condition(item) {
 
 function repeat(item) {
     const times = item.times;
-    if (times.type === "name")
+    if (times.type === "name") {
+        // The count is read by key, not by value path: a dotted name would silently repeat nothing.
+        if (/\.|::/.test(times.value))
+            fail(times, `repeat takes a property name, not the path ${times.value}`);
         return { repeats: { arg: times.value, block: blockOf(item.nodes) } };
+    }
     const count = Number(times.value);
     if (!/^[0-9]+$/.test(times.value) || !Number.isSafeInteger(count))
         fail(times, "repeat takes a whole number or a property name");

@@ -103,6 +103,7 @@ test("mistakes after a correct parse name their line and column", () => {
         ["{{> include card template=x }}", "line 1 col 18: the argument template is given twice"],
         ["{{> image p a=1.5 }}", "line 1 col 15: an argument's number is a whole number"],
         ["{{#repeat 2.5}}x{{/repeat}}", "line 1 col 11: repeat takes a whole number"],
+        ["{{#repeat plan.stars}}x{{/repeat}}", "line 1 col 11: repeat takes a property name, not the path plan.stars"],
         ["{{#portal footer}}x{{/portal}}", "line 1 col 11: unknown portal area \"footer\""],
     ];
     const failures = rows.filter(([source, expected]) => !errorOf(source).includes(expected))
