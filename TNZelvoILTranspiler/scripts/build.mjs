@@ -1,10 +1,9 @@
 // Bundles the two script resources into classic scripts (no modules, no Node built-ins, no timers):
 //   node build.mjs <output folder> <folder for generated sources>
 import { execFileSync } from "node:child_process";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import * as esbuild from "esbuild";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [outputFolder, generatedFolder] = process.argv.slice(2).map((folder) => path.resolve(folder));
@@ -12,6 +11,11 @@ if (!outputFolder || !generatedFolder) {
     console.error("usage: node build.mjs <output folder> <generated folder>");
     process.exit(2);
 }
+if (!existsSync(path.join(here, "node_modules", "esbuild"))) {
+    console.error(`${here}/node_modules is missing: run scripts/setup first`);
+    process.exit(1);
+}
+const esbuild = await import("esbuild");
 mkdirSync(outputFolder, { recursive: true });
 mkdirSync(generatedFolder, { recursive: true });
 
