@@ -33,6 +33,7 @@ const common = {
     platform: "browser",
     target: "es2020",
     legalComments: "none",
+    absWorkingDir: here, // module paths in the bundle do not depend on where the build runs
     nodePaths: [path.join(here, "node_modules")],
     alias: { "zelvo-src": sources },
     logLevel: "warning",
