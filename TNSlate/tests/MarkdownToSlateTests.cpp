@@ -92,6 +92,10 @@ TEST(MarkdownToSlate, ReadsInlineSpans)
         { "a combining mark makes an asterisk another character", "*\u0301a*", R"([{"type":"paragraph","children":[{"text":"*\u0301a*"}]}])" },
         { "heading content is parsed", "# *i*", R"([{"type":"heading-one","children":[{"text":"i","italic":true}]}])" },
         { "invalid UTF-8 is repaired", "a\xFF", R"([{"type":"paragraph","children":[{"text":"a\uFFFD"}]}])" },
+        { "a failed link leaves later brackets free", "[a] [b](tel:1) [d",
+            R"([{"type":"paragraph","children":[{"text":"[a] "},{"text":"b","link":{"url":"tel:1","openInNewWindow":false,"attributes":{}}},{"text":" [d"}]}])" },
+        { "a failed bold leaves later emphasis free", "**a *b* c",
+            R"([{"type":"paragraph","children":[{"text":"*"},{"text":"a ","italic":true},{"text":"b* c"}]}])" },
     });
 }
 
@@ -117,6 +121,15 @@ TEST(MarkdownDetector, LooksLikeMarkdown)
         { "use `ls` here", true },
         { "``", false },
         { "2 * 3 * 4", false },
+        { "[[a](b)", true },
+        { "[a](b] c)", true },
+        { "[a]](b)", false },
+        { "[a]())", false },
+        { "[a](b", false },
+        { "***a***", true },
+        { "**a*", false },
+        { "``a``", true },
+        { "`a", false },
     };
     for (const auto& [text, expected] : rows)
         EXPECT_EQ(MarkdownDetector::looksLikeMarkdown(text), expected) << text;

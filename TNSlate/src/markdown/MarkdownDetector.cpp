@@ -3,78 +3,109 @@
 #include "markdown/MarkdownText.h"
 #include "text/Characters.h"
 
-#include <unicode/regex.h>
-#include <unicode/utext.h>
+#include <Platform/RegularExpression.h>
 
 #include <array>
-#include <memory>
 
 namespace TNSlate {
 
 namespace {
 
-class LinePatterns {
-public:
-    LinePatterns()
-    {
-        static constexpr std::array<const char*, 6> sources {
-            R"(^#{1,6}\s)", // a heading
-            R"(^\s*([-*+]|\d+\.)\s+\S)", // a list item
-            R"(^>\s)", // a quote
-            R"(\[[^\]]+\]\([^)]+\))", // a link anywhere
-            R"(\*\*[^*\n]+\*\*)", // bold anywhere
-            R"(`[^`\n]+`)", // a code span anywhere
-        };
-        for (std::size_t i = 0; i < sources.size(); ++i) {
-            UErrorCode status = U_ZERO_ERROR;
-            UParseError error;
-            m_patterns[i].reset(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(sources[i]), 0, error, status));
-            if (U_FAILURE(status))
-                m_patterns[i].reset();
+// The tests that may match anywhere in a line are scanned by hand in one pass: as backtracking regular
+// expressions ("\[[^\]]+\]\([^)]+\)" and the like) they take time quadratic in the line's length, and pasted
+// text can hold very long lines. Bytes stand for code points here: the ASCII characters tested never occur
+// inside the encoding of another character.
+
+// "\[[^\]]+\]\([^)]+\)": a "]" right before "(", with a "[" before it that leaves at least one character and
+// no "]" between, and after the "(" at least one character that is not ")" followed later by a ")".
+bool containsLinkSpan(std::string_view line)
+{
+    const std::size_t lastParenthesis = line.rfind(')');
+    if (lastParenthesis == std::string_view::npos)
+        return false;
+    std::size_t openBracket = std::string_view::npos; // the first "[" since the last "]"
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '[') {
+            if (openBracket == std::string_view::npos)
+                openBracket = i;
+        } else if (line[i] == ']') {
+            bool textBefore = openBracket != std::string_view::npos && openBracket + 1 < i;
+            if (textBefore && i + 2 < line.size() && line[i + 1] == '(' && line[i + 2] != ')' && lastParenthesis > i + 2)
+                return true;
+            openBracket = std::string_view::npos;
         }
     }
+    return false;
+}
 
-    // The fence test sits between the quote and the link pattern; the order only decides which test answers
-    // first, not the answer.
-    bool matches(std::string_view line) const
-    {
-        if (Markdown::Graphemes(line).startsWith(0, "```"))
+// At least `count` delimiters, then one or more characters that are neither the delimiter nor a line feed, then
+// at least `count` delimiters again: "\*\*[^*\n]+\*\*" for two asterisks, "`[^`\n]+`" for one backtick.
+bool containsDelimitedSpan(std::string_view line, char delimiter, std::size_t count)
+{
+    std::size_t before = 0; // delimiters right before the current stretch of other characters
+    std::size_t stretch = 0;
+    bool lineFeed = false;
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] != delimiter) {
+            lineFeed = lineFeed || line[i] == '\n';
+            ++stretch;
+            ++i;
+            continue;
+        }
+        std::size_t run = 0;
+        for (; i < line.size() && line[i] == delimiter; ++i)
+            ++run;
+        if (before >= count && stretch > 0 && !lineFeed && run >= count)
             return true;
-        UErrorCode status = U_ZERO_ERROR;
-        UText* text = utext_openUTF8(nullptr, line.data(), static_cast<int64_t>(line.size()), &status);
-        if (U_FAILURE(status))
-            return false;
-        bool found = false;
-        for (const auto& pattern : m_patterns) {
-            if (!pattern)
-                continue;
-            status = U_ZERO_ERROR;
-            std::unique_ptr<icu::RegexMatcher> matcher(pattern->matcher(status));
-            if (U_FAILURE(status))
-                continue;
-            matcher->reset(text);
-            if (matcher->find(status) && U_SUCCESS(status)) {
-                found = true;
-                break;
+        before = run;
+        stretch = 0;
+        lineFeed = false;
+    }
+    return false;
+}
+
+class LinePatterns {
+public:
+    // Anchored at the start of the line, so a search tries one position and takes linear time.
+    bool matchesAtStart(std::string_view line) const
+    {
+        for (const Platform::RegularExpression& pattern : m_anchored) {
+            try {
+                if (pattern.containsMatch(line))
+                    return true;
+            } catch (const Platform::RegularExpression::SearchFailed&) {
+                // An engine that gives up has found no match.
             }
         }
-        utext_close(text);
-        return found;
+        return false;
     }
 
 private:
-    std::array<std::unique_ptr<icu::RegexPattern>, 6> m_patterns;
+    std::array<Platform::RegularExpression, 3> m_anchored {
+        Platform::RegularExpression(R"(^#{1,6}\s)"), // a heading
+        Platform::RegularExpression(R"(^\s*([-*+]|\d+\.)\s+\S)"), // a list item
+        Platform::RegularExpression(R"(^>\s)"), // a quote
+    };
 };
+
+bool lineLooksLikeMarkdown(std::string_view line)
+{
+    // Compiled once; a compiled expression may search on many threads at once.
+    static const LinePatterns patterns;
+    return patterns.matchesAtStart(line)
+        || Characters::hasWholeAt(line, "```", 0) // a fence
+        || containsLinkSpan(line) // a link anywhere
+        || containsDelimitedSpan(line, '*', 2) // bold anywhere
+        || containsDelimitedSpan(line, '`', 1); // a code span anywhere
+}
 
 }
 
 bool MarkdownDetector::looksLikeMarkdown(std::string_view text)
 {
-    // Compiled once; a RegexPattern is safe to share between threads, each call makes its own matchers.
-    static const LinePatterns patterns;
     const std::string valid = Characters::isValidUTF8(text) ? std::string(text) : Characters::repairUTF8(text);
     for (std::string_view line : Markdown::splitLines(valid)) {
-        if (patterns.matches(line))
+        if (lineLooksLikeMarkdown(line))
             return true;
     }
     return false;

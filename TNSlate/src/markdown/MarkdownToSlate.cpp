@@ -96,10 +96,18 @@ json makeBlock(std::string_view type, json children)
 }
 
 // The inline scanner over one piece of text. Positions count user-perceived characters.
+//
+// A span search that fails scans to the end of the text, and every later opening delimiter would scan the same
+// stretch again: quadratic time for text such as many "[" or "[a](" in a row. A search's course from a given
+// position does not depend on where it started (except for the empty-span test at its own start), so the
+// positions a search has passed are remembered per kind of span: a later search of that kind that reaches one
+// has the same outcome as the earlier one, which can only have failed, since after a success the scanner resumes
+// past every position that search passed. Link brackets are found with cursors that only move forward.
 class InlineParser {
 public:
     explicit InlineParser(std::string_view text)
         : m_characters(text)
+        , m_passed(m_characters.size(), 0)
     {
     }
 
@@ -121,7 +129,7 @@ public:
                 position += 2;
                 continue;
             }
-            if (auto span = findDelimitedSpan("**", position); span || (span = findDelimitedSpan("__", position))) {
+            if (auto span = findDelimitedSpan(SpanKind::doubleAsterisk, position); span || (span = findDelimitedSpan(SpanKind::doubleUnderscore, position))) {
                 flushText();
                 appendMarked(leaves, span->inner, "bold");
                 position = span->end;
@@ -133,7 +141,7 @@ public:
                 position = span->end;
                 continue;
             }
-            if (auto span = findDelimitedSpan("`", position)) {
+            if (auto span = findDelimitedSpan(SpanKind::backtick, position)) {
                 flushText();
                 leaves.push_back(json { { "text", span->inner }, { "code", true } });
                 position = span->end;
@@ -167,6 +175,22 @@ private:
         std::string_view target;
         std::size_t end;
     };
+    // Bits of m_passed.
+    enum SpanKind : std::uint8_t { doubleAsterisk = 1, doubleUnderscore = 2, backtick = 4, asteriskEmphasis = 8, underscoreEmphasis = 16 };
+
+    static std::string_view delimiter(SpanKind kind)
+    {
+        return kind == doubleAsterisk ? "**" : kind == doubleUnderscore ? "__" : "`";
+    }
+
+    // Marks `index` as passed by a search of `kind`; false when an earlier search of that kind passed it.
+    bool pass(std::size_t index, SpanKind kind)
+    {
+        if (m_passed[index] & kind)
+            return false;
+        m_passed[index] |= kind;
+        return true;
+    }
 
     static void appendMarked(json& leaves, std::string_view inner, const char* mark)
     {
@@ -176,12 +200,15 @@ private:
         }
     }
 
-    std::optional<Span> findDelimitedSpan(std::string_view delimiter, std::size_t position) const
+    std::optional<Span> findDelimitedSpan(SpanKind kind, std::size_t position)
     {
+        const std::string_view delimiter = InlineParser::delimiter(kind);
         if (!m_characters.startsWith(position, delimiter))
             return std::nullopt;
         const std::size_t start = position + delimiter.size();
         for (std::size_t index = start; index < m_characters.size();) {
+            if (!pass(index, kind))
+                return std::nullopt;
             if (m_characters.is(index, '\\')) {
                 index += 2;
             } else if (m_characters.is(index, '\n')) {
@@ -197,19 +224,25 @@ private:
         return std::nullopt;
     }
 
-    std::optional<Span> findEmphasisSpan(std::size_t position) const
+    std::optional<Span> findEmphasisSpan(std::size_t position)
     {
         char marker;
-        if (m_characters.is(position, '*'))
+        SpanKind kind;
+        if (m_characters.is(position, '*')) {
             marker = '*';
-        else if (m_characters.is(position, '_'))
+            kind = asteriskEmphasis;
+        } else if (m_characters.is(position, '_')) {
             marker = '_';
-        else
+            kind = underscoreEmphasis;
+        } else {
             return std::nullopt;
+        }
         const std::size_t start = position + 1;
         if (start >= m_characters.size() || m_characters.is(start, marker))
             return std::nullopt;
         for (std::size_t index = start; index < m_characters.size();) {
+            if (!pass(index, kind))
+                return std::nullopt;
             if (m_characters.is(index, '\\')) {
                 index += 2;
             } else if (m_characters.is(index, '\n')) {
@@ -228,24 +261,36 @@ private:
         return std::nullopt;
     }
 
-    std::optional<LinkSpan> findLinkSpan(std::size_t position) const
+    // The first `c` at or after `from`, or the size. Calls for one cursor come with `from` never decreasing.
+    std::size_t next(char c, std::size_t from, std::size_t& cursor) const
+    {
+        if (cursor < from || cursor == unset) {
+            cursor = from;
+            while (cursor < m_characters.size() && !m_characters.is(cursor, c))
+                ++cursor;
+        }
+        return cursor;
+    }
+
+    std::optional<LinkSpan> findLinkSpan(std::size_t position)
     {
         if (!m_characters.is(position, '['))
             return std::nullopt;
-        std::size_t close = position + 1;
-        while (close < m_characters.size() && !m_characters.is(close, ']'))
-            ++close;
+        const std::size_t close = next(']', position + 1, m_closeBracket);
         if (!m_characters.is(close + 1, '('))
             return std::nullopt;
-        std::size_t end = close + 2;
-        while (end < m_characters.size() && !m_characters.is(end, ')'))
-            ++end;
+        const std::size_t end = next(')', close + 2, m_closeParenthesis);
         if (end >= m_characters.size() || close == position + 1 || end == close + 2)
             return std::nullopt;
         return LinkSpan { m_characters.slice(position + 1, close), m_characters.slice(close + 2, end), end + 1 };
     }
 
+    static constexpr std::size_t unset = static_cast<std::size_t>(-1);
+
     Graphemes m_characters;
+    std::vector<std::uint8_t> m_passed;
+    std::size_t m_closeBracket = unset;
+    std::size_t m_closeParenthesis = unset;
 };
 
 json parseInline(std::string_view text)
@@ -255,7 +300,7 @@ json parseInline(std::string_view text)
 
 bool isFence(std::string_view line)
 {
-    return Graphemes(line).startsWith(0, "```");
+    return Characters::hasWholeAt(line, "```", 0);
 }
 
 bool isQuoteLine(std::string_view line)
