@@ -62,14 +62,14 @@ AttributedText::AttributedText(std::u16string text, const Attributes& attributes
     append(std::u16string_view(text), attributes);
 }
 
-void AttributedText::appendRun(std::size_t length, const Attributes& attributes)
+void AttributedText::appendRun(std::vector<Run>& runs, std::size_t length, const Attributes& attributes)
 {
     if (length == 0)
         return;
-    if (!m_runs.empty() && m_runs.back().attributes == attributes)
-        m_runs.back().length += length;
+    if (!runs.empty() && runs.back().attributes == attributes)
+        runs.back().end += length;
     else
-        m_runs.push_back({ length, attributes });
+        runs.push_back({ (runs.empty() ? 0 : runs.back().end) + length, attributes });
 }
 
 void AttributedText::append(std::string_view text, const Attributes& attributes)
@@ -80,44 +80,43 @@ void AttributedText::append(std::string_view text, const Attributes& attributes)
 void AttributedText::append(std::u16string_view text, const Attributes& attributes)
 {
     m_text.append(text);
-    appendRun(text.size(), attributes);
+    appendRun(m_runs, text.size(), attributes);
 }
 
 void AttributedText::append(const AttributedText& other)
 {
+    if (&other == this) {
+        const AttributedText copy = other;
+        append(copy);
+        return;
+    }
     m_text += other.m_text;
-    for (const Run& run : other.m_runs)
-        appendRun(run.length, run.attributes);
+    std::size_t start = 0;
+    for (const Run& run : other.m_runs) {
+        appendRun(m_runs, run.end - start, run.attributes);
+        start = run.end;
+    }
 }
 
 void AttributedText::setAttributes(const Attributes& attributes, Range range)
 {
     std::size_t start = std::min(range.location, length());
-    std::size_t end = std::min(range.end(), length());
+    std::size_t end = start + std::min(range.length, length() - start);
     if (start >= end)
         return;
     std::vector<Run> runs;
     std::size_t position = 0;
-    auto keep = [&](std::size_t length, const Attributes& kept) {
-        if (length == 0)
-            return;
-        if (!runs.empty() && runs.back().attributes == kept)
-            runs.back().length += length;
-        else
-            runs.push_back({ length, kept });
-    };
     bool inserted = false;
     for (const Run& run : m_runs) {
-        std::size_t runEnd = position + run.length;
         if (position < start)
-            keep(std::min(runEnd, start) - position, run.attributes);
-        if (!inserted && runEnd > start) {
-            keep(end - start, attributes);
+            appendRun(runs, std::min(run.end, start) - position, run.attributes);
+        if (!inserted && run.end > start) {
+            appendRun(runs, end - start, attributes);
             inserted = true;
         }
-        if (runEnd > end)
-            keep(runEnd - std::max(position, end), run.attributes);
-        position = runEnd;
+        if (run.end > end)
+            appendRun(runs, run.end - std::max(position, end), run.attributes);
+        position = run.end;
     }
     m_runs = std::move(runs);
 }
@@ -135,17 +134,14 @@ char16_t AttributedText::characterAt(std::size_t index) const
 void AttributedText::enumerateAttributes(Range range, const std::function<void(const Attributes&, Range)>& body) const
 {
     std::size_t start = std::min(range.location, length());
-    std::size_t end = std::min(range.end(), length());
-    std::size_t position = 0;
-    for (const Run& run : m_runs) {
-        std::size_t runEnd = position + run.length;
+    std::size_t end = start + std::min(range.length, length() - start);
+    // The first run that ends after `start`.
+    auto run = std::upper_bound(m_runs.begin(), m_runs.end(), start, [](std::size_t offset, const Run& candidate) { return offset < candidate.end; });
+    for (std::size_t position = run == m_runs.begin() ? 0 : std::prev(run)->end; run != m_runs.end() && position < end; position = (run++)->end) {
         std::size_t from = std::max(position, start);
-        std::size_t to = std::min(runEnd, end);
+        std::size_t to = std::min(run->end, end);
         if (from < to)
-            body(run.attributes, Range { from, to - from });
-        if (runEnd >= end)
-            break;
-        position = runEnd;
+            body(run->attributes, Range { from, to - from });
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using Platform::AttributedText;
 
 namespace {
@@ -57,4 +59,18 @@ TEST(AttributedText, KeepsRunsMaximalAndCutsThemToRanges)
         expected.append("f", bold());
         return expected;
     }());
+}
+
+TEST(AttributedText, ClampsRangesThatRunPastTheEnd)
+{
+    AttributedText text("ab");
+    text.append("cd", bold());
+    constexpr std::size_t huge = std::numeric_limits<std::size_t>::max();
+    EXPECT_EQ(runs(text, { 1, huge }), (Runs { { { 1, 1 }, false }, { { 2, 2 }, true } }));
+    EXPECT_TRUE(runs(text, { huge, huge }).empty());
+    text.setAttributes({}, { 3, huge });
+    EXPECT_EQ(runs(text, { 0, huge }), (Runs { { { 0, 2 }, false }, { { 2, 1 }, true }, { { 3, 1 }, false } }));
+    text.append(text);
+    EXPECT_EQ(text.utf8(), "abcdabcd");
+    EXPECT_EQ(runs(text, { 0, huge }), (Runs { { { 0, 2 }, false }, { { 2, 1 }, true }, { { 3, 3 }, false }, { { 6, 1 }, true }, { { 7, 1 }, false } }));
 }

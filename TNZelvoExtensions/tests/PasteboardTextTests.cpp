@@ -127,3 +127,58 @@ TEST(ClassicStyledTextPasteboard, RefusesOtherData)
     for (const auto& [description, data] : rows)
         EXPECT_FALSE(ClassicStyledTextPasteboard::unarchive(data)) << description;
 }
+
+TEST(ClassicStyledTextPasteboard, SurvivesDamagedArchives)
+{
+    // Every byte of the fixture changed in a few ways: a text or nothing each time, never a fault.
+    const Data original = fixture("styled-text.archive");
+    ASSERT_FALSE(original.empty());
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        for (int replacement : { 0x00, 0x7F, 0xFF, original[i] ^ 0x01 }) {
+            Data damaged = original;
+            damaged[i] = static_cast<std::uint8_t>(replacement);
+            EXPECT_NO_THROW(ClassicStyledTextPasteboard::unarchive(damaged)) << "byte " << i;
+        }
+    }
+}
+
+TEST(ClassicStyledTextPasteboard, CutsRunsAtTheEndOfTheText)
+{
+    // Runs of "abcd": one unit underlined, one with an attribute index outside the list, then one claiming
+    // 2^40 units with a double underline.
+    const char* archive = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>
+<key>$archiver</key><string>NSKeyedArchiver</string>
+<key>$top</key><dict><key>root</key><dict><key>CF$UID</key><integer>1</integer></dict></dict>
+<key>$objects</key><array>
+  <string>$null</string>
+  <dict><key>$class</key><dict><key>CF$UID</key><integer>2</integer></dict>
+    <key>NS.keys</key><array><dict><key>CF$UID</key><integer>3</integer></dict></array>
+    <key>NS.objects</key><array><dict><key>CF$UID</key><integer>4</integer></dict></array></dict>
+  <dict><key>$classname</key><string>NSDictionary</string><key>$classes</key><array><string>NSDictionary</string></array></dict>
+  <string>selection</string>
+  <dict><key>$class</key><dict><key>CF$UID</key><integer>5</integer></dict>
+    <key>NSString</key><dict><key>CF$UID</key><integer>6</integer></dict>
+    <key>NSAttributes</key><dict><key>CF$UID</key><integer>7</integer></dict>
+    <key>NSAttributeInfo</key><dict><key>CF$UID</key><integer>8</integer></dict></dict>
+  <dict><key>$classname</key><string>NSAttributedString</string><key>$classes</key><array><string>NSAttributedString</string></array></dict>
+  <string>abcd</string>
+  <dict><key>$class</key><dict><key>CF$UID</key><integer>9</integer></dict>
+    <key>NS.objects</key><array><dict><key>CF$UID</key><integer>10</integer></dict><dict><key>CF$UID</key><integer>12</integer></dict></array></dict>
+  <data>AQABBYCAgICAIAE=</data>
+  <dict><key>$classname</key><string>NSArray</string><key>$classes</key><array><string>NSArray</string></array></dict>
+  <dict><key>$class</key><dict><key>CF$UID</key><integer>2</integer></dict>
+    <key>NS.keys</key><array><dict><key>CF$UID</key><integer>11</integer></dict></array>
+    <key>NS.objects</key><array><integer>1</integer></array></dict>
+  <string>NSUnderline</string>
+  <dict><key>$class</key><dict><key>CF$UID</key><integer>2</integer></dict>
+    <key>NS.keys</key><array><dict><key>CF$UID</key><integer>11</integer></dict></array>
+    <key>NS.objects</key><array><integer>9</integer></array></dict>
+</array></dict></plist>)";
+    std::optional<AttributedText> text = ClassicStyledTextPasteboard::unarchive(bytes(archive));
+    ASSERT_TRUE(text);
+    std::vector<std::pair<std::string, std::optional<std::int64_t>>> runs;
+    text->enumerateAttributes({ 0, text->length() }, [&](const AttributedText::Attributes& attributes, AttributedText::Range range) {
+        runs.emplace_back(text->attributedSubstring(range).utf8(), attributes.underlineStyle);
+    });
+    EXPECT_EQ(runs, (std::vector<std::pair<std::string, std::optional<std::int64_t>>> { { "a", 1 }, { "b", std::nullopt }, { "cd", 9 } }));
+}

@@ -87,7 +87,7 @@ public:
     char16_t characterAt(std::size_t index) const;
 
     /// Calls `body(attributes, range)` for each run overlapping `range` (clamped to the text), in order, with
-    /// the run's range cut to `range`.
+    /// the run's range cut to `range`. Finding the first run takes logarithmic time.
     void enumerateAttributes(Range range, const std::function<void(const Attributes&, Range)>& body) const;
     /// The text and runs of `range` (clamped to the text).
     AttributedText attributedSubstring(Range range) const;
@@ -96,13 +96,14 @@ public:
 
 private:
     struct Run {
-        std::size_t length;
+        /// The offset just past the run: runs are found by binary search on it.
+        std::size_t end;
         Attributes attributes;
 
         bool operator==(const Run&) const = default;
     };
 
-    void appendRun(std::size_t length, const Attributes& attributes);
+    static void appendRun(std::vector<Run>& runs, std::size_t length, const Attributes& attributes);
 
     std::u16string m_text;
     std::vector<Run> m_runs;

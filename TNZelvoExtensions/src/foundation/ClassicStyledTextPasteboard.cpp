@@ -110,6 +110,31 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> attributeRuns(co
     return runs;
 }
 
+// The runs are applied in one pass, each attribute dictionary read once: an archive may hold very many runs.
+// Runs past the end of the text are cut off; text after the last run keeps no attributes.
+AttributedText applyRuns(const std::u16string& string, const std::vector<Object>& list, const std::vector<std::pair<std::size_t, std::size_t>>& runs)
+{
+    std::vector<std::optional<AttributedText::Attributes>> read(list.size());
+    AttributedText text;
+    std::size_t position = 0;
+    for (const auto& [length, index] : runs) {
+        if (position >= string.size())
+            break;
+        std::size_t taken = std::min(length, string.size() - position);
+        AttributedText::Attributes runAttributes;
+        if (index < list.size()) {
+            if (!read[index])
+                read[index] = attributes(list[index]);
+            runAttributes = *read[index];
+        }
+        text.append(std::u16string_view(string).substr(position, taken), runAttributes);
+        position += taken;
+    }
+    if (position < string.size())
+        text.append(std::u16string_view(string).substr(position), {});
+    return text;
+}
+
 std::optional<AttributedText> attributedText(const Object& object)
 {
     if (!object.isKindOf("NSAttributedString"))
@@ -128,13 +153,7 @@ std::optional<AttributedText> attributedText(const Object& object)
         auto runs = info ? attributeRuns(*info) : std::nullopt;
         if (!runs)
             return text;
-        std::size_t position = 0;
-        for (const auto& [length, index] : *runs) {
-            if (index < list->size())
-                text.setAttributes(attributes((*list)[index]), { position, length });
-            position += length;
-        }
-        return text;
+        return applyRuns(text.string(), *list, *runs);
     }
     text.setAttributes(attributes(*attributesObject), { 0, text.length() });
     return text;
