@@ -42,6 +42,9 @@ TEST(RTFReader, ReadsTextAndFormatting)
         { R"({\rtf1\ansi\ansicpg1252 caf\'e9 \'80})", { "café €|0|0|" } },
         { R"({\rtf1\ansi\ansicpg1251 \'c0})", { "А|0|0|" } },
         { R"({\rtf1\mac \'8e})", { "é|0|0|" } },
+        // A font's character set decides the code page of its bytes, its name's included.
+        { R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0 Arial;}{\f1\fcharset204 \'c0rial;}{\f2\fcharset128 MS Gothic;}}\f0\'c0\f1\'c0\f2\'82\'a0})",
+            { "À|0|0|", "А|0|0|", "あ|0|0|" } },
         { R"({\rtf1 \u8364?\uc2\u-10179\'3f\'3f\u-8704 ??!})", { "€😀!|0|0|" } },
         { R"({\rtf1 a\line b\tab c\emdash\~\{\}\\})", { "a\u2028b\tc\u2014\u00A0{}\\|0|0|" } },
         { "{\\rtf1 a\\\nb\r\nc}", { "a\nbc|0|0|" } },

@@ -58,6 +58,11 @@ TEST(URLLoader, ReportsFailures)
     EXPECT_EQ(failure(capped), URLError::Code::dataLengthExceedsMaximum);
     capped.maximumLength = 1000;
     EXPECT_EQ(URLLoader::load(capped).data.size(), 1000u);
+    // A body whose length is not announced is cut off as it arrives.
+    LoopbackHTTPServer unannounced(LoopbackHTTPServer::Raw { "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(1000, 'x') });
+    URLRequest streamed { *URL::parse(unannounced.url()) };
+    streamed.maximumLength = 999;
+    EXPECT_EQ(failure(streamed), URLError::Code::dataLengthExceedsMaximum);
 
     int closedPort;
     {

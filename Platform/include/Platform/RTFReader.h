@@ -7,18 +7,18 @@
 
 namespace Platform {
 
-/// A small reader of Rich Text Format into attributed text. It reads the text (code-page bytes by the
-/// document's \ansicpg, \mac, \pc or \pca; \u escapes with their \uc fallbacks), paragraphs (\par, \sect as
-/// line feeds; \line as U+2028; \tab, \cell as tabs; \row as a line feed; the named punctuation symbols),
-/// bold, italic and underline (\uldb as double, other styles as single) with \plain resets, fonts by name and
-/// size from the font table and \fs, and HYPERLINK fields as links on their result text (a \l switch makes the
-/// link "#anchor").
+/// A small reader of Rich Text Format into attributed text. It reads the text (code-page bytes by the character
+/// set of their font, \fcharset, else by the document's \ansicpg, \mac, \pc or \pca; \u escapes with their \uc
+/// fallbacks), paragraphs (\par, \sect as line feeds; \line as U+2028; \tab, \cell as tabs; \row as a line
+/// feed; the named punctuation symbols), bold, italic and underline (\uldb as double, other styles as single)
+/// with \plain resets, fonts by name and size from the font table and \fs, and HYPERLINK fields as links on
+/// their result text (a \l switch makes the link "#anchor").
 ///
 /// Not covered: colours, highlighting, paragraph formatting and styles, style sheets (a style's formatting is
-/// not applied), font character sets (\fcharset), list numbering beyond the \listtext it carries, pictures,
-/// objects and other attachments, headers, footers, footnotes and annotations (all skipped), table structure,
-/// right-to-left and East Asian controls (\rtlch, \upr, ...), and fields other than HYPERLINK (their result
-/// text is kept without a link).
+/// not applied), the symbol character set (its bytes read in the document's code page), list numbering beyond
+/// the \listtext it carries, pictures, objects and other attachments, headers, footers, footnotes and
+/// annotations (all skipped), table structure, right-to-left and East Asian controls (\rtlch, \upr, ...), and
+/// fields other than HYPERLINK (their result text is kept without a link).
 class RTFReader {
 public:
     RTFReader() = delete;

@@ -89,6 +89,29 @@ std::optional<std::string> hyperlinkTarget(std::string_view instruction)
     return target;
 }
 
+// The code page of a font's character set (\fcharset); empty for the document's own code page (ANSI, default)
+// and for the symbol set, whose bytes stay in the document's code page.
+std::string_view codePageOfCharacterSet(int characterSet)
+{
+    switch (characterSet) {
+    case 77: return "macintosh";
+    case 128: return "windows-932";
+    case 129: return "windows-949";
+    case 134: return "windows-936";
+    case 136: return "windows-950";
+    case 161: return "windows-1253";
+    case 162: return "windows-1254";
+    case 163: return "windows-1258";
+    case 177: return "windows-1255";
+    case 178: return "windows-1256";
+    case 186: return "windows-1257";
+    case 204: return "windows-1251";
+    case 222: return "windows-874";
+    case 238: return "windows-1250";
+    default: return {};
+    }
+}
+
 class Reader {
 public:
     explicit Reader(std::string_view rtf)
@@ -317,6 +340,9 @@ private:
             } else {
                 current.font = *parameter;
             }
+        } else if (word == "fcharset" && parameter && current.destination == Destination::fontTable) {
+            if (std::string_view codePage = codePageOfCharacterSet(*parameter); !codePage.empty() && m_fontNumber >= 0)
+                m_fontCodePages.insert_or_assign(m_fontNumber, std::string(codePage));
         } else if (word == "deff" && parameter) {
             m_defaultFont = *parameter;
             current.font = *parameter;
@@ -331,7 +357,14 @@ private:
             return;
         std::string bytes = std::move(m_bytes);
         m_bytes.clear();
-        std::optional<std::u16string> text = decodeTextLeniently(bytes, m_encoding.c_str());
+        // Bytes are in the code page of the font they are written in (in the font table: the font being named).
+        const std::string* encoding = &m_encoding;
+        if (!m_groups.empty()) {
+            int font = state().destination == Destination::fontTable ? m_fontNumber : state().font;
+            if (auto codePage = m_fontCodePages.find(font); codePage != m_fontCodePages.end())
+                encoding = &codePage->second;
+        }
+        std::optional<std::u16string> text = decodeTextLeniently(bytes, encoding->c_str());
         if (!text)
             text = decodeTextLeniently(bytes, "windows-1252");
         if (text)
@@ -394,6 +427,7 @@ private:
     std::string m_bytes;
     std::string m_encoding = "windows-1252";
     std::map<int, std::string> m_fonts;
+    std::map<int, std::string> m_fontCodePages;
     int m_fontNumber = -1;
     int m_defaultFont = -1;
     std::u16string m_fontName;

@@ -14,9 +14,19 @@
 // An HTTP server on 127.0.0.1 that answers every request with one fixed response, for tests of clients.
 class LoopbackHTTPServer {
 public:
+    /// A response sent exactly as given, head and body, for servers that misbehave.
+    struct Raw {
+        std::string response;
+    };
+
     LoopbackHTTPServer(int status, std::string body, std::string contentType = "application/octet-stream")
-        : m_response("HTTP/1.1 " + std::to_string(status) + " Status\r\nContent-Type: " + contentType + "\r\nContent-Length: "
-            + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body)
+        : LoopbackHTTPServer(Raw { "HTTP/1.1 " + std::to_string(status) + " Status\r\nContent-Type: " + contentType + "\r\nContent-Length: "
+            + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body })
+    {
+    }
+
+    explicit LoopbackHTTPServer(Raw raw)
+        : m_response(std::move(raw.response))
     {
         m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address {};
