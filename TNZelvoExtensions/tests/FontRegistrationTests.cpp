@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 using TNZelvoExtensions::FontRegistration;
 
 namespace {
@@ -38,6 +40,22 @@ TEST(FontRegistration, MakesFontsFromBytes)
     EXPECT_EQ(output, "Unsucessfully registered font\n");
 }
 
+TEST(FontRegistration, RefusesABrokenFontFile)
+{
+    // The first kilobyte of a real font: its tables point past the end of the bytes.
+    Platform::Data font = fontBytes();
+    auto path = std::filesystem::temp_directory_path() / ("broken-font-" + std::to_string(::getpid()) + ".ttf");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(font.data()), 1024);
+    testing::internal::CaptureStdout();
+    auto fromFile = Platform::syncWait(FontRegistration::registerFont(Platform::URL::fileURL(path), 32));
+    auto fromBytes = FontRegistration::registerFontNow(Platform::Data { 'n', 'o', ' ', 'f', 'o', 'n', 't' }, 32);
+    std::string output = testing::internal::GetCapturedStdout();
+    std::filesystem::remove(path);
+    EXPECT_FALSE(fromFile);
+    EXPECT_FALSE(fromBytes);
+    EXPECT_EQ(output, "Unsucessfully registered font\nUnsucessfully registered font\n");
+}
+
 TEST(FontRegistration, LoadsFontsFromURLs)
 {
     Platform::Data font = fontBytes();
@@ -61,6 +79,14 @@ TEST(FontRegistration, LoadsFontsFromURLs)
         EXPECT_FALSE(FontRegistration::registerFontNow(*Platform::URL::parse(server->url()), 32));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unsucessfully registered font\n");
     }
+
+    // A server announcing more than the cap is refused before any byte of the body is read.
+    LoopbackHTTPServer oversized(LoopbackHTTPServer::Raw { "HTTP/1.1 200 OK\r\nContent-Length: "
+        + std::to_string(FontRegistration::maximumFontLength + 1) + "\r\nConnection: close\r\n\r\n" + body });
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(FontRegistration::registerFontNow(*Platform::URL::parse(oversized.url()), 32));
+    std::string capped = testing::internal::GetCapturedStdout();
+    EXPECT_NE(capped.find("NSURLErrorDomain -1103"), std::string::npos) << capped;
 
     int closedPort;
     {
