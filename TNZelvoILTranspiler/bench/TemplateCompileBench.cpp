@@ -51,6 +51,16 @@ void coldContext(benchmark::State& state)
     lines(state, source);
 }
 
+// The fixed part of every transpile: a fresh context and the script evaluated in it, for a one-line template.
+void coldContextOneLine(benchmark::State& state)
+{
+    const std::string source = "<p>{{ title }}</p>\n";
+    TNZelvoILTranspiler::TNZelvoJS host;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(host.run(source));
+    lines(state, source);
+}
+
 void warmContext(benchmark::State& state)
 {
     const std::string source = template200Lines();
@@ -73,4 +83,5 @@ void warmContext(benchmark::State& state)
 }
 
 BENCHMARK(coldContext)->Unit(benchmark::kMillisecond);
+BENCHMARK(coldContextOneLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(warmContext)->Unit(benchmark::kMillisecond);
