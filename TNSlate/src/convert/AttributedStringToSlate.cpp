@@ -112,7 +112,7 @@ json makeParagraphLeaves(const AttributedText& text, std::size_t start, std::siz
     if (length > 0) {
         // Runs are never merged: neighbouring runs with equal marks stay separate leaves.
         text.enumerateAttributes({ start, length }, [&](const AttributedText::Attributes& attributes, AttributedText::Range range) {
-            std::string run = text.attributedSubstring(range).utf8();
+            std::string run = Platform::utf8FromUTF16(std::u16string_view(text.string()).substr(range.location, range.length));
             if (!run.empty())
                 leaves.push_back(makeAttributedLeaf(std::move(run), attributes));
         });
