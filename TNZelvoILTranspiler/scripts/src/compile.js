@@ -79,9 +79,8 @@ export function parse(source) {
         // Keep the parser's first lines (position, excerpt, what it met) and list the expected terminals once
         // each instead of its derivation dumps.
         const message = String(error.message);
-        const head = message.includes("Unexpected")
-            ? message.slice(0, message.indexOf(expectationMarker) >= 0 ? message.indexOf(expectationMarker) : message.length)
-            : message;
+        const cut = message.indexOf(expectationMarker);
+        const head = cut >= 0 ? message.slice(0, cut) : message;
         const expected = expectedIn(parser.table[parser.table.length - 2]);
         throw new TemplateError(`${head.trimEnd()} ${expectationList(expected)}`);
     }
