@@ -26,5 +26,11 @@ struct FalseValue;
 class TNElementValue;
 class TNSegmentValue;
 class TNExpression;
+class TNTemplateFeedback;
+class TNTemplatePortals;
+class TNTemplateDropzones;
+struct PageContextData;
+struct NodeContextData;
+struct System;
 
 }
