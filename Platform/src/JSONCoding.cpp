@@ -13,10 +13,20 @@ namespace detail {
 CodingPath codingPath(const PathLink* link)
 {
     CodingPath path;
-    for (; link; link = link->parent)
+    for (; link && !link->userInfo; link = link->parent)
         path.push_back(link->isIndex ? CodingKey::index(link->index) : CodingKey::key(link->key));
     std::reverse(path.begin(), path.end());
     return path;
+}
+
+const CodingUserInfo& userInfo(const PathLink* link)
+{
+    static const CodingUserInfo none;
+    for (; link; link = link->parent) {
+        if (link->userInfo)
+            return *link->userInfo;
+    }
+    return none;
 }
 
 std::string_view jsonKindName(const JSON& value)
@@ -117,6 +127,11 @@ void encodeDouble(Encoder& encoder, double value, std::string_view typeName)
 }
 
 // Decoder
+
+const CodingUserInfo& Decoder::userInfo() const
+{
+    return detail::userInfo(path_);
+}
 
 DecodingError Decoder::dataCorrupted(std::string debugDescription) const
 {

@@ -310,3 +310,43 @@ TEST(JSONCoding, UnwritableValuesAreEncodingErrors)
         }
     }
 }
+
+namespace {
+
+// Records the user info that a nested reader sees.
+struct Probe {
+    JSON seen;
+    static Probe decode(const Decoder& decoder)
+    {
+        auto it = decoder.userInfo().find("flag");
+        if (decoder.json() == "fail")
+            throw decoder.dataCorrupted("asked to fail");
+        return { it == decoder.userInfo().end() ? JSON() : it->second };
+    }
+};
+
+}
+
+TEST(JSONCoding, UserInfoReachesNestedReadersAndStaysOutOfPaths)
+{
+    const char* text = R"({"items": [{"probe": 1}, {"probe": 2}]})";
+    auto probes = [](const JSONDecoder& decoder, std::string_view text) {
+        return decoder.decode<std::map<std::string, std::vector<std::map<std::string, Probe>>>>(text);
+    };
+
+    auto without = probes(JSONDecoder(), text);
+    EXPECT_TRUE(without.at("items").at(1).at("probe").seen.is_null());
+
+    JSONDecoder decoder;
+    decoder.userInfo["flag"] = true;
+    auto with = probes(decoder, text);
+    EXPECT_EQ(with.at("items").at(0).at("probe").seen, JSON(true));
+    EXPECT_EQ(with.at("items").at(1).at("probe").seen, JSON(true));
+
+    try {
+        probes(decoder, R"({"items": [{"probe": "fail"}]})");
+        FAIL() << "expected a decoding error";
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.codingPath(), (CodingPath { CodingKey::key("items"), CodingKey::index(0), CodingKey::key("probe") }));
+    }
+}

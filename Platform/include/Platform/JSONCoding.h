@@ -80,6 +80,10 @@ namespace Platform {
 /// A JSON value whose objects keep their key order.
 using JSON = nlohmann::ordered_json;
 
+/// Settings that a caller hands to every reader of one decoding, by key (a reader that knows a key looks it
+/// up; others ignore it).
+using CodingUserInfo = std::map<std::string, JSON, std::less<>>;
+
 class Decoder;
 class Encoder;
 class KeyedDecodingContainer;
@@ -104,9 +108,12 @@ struct PathLink {
     std::string_view key;
     std::size_t index = 0;
     bool isIndex = false;
+    // Set only on the root link of a decoding with user info; that link is no part of the path.
+    const CodingUserInfo* userInfo = nullptr;
 };
 
 CodingPath codingPath(const PathLink* link);
+const CodingUserInfo& userInfo(const PathLink* link);
 
 // Where a nested encoding container delivers its value: member `index` of an object or an array.
 struct ParentSlot {
@@ -131,6 +138,8 @@ public:
 
     const JSON& json() const { return *value_; }
     CodingPath codingPath() const { return detail::codingPath(path_); }
+    /// The user info of the decoding this value belongs to; empty when the caller gave none.
+    const CodingUserInfo& userInfo() const;
 
     /// True when the value is null.
     bool decodeNil() const { return value_->is_null(); }
@@ -661,6 +670,9 @@ JSON parseJSON(const Data& data);
 std::string serializeJSON(const JSON& value, OutputFormatting formatting = OutputFormatting::compact);
 
 struct JSONDecoder {
+    /// Reachable from every value read, through Decoder::userInfo().
+    CodingUserInfo userInfo;
+
     /// Throws DecodingError: dataCorrupted when the text is not JSON, else the reader's error.
     template <typename T>
     T decode(std::string_view text) const { return decode<T>(parseJSON(text)); }
@@ -668,7 +680,14 @@ struct JSONDecoder {
     T decode(const Data& data) const { return decode<T>(parseJSON(data)); }
     /// From a parsed value (exactly a JSON: other arguments go to the text overload).
     template <typename T, std::same_as<JSON> Value>
-    T decode(const Value& value) const { return Coding<T>::decode(Decoder(value)); }
+    T decode(const Value& value) const
+    {
+        if (userInfo.empty())
+            return Coding<T>::decode(Decoder(value));
+        detail::PathLink root;
+        root.userInfo = &userInfo;
+        return Coding<T>::decode(Decoder(value, &root));
+    }
 };
 
 struct JSONEncoder {
