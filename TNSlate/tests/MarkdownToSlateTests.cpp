@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <thread>
+#include <vector>
+
 using TNSlate::MarkdownDetector;
 using TNSlate::MarkdownToSlate;
 using json = nlohmann::json;
@@ -133,4 +136,22 @@ TEST(MarkdownDetector, LooksLikeMarkdown)
     };
     for (const auto& [text, expected] : rows)
         EXPECT_EQ(MarkdownDetector::looksLikeMarkdown(text), expected) << text;
+}
+
+TEST(MarkdownDetector, ConvertsAndDetectsOnManyThreadsAtOnce)
+{
+    // The shared compiled patterns and the per-thread character segmentation are used from every thread.
+    const std::string text = "# T\u00e9\n\n- **b\u0301** `c` [d](https://e.org)\n> q";
+    const json expected = MarkdownToSlate::convert(text);
+    std::vector<int> agreed(8, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < agreed.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i)
+                agreed[t] += MarkdownDetector::looksLikeMarkdown(text) && MarkdownToSlate::convert(text) == expected;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(agreed, std::vector<int>(8, 50));
 }
