@@ -30,7 +30,8 @@ public:
     /// error's text as one line and gives none. Never throws.
     static Platform::Task<std::optional<Platform::FontFace>> registerFont(Platform::URL url, double size);
 
-    /// The same work on the calling thread.
+    /// Both of the above run on the shared thread pool and never block the awaiting thread. The same work on the
+    /// calling thread:
     static std::optional<Platform::FontFace> registerFontNow(Platform::Data data, double size);
     static std::optional<Platform::FontFace> registerFontNow(const Platform::URL& url, double size);
 };

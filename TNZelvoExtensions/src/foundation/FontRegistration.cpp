@@ -1,5 +1,6 @@
 #include "TNZelvoExtensions/FontRegistration.h"
 
+#include <Platform/ThreadPool.h>
 #include <Platform/URL.h>
 #include <Platform/URLError.h>
 #include <Platform/URLLoader.h>
@@ -47,13 +48,17 @@ std::optional<Platform::FontFace> FontRegistration::registerFontNow(const Platfo
     return registerFontNow(std::move(response.data), size);
 }
 
+// Both run on the shared pool, never on the awaiting thread (which may be the main thread): reading a face
+// takes a while and a load may wait on the network for a minute.
 Platform::Task<std::optional<Platform::FontFace>> FontRegistration::registerFont(Platform::Data data, double size)
 {
+    co_await Platform::resumeOn(Platform::ThreadPool::shared());
     co_return registerFontNow(std::move(data), size);
 }
 
 Platform::Task<std::optional<Platform::FontFace>> FontRegistration::registerFont(Platform::URL url, double size)
 {
+    co_await Platform::resumeOn(Platform::ThreadPool::shared());
     co_return registerFontNow(url, size);
 }
 
