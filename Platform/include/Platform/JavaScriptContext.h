@@ -10,8 +10,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
+
+class AnyValue;
+struct Date;
 
 /// Thrown by evaluations and calls that ran past the context's execution time limit. The run was
 /// stopped where it stood: what the script left in the context is unreliable, so drop the context.
@@ -43,6 +47,13 @@ public:
     /// value stands for undefined). A C++ exception it throws becomes a JavaScript Error with its message.
     using NativeFunction = std::function<JavaScriptValue(JavaScriptContext& context,
         std::span<const JavaScriptValue> arguments)>;
+    /// Computes a native property at every read; an empty value stands for undefined and a C++ exception
+    /// it throws becomes a JavaScript Error, as for native functions.
+    using Getter = std::function<JavaScriptValue(JavaScriptContext& context)>;
+    struct NativeProperty {
+        std::string name;
+        Getter getter;
+    };
 
     /// A fresh context in a fresh group; absent when the engine gives none.
     static std::optional<JavaScriptContext> create();
@@ -76,6 +87,22 @@ public:
     JavaScriptValue parseJSON(std::string_view json);
     /// A function object named `name` that runs `function`.
     JavaScriptValue function(std::string_view name, NativeFunction function);
+    /// A Date object at `value`.
+    JavaScriptValue date(Date value);
+
+    /// The script form of a dynamic value: null as null; bool and boolean generic numbers as booleans;
+    /// other numbers as numbers; strings; dates as Date objects; arrays and dictionaries as new arrays and
+    /// plain objects, recursively. Colours and objects have no script form: they become opaque native
+    /// objects (nativeObject) that convert back to themselves.
+    JavaScriptValue value(const AnyValue& value);
+
+    /// A script object whose `properties` run their getters at every read. Scripts cannot replace or
+    /// delete them: a write is ignored. Other properties (methods, say) are set on it as on any object.
+    /// Converting it back (JavaScriptValue::toAnyValue) gives null.
+    JavaScriptValue nativeObject(std::vector<NativeProperty> properties = {});
+    /// The same, standing for `represented`: converting it back gives `represented` itself, so a native
+    /// value that has no script form survives a trip through a script.
+    JavaScriptValue nativeObject(std::vector<NativeProperty> properties, const AnyValue& represented);
 
 private:
     friend class detail::JavaScriptContextState;

@@ -11,6 +11,8 @@ struct OpaqueJSValue;
 
 namespace Platform {
 
+class AnyValue;
+
 namespace detail {
 class JavaScriptContextState;
 }
@@ -43,6 +45,7 @@ public:
     bool isObject() const;
     bool isArray() const;
     bool isFunction() const;
+    bool isDate() const;
 
     /// The engine's string conversion (as `String(value)`); absent for an empty handle or when the
     /// conversion threw.
@@ -52,6 +55,16 @@ public:
     bool toBoolean() const;
     /// `JSON.stringify(value)`; absent when the value has no JSON form or the conversion threw.
     std::optional<std::string> toJSON() const;
+    /// The dynamic value: an empty handle, undefined, null and symbols as null; booleans as generic
+    /// boolean numbers; numbers as generic numbers (integers when integral and within the signed 64-bit
+    /// range); strings; Date objects as dates; native objects as what they stand for; arrays as arrays;
+    /// every other object (functions included) as a dictionary of its enumerable properties. An object met
+    /// again inside itself, and anything nested deeper than 512 levels, is null; so is a property whose
+    /// read threw (reported to the handler).
+    AnyValue toAnyValue() const;
+    /// What a native object (JavaScriptContext::nativeObject) stands for, owned by the object and valid
+    /// while this handle holds it; nothing for any other value.
+    const AnyValue* representedValue() const;
 
     /// The named property; no value when this is not an object or the read threw.
     JavaScriptValue property(std::string_view name) const;

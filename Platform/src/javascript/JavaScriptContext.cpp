@@ -104,6 +104,22 @@ JSValueRef callNative(JSContextRef context, JSObjectRef function, JSObjectRef, s
         JavaScriptContext handle = state->handle();
         JavaScriptValue result = data->function(handle, values);
         return result ? result.raw() : JSValueMakeUndefined(context);
+    } catch (...) {
+        return nativeFailure(context, exception);
+    }
+}
+
+void finalizeNative(JSObjectRef object)
+{
+    delete static_cast<NativeFunctionData*>(JSObjectGetPrivate(object));
+}
+
+}
+
+JSValueRef nativeFailure(JSContextRef context, JSValueRef* exception)
+{
+    try {
+        throw;
     } catch (const JavaScriptTimeLimitError&) {
         // The engine is stopping the run; any thrown value lets the stop pass on.
         *exception = JSValueMakeUndefined(context);
@@ -117,10 +133,7 @@ JSValueRef callNative(JSContextRef context, JSObjectRef function, JSObjectRef, s
     return nullptr;
 }
 
-void finalizeNative(JSObjectRef object)
-{
-    delete static_cast<NativeFunctionData*>(JSObjectGetPrivate(object));
-}
+namespace {
 
 JSClassRef nativeFunctionClass()
 {

@@ -43,6 +43,14 @@ private:
     JSStringRef string_ = nullptr;
 };
 
+/// For native code that the engine calls, inside a catch block: turns the exception in flight into a
+/// thrown JavaScript value in `exception` (an Error with the message; undefined for a time-limit stop,
+/// which lets the stop pass on). Gives nullptr, the callback's "threw" result.
+JSValueRef nativeFailure(JSContextRef context, JSValueRef* exception);
+
+/// The native object standing for a value, when `value` is one made by JavaScriptContext::nativeObject.
+const AnyValue* representedValue(JSContextRef context, JSValueRef value);
+
 /// What the handles of one context share: the global context, its group, the handler and the time limit.
 class JavaScriptContextState : public std::enable_shared_from_this<JavaScriptContextState> {
 public:

@@ -1,0 +1,153 @@
+#include <Platform/AnyValue.h>
+#include <Platform/JavaScriptContext.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace Platform;
+
+namespace {
+
+struct Fixture {
+    std::vector<std::string> exceptions;
+    JavaScriptContext context = [this] {
+        JavaScriptContext made = *JavaScriptContext::create();
+        made.setExceptionHandler([this](JavaScriptContext&, const JavaScriptValue& exception) {
+            exceptions.push_back(exception.toString().value_or("?"));
+        });
+        return made;
+    }();
+};
+
+struct Opaque {
+    int tag = 0;
+    friend bool operator==(const Opaque&, const Opaque&) = default;
+};
+
+}
+
+TEST(JavaScriptConversion, ScriptValuesBecomeDynamicValues)
+{
+    Fixture f;
+    struct Row {
+        const char* description;
+        const char* script;
+        AnyValue expected;
+    };
+    const Row rows[] = {
+        { "true is a boolean number", "true", AnyValue::Number::boolean(true) },
+        { "integral number", "42", AnyValue::Number::integer(42) },
+        { "fraction", "0.5", AnyValue::Number::floating(0.5) },
+        { "beyond 64 bits stays floating", "2 ** 70", AnyValue::Number::floating(std::pow(2.0, 70)) },
+        { "string", "'caf\\u00e9'", "caf\xC3\xA9" },
+        { "undefined", "undefined", AnyValue() },
+        { "null", "null", AnyValue() },
+        { "symbol", "Symbol('s')", AnyValue() },
+        { "date", "new Date(Date.UTC(2001, 0, 1, 0, 1))", Date { 60 } },
+        { "array with a hole", "[1, , 'x']", AnyValue::Array { AnyValue::Number::integer(1), AnyValue(), "x" } },
+        { "nested object", "({ a: { b: [true] }, c: undefined })",
+            AnyValue::Dictionary { { "a", AnyValue::Dictionary { { "b", AnyValue::Array { AnyValue::Number::boolean(true) } } } }, { "c", AnyValue() } } },
+        { "function as its enumerable properties", "(() => { const f = function () {}; f.k = 1; return f })()",
+            AnyValue::Dictionary { { "k", AnyValue::Number::integer(1) } } },
+        { "cycle ends in null", "(() => { const o = { n: 1 }; o.self = o; return o })()",
+            AnyValue::Dictionary { { "n", AnyValue::Number::integer(1) }, { "self", AnyValue() } } },
+        { "shared, not cyclic, is copied", "(() => { const s = [1]; return [s, s] })()",
+            AnyValue::Array { AnyValue::Array { AnyValue::Number::integer(1) }, AnyValue::Array { AnyValue::Number::integer(1) } } },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(f.context.evaluate(row.script).toAnyValue(), row.expected) << row.description;
+    EXPECT_TRUE(f.exceptions.empty());
+}
+
+TEST(JavaScriptConversion, DeepNestingAndThrowingGettersGiveNull)
+{
+    Fixture f;
+    AnyValue deep = f.context.evaluate("(() => { let o = {}; for (let i = 0; i < 100000; ++i) o = { o }; return o })()").toAnyValue();
+    std::size_t depth = 0;
+    for (const AnyValue* level = &deep; level->as<AnyValue::Dictionary>(); level = &level->as<AnyValue::Dictionary>()->at("o"))
+        ++depth;
+    EXPECT_EQ(depth, 512u);
+
+    AnyValue value = f.context.evaluate("({ get bad() { throw new Error('no') }, good: 1 })").toAnyValue();
+    EXPECT_EQ(value, (AnyValue::Dictionary { { "bad", AnyValue() }, { "good", AnyValue::Number::integer(1) } }));
+    EXPECT_EQ(f.exceptions, std::vector<std::string> { "Error: no" });
+}
+
+TEST(JavaScriptConversion, DynamicValuesRoundTripThroughScripts)
+{
+    Fixture f;
+    AnyValue::Dictionary original {
+        { "flag", true },
+        { "boolNumber", AnyValue::Number::boolean(false) },
+        { "count", 7 },
+        { "ratio", 0.25 },
+        { "text", "x" },
+        { "when", Date { 3600.5 } },
+        { "list", AnyValue::Array { 1, "two", AnyValue() } },
+        { "colour", Color { 1, 0, 0, 1 } },
+        { "opaque", AnyValue::object(Opaque { 9 }) },
+    };
+    JavaScriptValue script = f.context.value(original);
+    f.context.setGlobal("v", script);
+
+    struct Row {
+        const char* description;
+        const char* script;
+        const char* text;
+    };
+    const Row rows[] = {
+        { "bool is a script boolean", "typeof v.flag + ' ' + typeof v.boolNumber", "boolean boolean" },
+        { "numbers", "v.count * 2 + v.ratio", "14.25" },
+        { "date", "v.when instanceof Date && v.when.toISOString()", "2001-01-01T01:00:00.500Z" },
+        { "array", "Array.isArray(v.list) && v.list.length + ' ' + v.list[2]", "3 null" },
+        { "colour and object are opaque", "typeof v.colour + ' ' + Object.keys(v.opaque).length", "object 0" },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(f.context.evaluate(row.script).toString(), row.text) << row.description;
+
+    // Back: typed numbers arrive as generic ones, everything else as it went.
+    auto back = *script.toAnyValue().as<AnyValue::Dictionary>();
+    EXPECT_EQ(back.at("flag"), AnyValue::Number::boolean(true));
+    EXPECT_EQ(back.at("count"), AnyValue::Number::integer(7));
+    EXPECT_EQ(back.at("ratio"), AnyValue::Number::floating(0.25));
+    EXPECT_EQ(back.at("when"), Date { 3600.5 });
+    EXPECT_EQ(back.at("list"), (AnyValue::Array { AnyValue::Number::integer(1), "two", AnyValue() }));
+    EXPECT_EQ(back.at("colour"), Color(1, 0, 0, 1));
+    ASSERT_TRUE(back.at("opaque").as<Opaque>());
+    EXPECT_EQ(back.at("opaque").as<Opaque>()->tag, 9);
+    EXPECT_TRUE(f.exceptions.empty());
+}
+
+TEST(JavaScriptNativeObject, GettersRunAtEveryReadAndCannotBeReplaced)
+{
+    Fixture f;
+    int reads = 0;
+    JavaScriptValue object = f.context.nativeObject({
+        { "count", [&reads](JavaScriptContext& context) { return context.number(++reads); } },
+        { "fails", [](JavaScriptContext&) -> JavaScriptValue { throw std::runtime_error("native failure"); } },
+    });
+    object.setProperty("method", f.context.function("method", [](JavaScriptContext& context, auto) { return context.string("called"); }));
+    f.context.setGlobal("o", object);
+
+    struct Row {
+        const char* description;
+        const char* script;
+        const char* text;
+    };
+    const Row rows[] = {
+        { "each read runs the getter", "o.count + o.count", "3" },
+        { "a write is ignored", "o.count = 100; o.count", "3" },
+        { "a delete is ignored", "delete o.count; 'count' in o", "true" },
+        { "names are listed", "Object.keys(o).join()", "count,fails,method" },
+        { "methods are ordinary properties", "o.method()", "called" },
+        { "a failing getter throws a script error", "try { o.fails } catch (e) { String(e) }", "Error: native failure" },
+        { "unknown names fall through", "o.missing === undefined && typeof o.toString", "function" },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(f.context.evaluate(row.script).toString(), row.text) << row.description;
+    EXPECT_TRUE(f.context.evaluate("o").toAnyValue().isNull()) << "a native object that stands for nothing converts to null";
+    EXPECT_TRUE(f.exceptions.empty());
+}
