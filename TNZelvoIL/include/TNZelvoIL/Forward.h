@@ -4,8 +4,9 @@
 //
 // The design nests most types under TNTemplate (TNTemplate.Segment, TNTemplate.ContextValue, ...). Here
 // they are namespace-level types with the same names, so that they can be declared ahead like this;
-// TNTemplate re-exports each under its own scope (TNTemplate::Segment is TNZelvoIL::Segment). The only
-// renamed one is TNTemplate.Component.Arg, which is ComponentArg: Component is an enumeration.
+// TNTemplate re-exports each under its own scope (TNTemplate::Segment is TNZelvoIL::Segment). Two are
+// renamed: TNTemplate.Component.Arg is ComponentArg (Component is an enumeration), and
+// TNTemplate.Context.Attributes is ContextAttributes (segments have attributes of their own).
 namespace TNZelvoIL {
 
 class TNTemplate;
@@ -32,5 +33,9 @@ class TNTemplateDropzones;
 struct PageContextData;
 struct NodeContextData;
 struct System;
+class Context;
+class ContextAttributes;
+enum class NodeDisplayMode;
+class DataCollection;
 
 }

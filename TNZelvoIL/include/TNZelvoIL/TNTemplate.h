@@ -39,6 +39,7 @@ public:
     using ContainerMeta = ::TNZelvoIL::ContainerMeta;
     using ContextValue = ::TNZelvoIL::ContextValue;
     using ResponsiveContextValue = ::TNZelvoIL::ResponsiveContextValue;
+    using Context = ::TNZelvoIL::Context;
 
     TNTemplate(Converter converter, std::vector<Segment> segments);
 

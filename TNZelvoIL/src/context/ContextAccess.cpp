@@ -1,0 +1,260 @@
+#include "TNZelvoIL/Context.h"
+
+#include "TNZelvoIL/TNElementValue.h"
+
+#include <Platform/CodingError.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace TNZelvoIL {
+
+using Platform::AnyValue;
+using namespace TNZelvoExtensions;
+
+namespace {
+
+std::uint64_t uptimeNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+void printLine(const std::string& line)
+{
+    // One write per line, so that lines of concurrent writers never interleave.
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+}
+
+Context::TimingHook Context::recordAccessQueue;
+
+void Context::TimingHook::set(std::function<void(std::uint64_t)> callback)
+{
+    std::lock_guard lock(mutex_);
+    isSet_.store(static_cast<bool>(callback), std::memory_order_release);
+    callback_ = std::move(callback);
+}
+
+void Context::TimingHook::record(std::uint64_t nanoseconds) const
+{
+    std::function<void(std::uint64_t)> callback;
+    {
+        std::lock_guard lock(mutex_);
+        callback = callback_;
+    }
+    if (callback)
+        callback(nanoseconds);
+}
+
+template <typename F>
+auto Context::runOnAccessQueue(F&& block) const
+{
+    if (bypassAccessQueue.load(std::memory_order_relaxed))
+        return block();
+    if (recordAccessQueue.isSet()) {
+        std::uint64_t start = uptimeNanoseconds();
+        auto result = accessQueue_.read(block);
+        recordAccessQueue.record(uptimeNanoseconds() - start);
+        return result;
+    }
+    return accessQueue_.read(block);
+}
+
+// The parent's lookup runs inside this context's read, so locks are taken from child to parent only.
+template <typename R, typename F>
+std::optional<R> Context::lookUpKey(const std::string& key, F& convert) const
+{
+    return runOnAccessQueue([&]() -> std::optional<R> {
+        if (auto found = values_.find(key); found != values_.end())
+            return convert(found->second);
+        if (auto parent = parentContext_.lock())
+            return parent->lookUpKey<R>(key, convert);
+        return std::nullopt;
+    });
+}
+
+template <typename T>
+std::optional<T> Context::lookUpTyped(const std::string& key) const
+{
+    return runOnAccessQueue([&]() -> std::optional<T> {
+        if (auto found = values_.find(key); found != values_.end()) {
+            if (const T* payload = found->second.template payload<T>())
+                return *payload;
+        }
+        if (auto parent = parentContext_.lock())
+            return parent->lookUpTyped<T>(key);
+        return std::nullopt;
+    });
+}
+
+template <ContextAccessible T>
+T Context::value(const std::string& key) const
+{
+    if constexpr (std::is_same_v<T, std::optional<ContextValue>>) {
+        auto convert = [](const ContextValue& value) { return value; };
+        return lookUpKey<ContextValue>(key, convert);
+    } else if constexpr (std::is_same_v<T, std::optional<AnyValue>>) {
+        auto convert = [](const ContextValue& value) { return value.rawValue<AnyValue>(); };
+        return lookUpKey<std::optional<AnyValue>>(key, convert).value_or(std::nullopt);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        auto convert = [](const ContextValue& value) { return value.boolValue(); };
+        return lookUpKey<bool>(key, convert).value_or(false);
+    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+        auto convert = [](const ContextValue& value) { return value.intValue(); };
+        return lookUpKey<std::int64_t>(key, convert).value_or(0);
+    } else if constexpr (std::is_same_v<T, float>) {
+        auto convert = [](const ContextValue& value) { return value.floatValue(); };
+        return lookUpKey<float>(key, convert).value_or(0.0f);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        auto convert = [](const ContextValue& value) { return value.stringValue(); };
+        return lookUpKey<std::string>(key, convert).value_or(std::string());
+    } else if constexpr (std::is_same_v<T, Platform::Date>) {
+        auto convert = [](const ContextValue& value) { return value.dateValue(); };
+        if (auto found = lookUpKey<Platform::Date>(key, convert))
+            return *found;
+        return Platform::Date::now();
+    } else {
+        // Colours, links, theme records and responsive values: their default-made value is the read default.
+        if (auto found = lookUpTyped<T>(key))
+            return std::move(*found);
+        return T {};
+    }
+}
+
+template <ContextAccessible T>
+void Context::setValue(const std::string& key, T value)
+{
+    if constexpr (std::is_same_v<T, std::optional<ContextValue>>)
+        updateValue(std::move(value), key);
+    else if constexpr (std::is_same_v<T, std::optional<AnyValue>>)
+        writeAnyValue(key, value);
+    else if constexpr (std::is_same_v<T, bool>)
+        updateValue(ContextValue::bool_(value), key);
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+        updateValue(ContextValue::integer(value), key);
+    else if constexpr (std::is_same_v<T, float>) {
+        // A value that is not finite could never be saved: refused with the conversion's line.
+        if (!std::isfinite(value)) {
+            ContextValue::converted(AnyValue(value), ContextValue::Conversion::plain, key);
+            return;
+        }
+        updateValue(ContextValue::float_(value), key);
+    } else if constexpr (std::is_same_v<T, std::string>)
+        updateValue(ContextValue::string(std::move(value)), key);
+    else if constexpr (std::is_same_v<T, Platform::Date>) {
+        if (!std::isfinite(value.timeIntervalSinceReferenceDate)) {
+            ContextValue::converted(AnyValue(value), ContextValue::Conversion::plain, key);
+            return;
+        }
+        updateValue(ContextValue::date(value), key);
+    } else if constexpr (std::is_same_v<T, Platform::Color>)
+        updateValue(ContextValue::color(value), key);
+    else if constexpr (std::is_same_v<T, TNLinkInfo>)
+        updateValue(ContextValue::link(std::move(value)), key);
+    else if constexpr (std::is_same_v<T, TNThemeColorValue>)
+        updateValue(ContextValue::themeColor(std::move(value)), key);
+    else if constexpr (std::is_same_v<T, TNThemeSpacingValue>)
+        updateValue(ContextValue::themeSpacing(std::move(value)), key);
+    else if constexpr (std::is_same_v<T, TNThemeShadowValue>)
+        updateValue(ContextValue::themeShadow(std::move(value)), key);
+    else if constexpr (std::is_same_v<T, TNThemeBorderWidthValue>)
+        updateValue(ContextValue::themeBorderWidth(std::move(value)), key);
+    else if constexpr (std::is_same_v<T, TNThemeBorderRadiusValue>)
+        updateValue(ContextValue::themeBorderRadius(std::move(value)), key);
+    else
+        updateValue(ContextValue::responsive(std::move(value)), key);
+}
+
+void Context::writeAnyValue(const std::string& key, const std::optional<AnyValue>& value)
+{
+    if (!value) {
+        updateValue(std::nullopt, key);
+        return;
+    }
+    if (const auto* contextValue = value->as<ContextValue>()) {
+        updateValue(*contextValue, key);
+        return;
+    }
+    AnyValue plain = *value;
+    if (const auto* elementValue = value->as<TNElementValue>())
+        plain = elementValue->value.value_or(AnyValue(std::string()));
+    if (auto converted = ContextValue::converted(plain, ContextValue::Conversion::plain, key)) {
+        updateValue(std::move(*converted), key);
+        return;
+    }
+    Platform::EncodingError error(Platform::EncodingError::Kind::invalidValue, {}, "Unknown value type");
+    printLine("ERROR ENCODING " + plain.description() + " VALUE INTO CONTEXT! " + error.what() + "\n");
+}
+
+void Context::updateValue(std::optional<ContextValue> value, const std::string& key)
+{
+    // Deciding the redirection under the exclusive lock keeps it in step with override changes; the
+    // parent's write runs after this lock is released.
+    std::shared_ptr<Context> redirectTo;
+    bool changed = false;
+    accessQueue_.write([&] {
+        if (auto parent = parentContext_.lock(); parent && !globalPropertyOverrides_.contains(key)) {
+            redirectTo = std::move(parent);
+            return;
+        }
+        auto stored = values_.find(key);
+        if (stored == values_.end())
+            changed = value.has_value();
+        else
+            changed = !value || !(stored->second == *value);
+        if (!changed)
+            return;
+        if (!value)
+            values_.erase(stored);
+        else if (stored != values_.end())
+            stored->second = *value;
+        else
+            values_.emplace(key, *value);
+    });
+    if (redirectTo) {
+        redirectTo->updateValue(std::move(value), key);
+        return;
+    }
+    changedValueSubject_.send(ValueChange { key, std::move(value) });
+    if (changed)
+        notePersistableChange();
+}
+
+template std::optional<ContextValue> Context::value(const std::string&) const;
+template bool Context::value(const std::string&) const;
+template std::int64_t Context::value(const std::string&) const;
+template float Context::value(const std::string&) const;
+template std::string Context::value(const std::string&) const;
+template Platform::Date Context::value(const std::string&) const;
+template Platform::Color Context::value(const std::string&) const;
+template TNLinkInfo Context::value(const std::string&) const;
+template TNThemeColorValue Context::value(const std::string&) const;
+template TNThemeSpacingValue Context::value(const std::string&) const;
+template TNThemeShadowValue Context::value(const std::string&) const;
+template TNThemeBorderWidthValue Context::value(const std::string&) const;
+template TNThemeBorderRadiusValue Context::value(const std::string&) const;
+template ResponsiveContextValue Context::value(const std::string&) const;
+template std::optional<AnyValue> Context::value(const std::string&) const;
+
+template void Context::setValue(const std::string&, std::optional<ContextValue>);
+template void Context::setValue(const std::string&, bool);
+template void Context::setValue(const std::string&, std::int64_t);
+template void Context::setValue(const std::string&, float);
+template void Context::setValue(const std::string&, std::string);
+template void Context::setValue(const std::string&, Platform::Date);
+template void Context::setValue(const std::string&, Platform::Color);
+template void Context::setValue(const std::string&, TNLinkInfo);
+template void Context::setValue(const std::string&, TNThemeColorValue);
+template void Context::setValue(const std::string&, TNThemeSpacingValue);
+template void Context::setValue(const std::string&, TNThemeShadowValue);
+template void Context::setValue(const std::string&, TNThemeBorderWidthValue);
+template void Context::setValue(const std::string&, TNThemeBorderRadiusValue);
+template void Context::setValue(const std::string&, ResponsiveContextValue);
+template void Context::setValue(const std::string&, std::optional<AnyValue>);
+
+}
