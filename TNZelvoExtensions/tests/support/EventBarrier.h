@@ -3,31 +3,46 @@
 #include "support/Recorder.h"
 #include "support/ScratchFolder.h"
 
-#include "TNZelvoExtensions/FSEventsMonitor.h"
+#include "foundation/FileSystemEvents.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sys/inotify.h>
+
 /// Waits until every file-system event caused before `pass()` has been handed to the monitors. All
 /// monitors share one event queue, delivered in order: once a change made now in a folder of the barrier's
-/// own has been reported, everything earlier has been reported and handled too. Lets a test check that
+/// own has been delivered, everything earlier has been delivered and handled too. Lets a test check that
 /// something did not happen without sleeping.
+///
+/// The barrier waits for its own tick by name, not for a number of calls: one file write queues several
+/// kernel events, which may be read apart, so counting calls could end a later pass on a straggler of an
+/// earlier tick.
 class EventBarrier {
 public:
     EventBarrier()
     {
-        m_monitor = TNZelvoExtensions::fsEventsMonitor(Platform::URL::fileURL(m_folder.path), [this] { m_calls.add(0); });
+        m_client.addWatch(m_folder.path.string(), IN_CREATE);
     }
 
     void pass()
     {
-        size_t before = m_calls.count();
-        m_folder.write("tick-" + std::to_string(m_ticks++), "");
-        ASSERT_TRUE(m_calls.waitForCount(before + 1)) << "the barrier's own change was never reported";
+        std::string tick = "tick-" + std::to_string(m_ticks++);
+        m_folder.write(tick, "");
+        ASSERT_TRUE(m_created.waitFor([&](const std::vector<std::string>& names) {
+            return std::find(names.begin(), names.end(), tick) != names.end();
+        })) << "the barrier's own change was never delivered";
     }
 
 private:
     ScratchFolder m_folder;
-    Recorder<int> m_calls;
+    Recorder<std::string> m_created;
     int m_ticks = 0;
-    std::shared_ptr<TNZelvoExtensions::FSEventsMonitor> m_monitor;
+    // Last: removed first, so no delivery reaches the members above once they go.
+    TNZelvoExtensions::FileSystemEvents::Client m_client { [this](const auto& events) {
+        for (const auto& event : events) {
+            if (event.watch >= 0 && !event.name.empty())
+                m_created.add(event.name);
+        }
+    } };
 };
