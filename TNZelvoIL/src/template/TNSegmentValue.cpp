@@ -15,6 +15,9 @@ template <typename... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Spelled out for compilers without aggregate deduction (clang 14).
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 std::string floatText(float value)
 {

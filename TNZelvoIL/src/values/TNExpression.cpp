@@ -183,6 +183,9 @@ template <typename... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Spelled out for compilers without aggregate deduction (clang 14).
+template <typename... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 std::string render(const Token& token, const std::map<std::string, std::string>& renaming);
 
