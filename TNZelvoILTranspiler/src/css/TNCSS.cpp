@@ -7,8 +7,9 @@ namespace TNZelvoILTranspiler {
 
 ProcessorPool<TNCSSJS>& cssProcessorPool()
 {
-    static ProcessorPool<TNCSSJS> pool;
-    return pool;
+    // Never destroyed: hosts go back to it from detached tasks, which may still run while the process exits.
+    static auto* pool = new ProcessorPool<TNCSSJS>();
+    return *pool;
 }
 
 std::shared_ptr<TNCSSOperationResult> TNCSS::process(std::string source)

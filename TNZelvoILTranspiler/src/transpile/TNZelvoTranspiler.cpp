@@ -11,14 +11,15 @@ namespace TNZelvoILTranspiler {
 
 ProcessorPool<TNZelvoJS>& templateProcessorPool()
 {
-    static ProcessorPool<TNZelvoJS> pool;
-    return pool;
+    // Never destroyed: hosts go back to it from detached tasks, which may still run while the process exits.
+    static auto* pool = new ProcessorPool<TNZelvoJS>();
+    return *pool;
 }
 
 AsyncProcessorPool<TNZelvoJS>& asyncTemplateProcessorPool()
 {
-    static AsyncProcessorPool<TNZelvoJS> pool(std::max(Platform::activeProcessorCount(), 0));
-    return pool;
+    static auto* pool = new AsyncProcessorPool<TNZelvoJS>(std::max(Platform::activeProcessorCount(), 0)); // as above
+    return *pool;
 }
 
 TNZelvoIL::TNTemplate TNZelvoTranspiler::decode(const std::string& output)
