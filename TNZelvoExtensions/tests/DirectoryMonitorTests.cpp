@@ -231,7 +231,8 @@ TEST(FSEventsMonitor, ABurstOfWritesEndsWithACallAfterTheLastOne)
     barrier.pass();
     size_t afterBurst = calls.count();
     EXPECT_GE(afterBurst, 1u);
-    EXPECT_LE(afterBurst, 500u * 3); // batches, not one call per event of the kernel
+    // At most one call per kernel event: create, modify and close of each file, and each folder's creation.
+    EXPECT_LE(afterBurst, 500u * 3 + 7);
     scratch.write("tree/d3/last", "x"); // every folder made during the burst is watched
     EXPECT_TRUE(calls.waitForCount(afterBurst + 1));
 }
