@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace TNZelvoIL {
 
@@ -45,11 +46,8 @@ public:
     /// Every key is optional and null counts as absent; an unknown mode text reads as visible. Throws
     /// Platform::DecodingError when a present key holds another JSON type.
     static ContextAttributes decode(const Platform::Decoder&);
+    /// "hidden" is always written from the mode, for readers that know no display mode.
     void encode(Platform::Encoder&) const;
-
-private:
-    // Persisted by older writers; never read back into the model, always written from the mode.
-    std::optional<bool> hidden_;
 };
 
 }
