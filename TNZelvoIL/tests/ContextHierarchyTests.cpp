@@ -62,6 +62,19 @@ TEST(ContextHierarchy, LinkingDiscardsOwnStateAndShowsTheParentsAtOnce)
     EXPECT_EQ(titles, (std::vector<std::optional<std::string>> { "Hero", "Villain" }));
 }
 
+TEST(ContextHierarchy, LinkingBelowAMiddleContextShowsTheTopLevelAttributes)
+{
+    auto top = Context::make();
+    top->setUserTitle("Top");
+    auto middle = Context::make();
+    middle->linkToContext(top);
+    auto leaf = Context::make();
+    leaf->linkToContext(middle);
+    EXPECT_EQ(middle->attributes, nullptr);
+    EXPECT_EQ(leaf->currentAttributes.value(), top->attributes);
+    EXPECT_EQ(leaf->userTitle(), "Top");
+}
+
 TEST(ContextHierarchy, UnlinkingMaterialisesTheEffectiveValues)
 {
     auto top = Context::make(Context::Values { { "a", ContextValue::string("top a") }, { "b", ContextValue::string("top b") },

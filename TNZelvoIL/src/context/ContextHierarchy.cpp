@@ -78,7 +78,9 @@ void Context::linkToContext(const std::shared_ptr<Context>& context)
     attributes = nullptr;
     setDataCollections({});
     setParentContext(context);
-    currentAttributes.send(context ? context->attributes : nullptr);
+    // The attributes in force along the chain: a middle context holds no record of its own, and sending
+    // its empty field would tell a grandchild's observers that the top's record had gone.
+    currentAttributes.send(context ? context->currentAttributes.value() : nullptr);
     notePersistableChange();
 }
 
