@@ -73,6 +73,12 @@ TEST(ContextHierarchy, LinkingBelowAMiddleContextShowsTheTopLevelAttributes)
     EXPECT_EQ(middle->attributes, nullptr);
     EXPECT_EQ(leaf->currentAttributes.value(), top->attributes);
     EXPECT_EQ(leaf->userTitle(), "Top");
+
+    // Unlinking keeps the title it showed, as a record of its own.
+    leaf->unlinkFromParentContext();
+    ASSERT_NE(leaf->attributes, nullptr);
+    EXPECT_NE(leaf->attributes, top->attributes);
+    EXPECT_EQ(leaf->userTitle(), "Top");
 }
 
 TEST(ContextHierarchy, UnlinkingMaterialisesTheEffectiveValues)

@@ -199,8 +199,8 @@ public:
     std::shared_ptr<Context> topLevelContext() const { return getTopMostParentContext(); }
     /// Drops the context's own values, attributes and collections and makes `context` its parent.
     void linkToContext(const std::shared_ptr<Context>& context);
-    /// Makes the effective values, a copy of the parent's attributes and copies of the parent's
-    /// collections the context's own, clears the overrides and drops the parent.
+    /// Makes the effective values, a copy of the attributes in force and copies of the top-level
+    /// context's collections the context's own, clears the overrides and drops the parent.
     void unlinkFromParentContext();
 
     // Overrides. Without a parent, the override operations do nothing and the queries answer false;

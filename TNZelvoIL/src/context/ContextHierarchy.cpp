@@ -89,8 +89,11 @@ void Context::unlinkFromParentContext()
     Values effective;
     merge(effective);
     auto parent = parentContext();
-    attributes = std::make_shared<Attributes>(parent && parent->attributes ? *parent->attributes : Attributes());
-    setDataCollections(parent ? copiesOf(parent->dataCollections()) : DataCollections {});
+    // What the chain showed becomes the context's own: the attributes in force and the collections of the
+    // top-level context. Below a middle context, the middle's own (empty) record and list would drop both.
+    auto inForce = parent ? parent->currentAttributes.value() : nullptr;
+    attributes = std::make_shared<Attributes>(inForce ? *inForce : Attributes());
+    setDataCollections(parent ? copiesOf(parent->topLevelContext()->dataCollections()) : DataCollections {});
     accessQueue_.write([&] {
         globalPropertyOverrides_.clear();
         globalContainerOverrides_.clear();
