@@ -3,6 +3,7 @@
 #include <Platform/AnyValue.h>
 #include <Platform/Forward.h>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +25,15 @@ struct ComponentArg {
     std::optional<Platform::AnyValue> value;
 
     friend bool operator==(const ComponentArg&, const ComponentArg&) = default;
+
+    /// Text view: an integer's decimal digits, a text itself; a boolean or no value gives the empty text.
+    std::string stringValue() const;
+    /// Integer view: an integer itself; a text only when it spells a decimal integer (one optional sign,
+    /// digits, within range), else nothing; no value gives 0; other numbers are cut toward zero; a
+    /// boolean and every other kind give 0.
+    std::optional<std::int64_t> intValue() const;
+    /// Truth: a boolean itself, an integer greater than 0, only the exact text "true"; nothing else.
+    bool boolValue() const;
 
     /// An integer within the signed 64-bit range, true or false, or a string gives that value; any other
     /// number, an array or an object gives no value. Throws Platform::DecodingError (valueNotFound) for null.

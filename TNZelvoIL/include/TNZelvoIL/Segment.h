@@ -158,6 +158,11 @@ struct Segment {
 
     friend bool operator==(const Segment&, const Segment&) = default;
 
+    /// The dropzone identifiers this segment yields for the context (see TNTemplate::dropzoneIds).
+    std::vector<std::string> dropzoneIds(Context& context) const;
+    /// True when a dropzone lies inside a loop within this segment (see TNTemplate::hasDynamicDropzones).
+    bool hasDynamicDropzones() const;
+
     /// Reads a segment object: the first kind key present, in the fixed probe order, decides the case.
     /// Throws Platform::DecodingError: the reader's error for missing or mistyped keys, and dataCorrupted
     /// "Unknown container: [keys]" for an object without a kind key.

@@ -1,0 +1,355 @@
+#include "template/Evaluator.h"
+
+#include "TNZelvoIL/Calculation.h"
+#include "TNZelvoIL/Context.h"
+#include "TNZelvoIL/DateFormatting.h"
+#include "TNZelvoIL/Evaluation.h"
+#include "TNZelvoIL/TNElementValue.h"
+#include "TNZelvoIL/TNTemplateFeedback.h"
+#include "TNZelvoIL/ValueText.h"
+
+#include "template/ComponentRenderer.h"
+#include "template/Loops.h"
+#include "template/SegmentValueOf.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace TNZelvoIL {
+
+namespace {
+
+using Segments = std::vector<Segment>;
+
+std::string keyFor(const std::string& name, std::optional<std::int64_t> index)
+{
+    if (!index)
+        return name;
+    std::string key = name;
+    key += '[';
+    char digits[24];
+    key.append(digits, std::to_chars(digits, digits + sizeof digits, *index).ptr);
+    key += ']';
+    return key;
+}
+
+// The first "maxSize" attribute, when its value is a decimal integer.
+std::optional<std::int64_t> maxSizeOf(const std::optional<std::vector<Segment::ArgAttribute>>& attrs)
+{
+    if (!attrs)
+        return std::nullopt;
+    for (const auto& attribute : *attrs) {
+        if (attribute.name == "maxSize")
+            return attribute.value ? parseDecimalInt64(*attribute.value) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void appendValue(std::string& out, const TNSegmentValue& value)
+{
+    if (auto text = value.as<std::string>())
+        out += *text;
+    else
+        out += value.stringValue();
+}
+
+}
+
+void Evaluator::renderBlock(std::span<const Segment> block, Context& context, Includes* includes, std::string& out, int depth)
+{
+    for (const Segment& segment : block)
+        render(segment, context, includes, out, depth);
+}
+
+void Evaluator::render(const Segment& segment, Context& context, Includes* includes, std::string& out, int depth)
+{
+    if (!limits_.withinNesting(depth))
+        return;
+    const int inner = depth + 1;
+    std::visit(
+        [&](const auto& value) {
+            using Case = std::decay_t<decltype(value)>;
+            if constexpr (std::same_as<Case, Segment::Text>) {
+                out += value.text;
+            } else if constexpr (std::same_as<Case, Segment::Arg>) {
+                renderArg(value.name, value.index, value.attrs, value.inverse, context, out);
+            } else if constexpr (std::same_as<Case, Segment::Each>) {
+                renderEach(value, context, includes, out, inner);
+            } else if constexpr (std::same_as<Case, Segment::Repeats>) {
+                renderRepeats(value, context, includes, out, inner);
+            } else if constexpr (std::same_as<Case, Segment::Condition>) {
+                if (auto branch = selectedBranch(value, context, inner))
+                    renderBlock(*branch, context, includes, out, inner);
+            } else if constexpr (std::same_as<Case, Segment::Component>) {
+                appendComponent(out, value.identifier, value.args, context, feedback_, value.type);
+            } else if constexpr (std::same_as<Case, Segment::Resource>) {
+                renderResourceSegment(value, context, out);
+            } else if constexpr (std::same_as<Case, Segment::Include>) {
+                renderInclude(value, context, includes, out, inner);
+            } else if constexpr (std::same_as<Case, Segment::Template>) {
+                registerTemplate(value, includes);
+            } else if constexpr (std::same_as<Case, Segment::Portal>) {
+                renderPortal(value, context, includes, inner);
+            } else {
+                appendValue(out, evaluate(segment, context, includes, depth));
+            }
+        },
+        segment.value);
+}
+
+TNSegmentValue Evaluator::evaluate(const Segment& segment, Context& context, Includes* includes, int depth)
+{
+    if (!limits_.withinNesting(depth))
+        return std::string();
+    const int inner = depth + 1;
+    return std::visit(
+        [&](const auto& value) -> TNSegmentValue {
+            using Case = std::decay_t<decltype(value)>;
+            if constexpr (std::same_as<Case, Segment::Text>) {
+                return value.text;
+            } else if constexpr (std::same_as<Case, Segment::Arg>) {
+                return argValue(value.name, value.index, value.attrs, value.inverse, context);
+            } else if constexpr (std::same_as<Case, Segment::ArgRef>) {
+                std::string name = evaluate(*value.segment, context, nullptr, inner).stringValue();
+                return argValue(name, value.index, value.attrs, value.inverse, context);
+            } else if constexpr (std::same_as<Case, Segment::Mode>) {
+                bool matches = modeMatches(value, context);
+                return value.inverse ? !matches : matches;
+            } else if constexpr (std::same_as<Case, Segment::Calc>) {
+                TNSegmentValue result = applyCalcOperator(operand(value.left, context, inner), operand(value.right, context, inner), value.op);
+                return value.inverse ? result.inverted() : result;
+            } else if constexpr (std::same_as<Case, Segment::Format>) {
+                return formatDateValue(evaluate(*value.value, context, nullptr, inner), value.format);
+            } else {
+                std::string out;
+                render(segment, context, includes, out, depth);
+                return out;
+            }
+        },
+        segment.value);
+}
+
+TNSegmentValue Evaluator::argValue(const std::string& name, std::optional<std::int64_t> index,
+    const std::optional<std::vector<Segment::ArgAttribute>>& attrs, bool inverse, Context& context)
+{
+    const std::string key = keyFor(name, index);
+    std::optional<Platform::AnyValue> found = context.valueForPath(key);
+    if (found) {
+        // A dictionary is a resource and stands for its path.
+        if (auto resource = found->as<ContextValue::Dictionary>()) {
+            std::string path;
+            if (appendResource(path, *resource, maxSizeOf(attrs), feedback_))
+                found = Platform::AnyValue(std::move(path));
+            else
+                found.reset();
+        }
+    } else {
+        found = context.value<std::optional<Platform::AnyValue>>(key);
+        if (!found && index)
+            found = context.value<std::optional<Platform::AnyValue>>(name);
+    }
+    // Nothing found reads as the empty text; a value that is no segment value renders empty either way.
+    std::optional<TNSegmentValue> value = found ? segmentValueOf(std::move(*found)) : TNSegmentValue(std::string());
+    if (!value)
+        return std::string();
+    return inverse ? value->inverted() : std::move(*value);
+}
+
+void Evaluator::renderArg(const std::string& name, std::optional<std::int64_t> index, const std::optional<std::vector<Segment::ArgAttribute>>& attrs,
+    bool inverse, Context& context, std::string& out)
+{
+    appendValue(out, argValue(name, index, attrs, inverse, context));
+}
+
+TNSegmentValue Evaluator::operand(const Segments& segments, Context& context, int depth)
+{
+    if (segments.size() == 1)
+        return evaluate(segments.front(), context, nullptr, depth);
+    std::string joined;
+    for (const auto& segment : segments)
+        appendValue(joined, evaluate(segment, context, nullptr, depth));
+    return joined;
+}
+
+bool Evaluator::modeMatches(const Segment::Mode& mode, Context& context)
+{
+    if (!context.pageContextData)
+        return false;
+    const auto& project = context.pageContextData->project;
+    auto entry = project.find("mode");
+    if (entry == project.end())
+        return false;
+    auto value = segmentValueOf(entry->second);
+    return value && value->stringValue() == mode.mode;
+}
+
+const Segments* Evaluator::selectedBranch(const Segment::Condition& condition, Context& context, int depth)
+{
+    for (const auto& branch : condition.conditions) {
+        if (evaluate(branch.statement, context, nullptr, depth).boolValue())
+            return &branch.thenBlock;
+    }
+    return condition.elseBlocks ? &*condition.elseBlocks : nullptr;
+}
+
+void Evaluator::renderEach(const Segment::Each& each, Context& context, Includes* includes, std::string& out, int depth)
+{
+    eachIteration(each.name, each.inArg, context, limits_, [&](std::int64_t) { renderBlock(each.block, context, includes, out, depth); });
+}
+
+void Evaluator::renderRepeats(const Segment::Repeats& repeats, Context& context, Includes* includes, std::string& out, int depth)
+{
+    repeatIteration(repeats.count, repeats.arg, context, limits_, [&](std::int64_t) { renderBlock(repeats.block, context, includes, out, depth); });
+}
+
+void Evaluator::renderResourceSegment(const Segment::Resource& resource, Context& context, std::string& out)
+{
+    std::optional<Platform::AnyValue> found = context.valueForPath(resource.resource);
+    const ContextValue::Dictionary* entries = found ? found->as<ContextValue::Dictionary>() : nullptr;
+    if (!entries)
+        return;
+    std::optional<std::int64_t> maxSize;
+    if (auto size = resource.args.find("size"); size != resource.args.end())
+        maxSize = size->second.intValue();
+    appendResource(out, *entries, maxSize, feedback_);
+}
+
+void Evaluator::renderInclude(const Segment::Include& include, Context& context, Includes* includes, std::string& out, int depth)
+{
+    auto nameArgument = include.args.find("template");
+    if (nameArgument == include.args.end() || !includes)
+        return;
+    const std::string name = nameArgument->second.stringValue();
+    auto found = includes->find(name);
+    if (found == includes->end())
+        return;
+    if (activeIncludes_.size() >= static_cast<std::size_t>(RenderLimits::maxIncludeDepth)) {
+        limits_.report(RenderLimits::Limit::includes);
+        return;
+    }
+
+    std::shared_ptr<Context> copy = Context::copy(context);
+    // Arguments belong to the included render: on a linked copy they must not be written through to the
+    // shared parent, so the copy overrides every argument name.
+    if (copy->parentContext()) {
+        auto overrides = copy->globalPropertyOverrides();
+        for (const auto& [argumentName, argument] : include.args) {
+            if (argumentName != "template")
+                overrides.insert(argumentName);
+        }
+        copy->setGlobalPropertyOverrides(std::move(overrides));
+    }
+    for (const auto& [argumentName, argument] : include.args) {
+        if (argumentName == "template")
+            continue;
+        std::string text = argument.stringValue();
+        if (!text.starts_with("ref::")) {
+            copy->setValue<std::optional<Platform::AnyValue>>(argumentName, Platform::AnyValue(std::move(text)));
+            continue;
+        }
+        std::optional<Platform::AnyValue> referenced = context.valueForPath(std::string_view(text).substr(5));
+        if (auto entries = referenced ? referenced->as<ContextValue::Dictionary>() : nullptr)
+            copy->setValue<std::optional<ContextValue>>(argumentName, ContextValue::dict(*entries));
+        else if (auto items = referenced ? referenced->as<ContextValue::Array>() : nullptr)
+            copy->setValue<std::optional<ContextValue>>(argumentName, ContextValue::array(*items));
+        else
+            copy->setValue<std::optional<Platform::AnyValue>>(argumentName, std::move(referenced));
+    }
+
+    // An inline template of the same name may replace this entry while it renders: the segments are
+    // taken as a span, which stays valid because a replaced template is retired, not destroyed.
+    std::span<const Segment> segments = found->second.segments();
+    activeIncludes_.push_back(name);
+    renderBlock(segments, *copy, includes, out, depth);
+    activeIncludes_.pop_back();
+}
+
+void Evaluator::registerTemplate(const Segment::Template& inlineTemplate, Includes* includes)
+{
+    if (!includes)
+        return;
+    TNTemplate made(Converter { "1" }, inlineTemplate.block);
+    auto existing = includes->find(inlineTemplate.name);
+    if (existing == includes->end()) {
+        includes->emplace(inlineTemplate.name, std::move(made));
+        return;
+    }
+    if (std::find(activeIncludes_.begin(), activeIncludes_.end(), inlineTemplate.name) != activeIncludes_.end())
+        retired_.push_back(std::move(existing->second));
+    existing->second = std::move(made);
+}
+
+void Evaluator::renderPortal(const Segment::Portal& portal, Context& context, Includes* includes, int depth)
+{
+    std::string content;
+    renderBlock(portal.block, context, includes, content, depth);
+    std::optional<std::string> key;
+    if (auto id = portal.args.find("id"); id != portal.args.end())
+        key = id->second.stringValue();
+    else if (context.nodeContextData)
+        key = context.nodeContextData->component.id;
+    auto includeOnce = portal.args.find("includeOnce");
+    if (key && includeOnce != portal.args.end() && includeOnce->second.boolValue())
+        feedback_.setIncludeOncePortalContent(*key, portal.name, std::move(content));
+    else
+        feedback_.appendPortalContent(portal.name, content);
+}
+
+TNSegmentValue evaluateSegment(const Segment& segment, Context& context, TNTemplate::Includes* includes, TNTemplateFeedback& feedback)
+{
+    Evaluator evaluator(feedback);
+    return evaluator.evaluate(segment, context, includes, 0);
+}
+
+TNSegmentValue evaluateSegment(const Segment& segment, Context& context, TNTemplateFeedback& feedback)
+{
+    return evaluateSegment(segment, context, nullptr, feedback);
+}
+
+std::string renderBlock(const std::vector<Segment>& block, Context& context, TNTemplate::Includes* includes, TNTemplateFeedback& feedback)
+{
+    Evaluator evaluator(feedback);
+    std::string out;
+    evaluator.renderBlock(block, context, includes, out, 0);
+    return out;
+}
+
+void forEachIteration(std::string_view name, std::string_view inArg, Context& context, IterationBody body, void* state)
+{
+    RenderLimits::LimitReporter limits;
+    eachIteration(name, inArg, context, limits, [&](std::int64_t index) { body(state, index); });
+}
+
+void forRepeatIteration(std::optional<std::int64_t> count, const std::optional<std::string>& arg, Context& context, IterationBody body,
+    void* state)
+{
+    RenderLimits::LimitReporter limits;
+    repeatIteration(count, arg, context, limits, [&](std::int64_t index) { body(state, index); });
+}
+
+std::string TNTemplate::process(Context& context, Includes* includes, TNTemplateFeedback& feedback) const
+{
+    Evaluator evaluator(feedback);
+    std::string out;
+    evaluator.renderBlock(segments_, context, includes, out, 0);
+    return out;
+}
+
+TNElementValue process(Context& context, const TNElementValue& left, CalcOperator op, const TNElementValue& right)
+{
+    auto feedback = TNTemplateFeedback::create();
+    TNSegmentValue leftValue = evaluateSegment(left.templateSegment(), context, *feedback);
+    TNSegmentValue rightValue = evaluateSegment(right.templateSegment(), context, *feedback);
+    TNSegmentValue result = applyCalcOperator(leftValue, rightValue, op);
+    return std::visit(
+        [](const auto& value) -> TNElementValue {
+            using V = std::decay_t<decltype(value)>;
+            if constexpr (std::same_as<V, bool> || std::same_as<V, std::int64_t> || std::same_as<V, float>)
+                return TNElementValue(Platform::AnyValue(value));
+            else
+                return TNElementValue(Platform::AnyValue(TNSegmentValue(value).stringValue()));
+        },
+        result.storage());
+}
+
+}
