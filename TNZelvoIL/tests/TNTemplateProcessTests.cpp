@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace TNZelvoIL;
 using namespace TNZelvoIL::testing;
@@ -199,6 +201,21 @@ TEST(TNTemplateProcess, IncludeArgumentsNeverReachALinkedParent)
     EXPECT_EQ(parent->value<std::string>("name"), "global");
 }
 
+// A repeat's index belongs to the render too: it stays in the rendered context, never in a linked parent.
+TEST(TNTemplateProcess, RepeatIndexNeverReachesALinkedParent)
+{
+    auto parent = contextFrom("{}");
+    int parentChanges = 0;
+    parent->onPersistableChange = [&] { ++parentChanges; };
+    auto child = contextFrom("{}");
+    child->linkToContext(parent);
+    parentChanges = 0;
+    EXPECT_EQ(render(templateFrom(R"([{"repeats": {"count": 2, "block": [{"arg": "repeatIndex"}]}}])"), *child).html, "01");
+    EXPECT_FALSE(parent->hasValueFor("repeatIndex"));
+    EXPECT_EQ(parentChanges, 0);
+    EXPECT_EQ(child->value<std::int64_t>("repeatIndex"), 1);
+}
+
 TEST(TNTemplateProcess, Portals)
 {
     auto context = contextFrom("{}");
@@ -290,6 +307,32 @@ TEST(TNTemplateProcess, SelfIncludingTemplateStopsAtTheIncludeLimit)
     std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(rendered.html, std::string(32, 'x'));
     EXPECT_NE(printed.find("32"), std::string::npos) << printed;
+}
+
+// One template rendered by several threads at once, each against its own context: a render keeps its
+// state to itself.
+TEST(TNTemplateProcess, RendersOneTemplateOnSeveralThreads)
+{
+    auto compiled = templateFrom(R"([{"each": {"name": "i", "in": "xs", "block": [{"arg": "i::index"}, {"arg": "i"},
+        {"calc": [{"arg": "n"}, "*", {"arg": "i::index"}]}, {"format": [{"arg": "t"}, ["encodeHTML"]]},
+        {"component": "dropzone", "identifier": "d", "args": {"title": "D"}}, {"text": ";"}]}}])");
+    const char* values = R"({"xs": {"ARRAY": [{"S": "a"}, {"S": "b"}]}, "n": {"I": 3}, "t": {"S": "<"}})";
+    const std::string expected = R"(0a0&lt;<TNElementContainer containerId="d__index__0" elementId="node-1"></TNElementContainer>;)"
+                                 R"(1b3&lt;<TNElementContainer containerId="d__index__1" elementId="node-1"></TNElementContainer>;)";
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches { 0 };
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            auto context = contextFrom(values);
+            for (int round = 0; round < 50; ++round) {
+                if (render(compiled, *context).html != expected)
+                    ++mismatches;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 // The benchmark's card, rendered against its data in publish mode, gives the HTML that Handlebars gives

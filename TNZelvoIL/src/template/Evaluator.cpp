@@ -23,8 +23,6 @@ using Segments = std::vector<Segment>;
 
 std::string keyFor(const std::string& name, std::optional<std::int64_t> index)
 {
-    if (!index)
-        return name;
     std::string key = name;
     key += '[';
     char digits[24];
@@ -132,7 +130,11 @@ TNSegmentValue Evaluator::evaluate(const Segment& segment, Context& context, Inc
 TNSegmentValue Evaluator::argValue(const std::string& name, std::optional<std::int64_t> index,
     const std::optional<std::vector<Segment::ArgAttribute>>& attrs, bool inverse, Context& context)
 {
-    const std::string key = keyFor(name, index);
+    // Most references have no index: their name is the key, used without a copy.
+    std::string indexedKey;
+    if (index)
+        indexedKey = keyFor(name, index);
+    const std::string& key = index ? indexedKey : name;
     std::optional<Platform::AnyValue> found = context.valueForPath(key);
     if (found) {
         // A dictionary is a resource and stands for its path.

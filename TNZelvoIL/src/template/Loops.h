@@ -50,9 +50,12 @@ void repeatIteration(std::optional<std::int64_t> count, const std::optional<std:
         }
     }
     const std::int64_t passes = limits.cappedIterations(count && *count >= 1 ? *count : fallback);
+    const std::string indexKey = "repeatIndex";
     for (std::int64_t index = 0; index < passes; ++index) {
         context.pushLoopIndex(index);
-        context.setValue<std::int64_t>("repeatIndex", index);
+        // Into the rendered context itself, as the collection loop's variables: a keyed write would go
+        // through to a linked parent and change shared, persisted values during a render.
+        context.dangerouslyUpdateValue(ContextValue::integer(index), indexKey);
         body(index);
         context.popLoopIndex();
     }
