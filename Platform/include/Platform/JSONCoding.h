@@ -67,6 +67,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -551,6 +552,21 @@ template <>
 struct Coding<JSON> {
     static JSON decode(const Decoder& decoder) { return decoder.json(); }
     static void encode(Encoder& encoder, const JSON& value) { encoder.json() = value; }
+};
+
+/// A shared object whose type reads itself through a factory (`static std::shared_ptr<T> decode(const
+/// Decoder&)`); an empty pointer is written as null.
+template <typename T>
+    requires std::same_as<decltype(T::decode(std::declval<const Decoder&>())), std::shared_ptr<T>>
+struct Coding<std::shared_ptr<T>> {
+    static std::shared_ptr<T> decode(const Decoder& decoder) { return T::decode(decoder); }
+    static void encode(Encoder& encoder, const std::shared_ptr<T>& value)
+    {
+        if (value)
+            value->encode(encoder);
+        else
+            encoder.encodeNil();
+    }
 };
 
 /// null is absent; absent is written as null (KeyedEncodingContainer::encodeIfPresent omits the key instead).
