@@ -10,7 +10,7 @@
 namespace TNZelvoIL {
 
 DataItem::DataItem(Token)
-    : identifier(Platform::UUID().uuidString())
+    : identifier(Platform::UUID::random().uuidString())
     , context(Context::make())
 {
 }
