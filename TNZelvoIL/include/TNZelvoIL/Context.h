@@ -8,6 +8,7 @@
 #include <Platform/AnyValue.h>
 #include <Platform/CollectionDifference.h>
 #include <Platform/CurrentValueSubject.h>
+#include <Platform/Forward.h>
 #include <Platform/PassthroughSubject.h>
 #include <Platform/ReaderWriterQueue.h>
 #include <TNSlate/TNSlate.h>
@@ -355,6 +356,47 @@ public:
 
     /// Calls onPersistableChange when set.
     void notePersistableChange() const;
+
+    // JSON: {"values", "attributes", "globalPropertyOverrides", "globalContainerOverrides",
+    // "dataCollections"}. Identity, parent link, responsive values and render state are not persisted.
+
+    /// A class-wide hook that receives the number of values coded and the duration in nanoseconds of
+    /// the monotonic clock. Without a callback set no clock is read.
+    class CodingHook {
+    public:
+        void set(std::function<void(std::int64_t, std::uint64_t)> callback);
+        bool isSet() const { return isSet_.load(std::memory_order_acquire); }
+        void record(std::int64_t count, std::uint64_t nanoseconds) const;
+
+    private:
+        std::atomic<bool> isSet_ { false };
+        mutable std::mutex mutex_;
+        std::function<void(std::int64_t, std::uint64_t)> callback_;
+    };
+
+    /// Times the writing of each context's values.
+    static CodingHook recordEncode;
+    /// Times the reading of each context's values (count 0 for a deferred decoding).
+    static CodingHook recordDecode;
+
+    /// The decoder user-info key: when it maps to true, contexts, also those of data items, decode
+    /// without reading "values" and stay deferred until adoptMaterializedValues.
+    static constexpr std::string_view deferContextValues = "com.dizadivevazezor.TNDeferContextValues";
+
+    /// Reads a context with a new id. "values" is required unless deferred; the other members are
+    /// optional (missing or null: none, empty sets, no collections). Throws Platform::DecodingError naming
+    /// the path of the first wrong member; nothing of a failed context survives.
+    static std::shared_ptr<Context> decode(const Platform::Decoder& decoder);
+    /// Writes "values", "attributes" (only when present), both override sets (sorted arrays, also when
+    /// empty) and "dataCollections" (also when empty). Throws Platform::EncodingError invalidValue "Cannot
+    /// encode deferred context values", writing nothing, while the values are deferred.
+    void encode(Platform::Encoder& encoder) const;
+    /// Takes the values of `other` (the same document decoded without deferral) and ends the deferral,
+    /// then does the same for every item of every collection that has a counterpart in `other` (matched
+    /// by identifiers). Publishes nothing and notes no change: the values are the persisted ones.
+    void adoptMaterializedValues(const Context& other);
+    /// Prints the persisted state (values, attributes, overrides, collections, collection names).
+    void debug() const;
 
     /// Same id and equal values.
     friend bool operator==(const Context& a, const Context& b);

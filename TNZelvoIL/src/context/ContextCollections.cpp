@@ -1,4 +1,5 @@
 #include "TNZelvoIL/Context.h"
+#include "TNZelvoIL/DataCollection.h"
 
 namespace TNZelvoIL {
 
@@ -7,7 +8,7 @@ namespace {
 // Collections are the same when their identifiers are.
 bool sameCollection(const std::shared_ptr<DataCollection>& a, const std::shared_ptr<DataCollection>& b)
 {
-    return a == b; // replaced by the identifier comparison once collections exist
+    return a->identifier == b->identifier;
 }
 
 Context::DataCollectionDifference difference(const Context::DataCollections& from, const Context::DataCollections& to)
@@ -17,9 +18,13 @@ Context::DataCollectionDifference difference(const Context::DataCollections& fro
 
 }
 
-Context::DataCollections Context::copiesOf(const DataCollections&)
+Context::DataCollections Context::copiesOf(const DataCollections& collections)
 {
-    return {}; // collections are copied once they exist
+    DataCollections copies;
+    copies.reserve(collections.size());
+    for (const auto& collection : collections)
+        copies.push_back(DataCollection::copy(*collection));
+    return copies;
 }
 
 template <typename F>
@@ -50,9 +55,16 @@ void Context::addDataCollection(std::shared_ptr<DataCollection> collection)
     topLevelContext()->modifyDataCollections([&](DataCollections& list) { list.push_back(std::move(collection)); });
 }
 
-std::shared_ptr<DataCollection> Context::dataCollection(const std::string&)
+std::shared_ptr<DataCollection> Context::dataCollection(const std::string& identifier)
 {
-    return nullptr; // found or made once collections exist
+    auto top = topLevelContext();
+    auto collections = top->dataCollections();
+    auto found = std::find_if(collections.begin(), collections.end(), [&](const auto& collection) { return collection->identifier == identifier; });
+    if (found != collections.end())
+        return *found;
+    auto collection = DataCollection::make(identifier);
+    top->addDataCollection(collection);
+    return collection;
 }
 
 }

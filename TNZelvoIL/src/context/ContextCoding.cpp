@@ -1,0 +1,162 @@
+#include "TNZelvoIL/Context.h"
+#include "TNZelvoIL/DataCollection.h"
+
+#include <Platform/JSONCoding.h>
+
+#include <chrono>
+#include <iostream>
+
+namespace TNZelvoIL {
+
+namespace {
+
+std::uint64_t uptimeNanoseconds()
+{
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+bool decodingIsDeferred(const Platform::Decoder& decoder)
+{
+    const auto& userInfo = decoder.userInfo();
+    auto entry = userInfo.find(Context::deferContextValues);
+    return entry != userInfo.end() && entry->second.is_boolean() && entry->second.get<bool>();
+}
+
+std::set<std::string> decodeSet(const Platform::KeyedDecodingContainer& container, std::string_view key)
+{
+    auto names = container.decodeIfPresent<std::vector<std::string>>(key);
+    return names ? std::set<std::string>(names->begin(), names->end()) : std::set<std::string> {};
+}
+
+}
+
+Context::CodingHook Context::recordEncode;
+Context::CodingHook Context::recordDecode;
+
+void Context::CodingHook::set(std::function<void(std::int64_t, std::uint64_t)> callback)
+{
+    std::lock_guard lock(mutex_);
+    isSet_.store(static_cast<bool>(callback), std::memory_order_release);
+    callback_ = std::move(callback);
+}
+
+void Context::CodingHook::record(std::int64_t count, std::uint64_t nanoseconds) const
+{
+    std::function<void(std::int64_t, std::uint64_t)> callback;
+    {
+        std::lock_guard lock(mutex_);
+        callback = callback_;
+    }
+    if (callback)
+        callback(count, nanoseconds);
+}
+
+std::shared_ptr<Context> Context::decode(const Platform::Decoder& decoder)
+{
+    auto context = makeBlank();
+    auto c = decoder.container();
+    bool timed = recordDecode.isSet();
+    std::uint64_t start = timed ? uptimeNanoseconds() : 0;
+    if (decodingIsDeferred(decoder)) {
+        context->valuesAreDeferred = true;
+        if (timed)
+            recordDecode.record(0, uptimeNanoseconds() - start);
+    } else {
+        context->values_ = c.decode<Values>("values");
+        if (timed)
+            recordDecode.record(static_cast<std::int64_t>(context->values_.size()), uptimeNanoseconds() - start);
+    }
+    if (auto attributes = c.decodeIfPresent<Attributes>("attributes"))
+        context->attributes = std::make_shared<Attributes>(std::move(*attributes));
+    context->globalPropertyOverrides_ = decodeSet(c, "globalPropertyOverrides");
+    context->globalContainerOverrides_ = decodeSet(c, "globalContainerOverrides");
+    context->dataCollections_ = c.decodeIfPresent<DataCollections>("dataCollections").value_or(DataCollections {});
+    context->currentAttributes.send(context->attributes);
+    return context;
+}
+
+void Context::encode(Platform::Encoder& encoder) const
+{
+    // One consistent snapshot of the guarded members; the rest is written from it outside the lock.
+    Values values;
+    std::set<std::string> propertyOverrides, containerOverrides;
+    DataCollections collections;
+    bool deferred = false;
+    accessQueue_.read([&] {
+        deferred = valuesAreDeferred;
+        if (deferred)
+            return;
+        values = values_;
+        propertyOverrides = globalPropertyOverrides_;
+        containerOverrides = globalContainerOverrides_;
+        collections = dataCollections_;
+    });
+    if (deferred)
+        throw encoder.invalidValue("Cannot encode deferred context values");
+
+    auto c = encoder.container();
+    bool timed = recordEncode.isSet();
+    std::uint64_t start = timed ? uptimeNanoseconds() : 0;
+    c.encode("values", values);
+    if (timed)
+        recordEncode.record(static_cast<std::int64_t>(values.size()), uptimeNanoseconds() - start);
+    if (attributes)
+        c.encode("attributes", *attributes);
+    c.encode("globalPropertyOverrides", std::vector<std::string>(propertyOverrides.begin(), propertyOverrides.end()));
+    c.encode("globalContainerOverrides", std::vector<std::string>(containerOverrides.begin(), containerOverrides.end()));
+    c.encode("dataCollections", collections);
+}
+
+void Context::adoptMaterializedValues(const Context& other)
+{
+    if (&other == this) {
+        accessQueue_.write([&] { valuesAreDeferred = false; });
+        return;
+    }
+    // Taken before this context's lock, so no two contexts' locks are ever held together here.
+    Values values = other.accessQueue_.read([&] { return other.values_; });
+    DataCollections theirs = other.accessQueue_.read([&] { return other.dataCollections_; });
+    accessQueue_.write([&] {
+        values_ = std::move(values);
+        valuesAreDeferred = false;
+    });
+
+    DataCollections ours = accessQueue_.read([&] { return dataCollections_; });
+    for (const auto& collection : ours) {
+        auto counterpart = std::find_if(theirs.begin(), theirs.end(), [&](const auto& candidate) { return candidate->identifier == collection->identifier; });
+        if (counterpart == theirs.end())
+            continue;
+        for (const auto& item : collection->children()) {
+            if (auto twin = (*counterpart)->dataItem(item->identifier))
+                item->context->adoptMaterializedValues(*twin->context);
+        }
+    }
+}
+
+void Context::debug() const
+{
+    auto show = [](const auto& value) {
+        try {
+            return Platform::JSONEncoder { Platform::OutputFormatting::prettyPrinted }.encodeToString(value);
+        } catch (const Platform::EncodingError& error) {
+            return "<" + std::string(error.what()) + ">";
+        }
+    };
+    Values values;
+    std::set<std::string> propertyOverrides, containerOverrides;
+    DataCollections collections;
+    accessQueue_.read([&] {
+        values = values_;
+        propertyOverrides = globalPropertyOverrides_;
+        containerOverrides = globalContainerOverrides_;
+        collections = dataCollections_;
+    });
+    std::cout << "values: " << show(values) << '\n';
+    std::cout << "attributes: " << (attributes ? show(*attributes) : std::string("nil")) << '\n';
+    std::cout << "globalPropertyOverrides: " << show(std::vector<std::string>(propertyOverrides.begin(), propertyOverrides.end())) << '\n';
+    std::cout << "globalContainerOverrides: " << show(std::vector<std::string>(containerOverrides.begin(), containerOverrides.end())) << '\n';
+    std::cout << "dataCollections: " << show(collections) << '\n';
+    std::cout << "dataCollectionNames: " << (dataCollectionNames ? show(*dataCollectionNames) : std::string("nil")) << '\n';
+}
+
+}
