@@ -37,5 +37,6 @@ class Context;
 class ContextAttributes;
 enum class NodeDisplayMode;
 class DataCollection;
+class DataItem;
 
 }

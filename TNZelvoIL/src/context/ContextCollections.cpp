@@ -62,8 +62,17 @@ std::shared_ptr<DataCollection> Context::dataCollection(const std::string& ident
     auto found = std::find_if(collections.begin(), collections.end(), [&](const auto& collection) { return collection->identifier == identifier; });
     if (found != collections.end())
         return *found;
-    auto collection = DataCollection::make(identifier);
-    top->addDataCollection(collection);
+    // Looked up again under the lock, so that two threads asking at once share one new collection.
+    std::shared_ptr<DataCollection> collection;
+    top->modifyDataCollections([&](DataCollections& list) {
+        auto again = std::find_if(list.begin(), list.end(), [&](const auto& candidate) { return candidate->identifier == identifier; });
+        if (again != list.end()) {
+            collection = *again;
+            return;
+        }
+        collection = DataCollection::make(identifier);
+        list.push_back(collection);
+    });
     return collection;
 }
 
