@@ -222,3 +222,20 @@ TEST(DataCollection, JSON)
         }
     }
 }
+
+TEST(DataCollection, LookupMakesTheCollectionOnTheTopLevelContext)
+{
+    auto top = Context::make();
+    auto child = Context::make();
+    child->linkToContext(top);
+    std::vector<std::size_t> insertions;
+    auto token = top->dataCollectionsChanged.sink([&](const Context::DataCollectionDifference& difference) { insertions.push_back(difference.insertions.size()); });
+
+    auto made = child->dataCollection("gallery");
+    EXPECT_EQ(made->identifier, "gallery");
+    EXPECT_TRUE(child->dataCollections().empty());
+    ASSERT_EQ(top->dataCollections().size(), 1u);
+    EXPECT_EQ(top->dataCollections()[0], made);
+    EXPECT_EQ(child->dataCollection("gallery"), made) << "a second lookup finds the same object";
+    EXPECT_EQ(insertions, (std::vector<std::size_t> { 1 }));
+}
