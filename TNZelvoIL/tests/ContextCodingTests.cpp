@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace TNZelvoIL;
 
 namespace {
@@ -217,4 +220,49 @@ TEST(ContextCoding, ErrorsNameTheirPath)
             EXPECT_EQ(Platform::describe(error.codingPath()), row.path);
         }
     }
+}
+
+TEST(ContextCoding, DebugDumpsThePersistedStateAlsoWhileDeferred)
+{
+    for (bool deferred : { false, true }) {
+        SCOPED_TRACE(deferred ? "deferred" : "full");
+        auto context = decode(document, deferred ? std::optional<Platform::JSON>(true) : std::nullopt);
+        context->dataCollectionNames = std::map<std::string, std::string> { { "c1", "gallery" } };
+        testing::internal::CaptureStdout();
+        context->debug();
+        std::string output = testing::internal::GetCapturedStdout();
+        for (const char* member : { "values:", "attributes:", "globalPropertyOverrides:", "globalContainerOverrides:", "dataCollections:", "dataCollectionNames:" })
+            EXPECT_NE(output.find(member), std::string::npos) << member;
+        EXPECT_NE(output.find("\"Hero\""), std::string::npos);
+        EXPECT_NE(output.find("\"gallery\""), std::string::npos);
+        EXPECT_EQ(output.find("\"Home\"") != std::string::npos, !deferred);
+    }
+}
+
+TEST(ContextCoding, ReadersSeeEitherTheDeferredOrTheAdoptedValues)
+{
+    auto deferred = decode(document, Platform::JSON(true));
+    auto full = decode(document);
+    std::atomic<bool> adopted { false };
+    std::atomic<int> wrong { 0 };
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            bool seenAdopted = false;
+            while (!seenAdopted) {
+                bool finished = adopted.load();
+                auto title = deferred->value<std::string>("title");
+                if (title != "" && title != "Home")
+                    wrong.fetch_add(1);
+                seenAdopted = finished && title == "Home";
+                if (finished && title != "Home")
+                    wrong.fetch_add(1);
+            }
+        });
+    }
+    deferred->adoptMaterializedValues(*full);
+    adopted.store(true);
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
 }

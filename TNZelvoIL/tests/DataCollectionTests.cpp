@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace TNZelvoIL;
 
 namespace {
@@ -238,4 +241,25 @@ TEST(DataCollection, LookupMakesTheCollectionOnTheTopLevelContext)
     EXPECT_EQ(top->dataCollections()[0], made);
     EXPECT_EQ(child->dataCollection("gallery"), made) << "a second lookup finds the same object";
     EXPECT_EQ(insertions, (std::vector<std::size_t> { 1 }));
+}
+
+TEST(DataCollection, ConcurrentLookupsShareOneNewCollection)
+{
+    auto top = Context::make();
+    constexpr int threads = 6;
+    std::vector<std::shared_ptr<DataCollection>> found(threads);
+    std::atomic<int> ready { 0 };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            ready.fetch_add(1);
+            while (ready.load() < threads) { }
+            found[static_cast<std::size_t>(t)] = top->dataCollection("shared");
+        });
+    }
+    for (auto& worker : workers)
+        worker.join();
+    EXPECT_EQ(top->dataCollections().size(), 1u);
+    for (const auto& collection : found)
+        EXPECT_EQ(collection, found[0]);
 }
