@@ -1,0 +1,317 @@
+#include "TNZelvoIL/ContextScriptBridge.h"
+
+#include "TNZelvoIL/ComponentRendering.h"
+#include "TNZelvoIL/Context.h"
+#include "TNZelvoIL/ContextValue.h"
+#include "TNZelvoIL/DataCollection.h"
+#include "TNZelvoIL/JSColor.h"
+#include "TNZelvoIL/PageContextData.h"
+#include "TNZelvoIL/ResponsiveContextValue.h"
+#include "TNZelvoIL/ScriptBooleans.h"
+#include "TNZelvoIL/TNTemplateFeedback.h"
+
+#include <Platform/CodingError.h>
+#include <Platform/JSONCoding.h>
+#include <Platform/JavaScriptContext.h>
+#include <Platform/TextCase.h>
+#include <TNZelvoExtensions/TNLinkInfo.h>
+#include <TNZelvoExtensions/TNThemeBorderRadiusValue.h>
+#include <TNZelvoExtensions/TNThemeBorderWidthValue.h>
+#include <TNZelvoExtensions/TNThemeColorValue.h>
+#include <TNZelvoExtensions/TNThemeShadowValue.h>
+#include <TNZelvoExtensions/TNThemeSpacingValue.h>
+
+#include <cmath>
+#include <limits>
+#include <span>
+
+namespace TNZelvoIL {
+
+using Platform::AnyValue;
+using Platform::JavaScriptContext;
+using Platform::JavaScriptValue;
+
+namespace {
+
+AnyValue scriptForm(const ContextValue& value);
+
+// A record's JSON form, the plain object scripts see for it.
+template <typename Record>
+AnyValue recordForm(const Record& record)
+{
+    try {
+        Platform::JSON json;
+        Platform::Encoder encoder(json);
+        record.encode(encoder);
+        return AnyValue::fromJSON(json);
+    } catch (const Platform::EncodingError&) {
+        return AnyValue(); // a record holding a number that is not finite has no JSON form
+    }
+}
+
+AnyValue responsiveForm(const ResponsiveContextValue& value)
+{
+    AnyValue::Dictionary entries;
+    for (const auto& [prefix, entry] : value.responsiveValues)
+        entries.emplace(prefix, scriptForm(entry));
+    return entries;
+}
+
+// Payloads of nested values: records and responsive values as plain objects, everything else as is.
+AnyValue plainForm(AnyValue value)
+{
+    if (auto array = value.as<AnyValue::Array>()) {
+        AnyValue::Array elements;
+        elements.reserve(array->size());
+        for (const AnyValue& element : *array)
+            elements.push_back(plainForm(element));
+        return elements;
+    }
+    if (auto dictionary = value.as<AnyValue::Dictionary>()) {
+        AnyValue::Dictionary entries;
+        for (const auto& [key, entry] : *dictionary)
+            entries.emplace(key, plainForm(entry));
+        return entries;
+    }
+    if (value.kind() != AnyValue::Kind::object)
+        return value;
+    if (auto link = value.as<TNZelvoExtensions::TNLinkInfo>())
+        return recordForm(*link);
+    if (auto color = value.as<TNZelvoExtensions::TNThemeColorValue>())
+        return recordForm(*color);
+    if (auto spacing = value.as<TNZelvoExtensions::TNThemeSpacingValue>())
+        return recordForm(*spacing);
+    if (auto shadow = value.as<TNZelvoExtensions::TNThemeShadowValue>())
+        return recordForm(*shadow);
+    if (auto width = value.as<TNZelvoExtensions::TNThemeBorderWidthValue>())
+        return recordForm(*width);
+    if (auto radius = value.as<TNZelvoExtensions::TNThemeBorderRadiusValue>())
+        return recordForm(*radius);
+    if (auto responsive = value.as<ResponsiveContextValue>())
+        return responsiveForm(*responsive);
+    if (auto list = value.as<ContextValue::Array>())
+        return plainForm(ContextValue::asRawArray(*list));
+    if (auto entries = value.as<ContextValue::Dictionary>())
+        return plainForm(ContextValue::rawDictionary(*entries));
+    return value;
+}
+
+AnyValue scriptForm(const ContextValue& value)
+{
+    switch (value.kind()) {
+    case ContextValue::Kind::dict: return plainForm(ContextValue::rawDictionary(*value.payload<ContextValue::Dictionary>()));
+    case ContextValue::Kind::array: return plainForm(ContextValue::asRawArray(*value.payload<ContextValue::Array>()));
+    case ContextValue::Kind::responsive: return responsiveForm(*value.payload<ResponsiveContextValue>());
+    default: return plainForm(value.rawValue<AnyValue>().value_or(AnyValue()));
+    }
+}
+
+// The script value of a native member's result; JSColor objects become colour objects.
+JavaScriptValue toScript(JavaScriptContext& script, const AnyValue& value)
+{
+    if (auto color = value.as<JSColor>())
+        return color->scriptObject(script);
+    if (auto array = value.as<AnyValue::Array>()) {
+        std::vector<JavaScriptValue> elements;
+        elements.reserve(array->size());
+        for (const AnyValue& element : *array)
+            elements.push_back(toScript(script, element));
+        return script.array(elements);
+    }
+    if (auto dictionary = value.as<AnyValue::Dictionary>()) {
+        JavaScriptValue object = script.object();
+        for (const auto& [key, entry] : *dictionary)
+            object.setProperty(key, toScript(script, entry));
+        return object;
+    }
+    return script.value(value);
+}
+
+// A script number as the signed 64-bit integer parameter of a method: cut toward zero, NaN and missing
+// arguments 0, out-of-range values the nearest end.
+std::int64_t integerArgument(std::span<const JavaScriptValue> arguments, std::size_t index)
+{
+    if (index >= arguments.size())
+        return 0;
+    double number = arguments[index].toNumber();
+    if (std::isnan(number))
+        return 0;
+    if (number <= static_cast<double>(std::numeric_limits<std::int64_t>::min()))
+        return std::numeric_limits<std::int64_t>::min();
+    if (number >= static_cast<double>(std::numeric_limits<std::int64_t>::max()))
+        return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(number);
+}
+
+AnyValue argument(std::span<const JavaScriptValue> arguments, std::size_t index)
+{
+    return index < arguments.size() ? arguments[index].toAnyValue() : AnyValue();
+}
+
+TNTemplateFeedback& feedbackOf(Context& context)
+{
+    if (!context.feedback)
+        context.feedback = TNTemplateFeedback::create();
+    return *context.feedback;
+}
+
+}
+
+AnyValue::Dictionary ContextScriptBridge::scriptValues(const std::map<std::string, ContextValue>& values)
+{
+    AnyValue::Dictionary result;
+    for (const auto& [key, value] : values) {
+        // Only top-level colours are scriptable colour objects.
+        if (auto color = value.payload<Platform::Color>())
+            result.emplace(key, AnyValue::object(JSColor(*color)));
+        else
+            result.emplace(key, scriptForm(value));
+    }
+    return result;
+}
+
+AnyValue::Dictionary ContextScriptBridge::props(const Context& context)
+{
+    return scriptValues(context.dangerouslyGetValues());
+}
+
+AnyValue::Dictionary ContextScriptBridge::responsiveProps(const Context& context)
+{
+    return scriptValues(context.responsiveValues());
+}
+
+AnyValue::Dictionary ContextScriptBridge::collections(const Context& context)
+{
+    AnyValue::Dictionary result;
+    for (const auto& collection : context.dataCollections()) {
+        AnyValue::Array items;
+        for (const auto& item : collection->children()) {
+            AnyValue::Dictionary entries = item->context ? props(*item->context) : AnyValue::Dictionary();
+            entries.insert_or_assign("name", item->name.value());
+            items.push_back(std::move(entries));
+        }
+        if (!context.dataCollectionNames)
+            continue;
+        auto name = context.dataCollectionNames->find(collection->identifier);
+        if (name == context.dataCollectionNames->end())
+            continue;
+        result.insert_or_assign(Platform::lowercased(name->second), std::move(items));
+    }
+    return result;
+}
+
+std::optional<std::string> ContextScriptBridge::getResource(Context& context, const AnyValue& resource, std::int64_t size)
+{
+    auto dictionary = resource.as<AnyValue::Dictionary>();
+    if (!dictionary)
+        return std::nullopt;
+    return renderResource(*dictionary, size, feedbackOf(context));
+}
+
+void ContextScriptBridge::addAnchor(Context& context, const AnyValue& anchor)
+{
+    if (auto text = anchor.as<std::string>())
+        feedbackOf(context).anchors.push_back(*text);
+}
+
+void ContextScriptBridge::setRootElement(Context& context, const AnyValue& element)
+{
+    auto dictionary = element.as<AnyValue::Dictionary>();
+    if (!dictionary)
+        return;
+    Context::Values converted;
+    for (const auto& [key, value] : *dictionary) {
+        if (auto contextValue = ContextValue::converted(value, ContextValue::Conversion::plain, key))
+            converted.emplace(key, std::move(*contextValue));
+    }
+    context.rootElement_ = std::move(converted);
+}
+
+void ContextScriptBridge::setProps(Context& context, const AnyValue& values)
+{
+    if (auto dictionary = values.as<AnyValue::Dictionary>())
+        context.quicklyUpdateValues(*dictionary);
+}
+
+void ContextScriptBridge::includeAssets(Context& context, const AnyValue& names)
+{
+    auto array = names.as<AnyValue::Array>();
+    if (!array || !context.nodeContextData)
+        return;
+    auto& assets = feedbackOf(context).assets[context.nodeContextData->component.id];
+    for (const AnyValue& name : *array) {
+        if (auto text = name.as<std::string>())
+            assets.insert(*text);
+    }
+}
+
+JavaScriptValue ContextScriptBridge::scriptObject(const std::shared_ptr<Context>& context, JavaScriptContext& script)
+{
+    using Property = JavaScriptContext::NativeProperty;
+    // Page and node data read at every access: the host may attach them after the object was made.
+    auto pageDictionary = [context](AnyValue::Dictionary PageContextData::*field) {
+        return [context, field](JavaScriptContext& script) {
+            return toScript(script, context->pageContextData ? (*context->pageContextData).*field : AnyValue::Dictionary());
+        };
+    };
+    std::vector<Property> properties {
+        { "true", [](JavaScriptContext& script) { return script.nativeObject({}, AnyValue::object(TrueValue())); } },
+        { "false", [](JavaScriptContext& script) { return script.nativeObject({}, AnyValue::object(FalseValue())); } },
+        { "system", [](JavaScriptContext& script) { return toScript(script, System::current().jsDict()); } },
+        { "project", pageDictionary(&PageContextData::project) },
+        { "theme",
+            [context](JavaScriptContext& script) {
+                return toScript(script, context->pageContextData ? context->pageContextData->theme.jsDict() : AnyValue::Dictionary());
+            } },
+        { "collections", [context](JavaScriptContext& script) { return toScript(script, collections(*context)); } },
+        { "resources", pageDictionary(&PageContextData::resources) },
+        { "pages",
+            [context](JavaScriptContext& script) {
+                AnyValue::Array pages;
+                if (context->pageContextData)
+                    pages.assign(context->pageContextData->pages.begin(), context->pageContextData->pages.end());
+                return toScript(script, pages);
+            } },
+        { "page", pageDictionary(&PageContextData::page) },
+        { "node",
+            [context](JavaScriptContext& script) {
+                return toScript(script, context->nodeContextData ? context->nodeContextData->node.jsDict() : AnyValue::Dictionary());
+            } },
+        { "component",
+            [context](JavaScriptContext& script) {
+                return toScript(script, context->nodeContextData ? context->nodeContextData->component.jsDict() : AnyValue::Dictionary());
+            } },
+        { "props", [context](JavaScriptContext& script) { return toScript(script, props(*context)); } },
+        { "responsiveProps", [context](JavaScriptContext& script) { return toScript(script, responsiveProps(*context)); } },
+    };
+    JavaScriptValue object = script.nativeObject(std::move(properties), AnyValue::object(context));
+
+    auto method = [&](std::string_view name, JavaScriptContext::NativeFunction function) {
+        object.setProperty(name, script.function(name, std::move(function)));
+    };
+    auto resource = [context](JavaScriptContext& script, std::span<const JavaScriptValue> arguments) {
+        auto path = getResource(*context, argument(arguments, 0), integerArgument(arguments, 1));
+        return path ? script.string(*path) : script.null();
+    };
+    method("resizeResource", resource);
+    method("addAnchor", [context](JavaScriptContext&, std::span<const JavaScriptValue> arguments) {
+        addAnchor(*context, argument(arguments, 0));
+        return JavaScriptValue();
+    });
+    method("setRootElement", [context](JavaScriptContext&, std::span<const JavaScriptValue> arguments) {
+        setRootElement(*context, argument(arguments, 0));
+        return JavaScriptValue();
+    });
+    method("setProps", [context](JavaScriptContext&, std::span<const JavaScriptValue> arguments) {
+        setProps(*context, argument(arguments, 0));
+        return JavaScriptValue();
+    });
+    method("getResource", resource);
+    method("includeAssets", [context](JavaScriptContext&, std::span<const JavaScriptValue> arguments) {
+        includeAssets(*context, argument(arguments, 0));
+        return JavaScriptValue();
+    });
+    return object;
+}
+
+}
