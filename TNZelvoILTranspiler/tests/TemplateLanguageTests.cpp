@@ -1,13 +1,22 @@
 // The bundled template compiler run through the transpiler host in JavaScriptCore, against the corpus in
-// tests/corpus: one folder per template with its source (template.html) and its expected IL (il.json).
+// tests/corpus: one folder per template with its source (template.html), its expected IL (il.json), the
+// property values it renders against (context.json) and the expected output when published (output.html) and,
+// for some, when edited (output-edit.html).
 #include "TestSupport.h"
 
+#include <Platform/DateFormatter.h>
 #include <Platform/JSONCoding.h>
+#include <TNZelvoIL/Context.h>
+#include <TNZelvoIL/ContextValue.h>
+#include <TNZelvoIL/PageContextData.h>
 #include <TNZelvoIL/TNTemplate.h>
+#include <TNZelvoIL/TNTemplateFeedback.h>
 #include <TNZelvoILTranspiler/TNZelvoError.h>
 #include <TNZelvoILTranspiler/TNZelvoOperation.h>
 #include <TNZelvoILTranspiler/TNZelvoResult.h>
 #include <TNZelvoILTranspiler/TNZelvoTranspiler.h>
+
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <set>
@@ -54,6 +63,39 @@ TNZelvoResult transpile(const std::string& source)
 std::string json(const TNTemplate& compiled)
 {
     return Platform::JSONEncoder().encodeToJSON(compiled).dump(2);
+}
+
+// The corpus contexts hold plain JSON values, converted as the context converts plain values.
+std::shared_ptr<TNZelvoIL::Context> contextFromJSON(const std::string& text, const std::string& mode)
+{
+    Platform::AnyValue plain = Platform::AnyValue::fromJSON(nlohmann::ordered_json::parse(text));
+    TNZelvoIL::Context::Values values;
+    for (const auto& [key, value] : *plain.as<Platform::AnyValue::Dictionary>())
+        values.emplace(key, TNZelvoIL::ContextValue::from(value, TNZelvoIL::ContextValue::Conversion::plain, key));
+    auto context = TNZelvoIL::Context::make(std::move(values));
+    TNZelvoIL::PageContextData page;
+    page.project["mode"] = Platform::AnyValue(mode);
+    context->setPageContextData(page);
+    // The element instance being rendered: its identifier goes into editing markup and containers.
+    TNZelvoIL::NodeContextData node;
+    node.node.id = "element-1";
+    node.component.id = "com.example.element";
+    context->setNodeContextData(node);
+    return context;
+}
+
+// The rendered HTML, then each portal area that received content, after a comment naming it.
+std::string render(const TNTemplate& compiled, TNZelvoIL::Context& context)
+{
+    TNTemplate::Includes includes;
+    auto feedback = TNZelvoIL::TNTemplateFeedback::create();
+    std::string output = compiled.process(context, &includes, *feedback);
+    for (TNZelvoIL::TNTemplatePortals::Area area : TNZelvoIL::TNTemplatePortals::allAreas) {
+        std::string content = feedback->portals->portalFor(area)->allContent(true);
+        if (!content.empty())
+            output += "<!-- " + std::string(TNZelvoIL::TNTemplatePortals::rawValue(area)) + " -->\n" + content + "\n";
+    }
+    return output;
 }
 
 // Every feature of the IL that a template can carry, named as the coverage test reports it.
@@ -219,6 +261,25 @@ TEST(TemplateLanguage, CorpusCompilesToItsExpectedIL)
         ASSERT_TRUE(result.template_) << messageOf<TNZelvoError>(result.error);
         TNTemplate expected = TNZelvoTranspiler::decode(readFile(corpus() / name / "il.json"));
         EXPECT_EQ(json(*result.template_), json(expected));
+    }
+}
+
+TEST(TemplateLanguage, CorpusRendersToItsExpectedHTML)
+{
+    // Date styles follow the locale and time zone.
+    Platform::DateFormatter::setCurrentLocale("en_US");
+    Platform::DateFormatter::setCurrentTimeZone("Europe/Zurich");
+    for (const std::string& name : corpusNames()) {
+        SCOPED_TRACE(name);
+        TNZelvoResult result = transpile(readFile(corpus() / name / "template.html"));
+        ASSERT_TRUE(result.template_) << messageOf<TNZelvoError>(result.error);
+        auto context = contextFromJSON(readFile(corpus() / name / "context.json"), "publish");
+        EXPECT_EQ(render(*result.template_, *context), readFile(corpus() / name / "output.html"));
+        // Some templates also show what the editing canvas receives.
+        if (std::filesystem::exists(corpus() / name / "output-edit.html")) {
+            auto editing = contextFromJSON(readFile(corpus() / name / "context.json"), "edit");
+            EXPECT_EQ(render(*result.template_, *editing), readFile(corpus() / name / "output-edit.html"));
+        }
     }
 }
 

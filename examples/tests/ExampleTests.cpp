@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 
@@ -18,9 +19,21 @@ struct Outcome {
     std::string output;
 };
 
-Outcome runExample(const std::filesystem::path& templateFile)
+std::filesystem::path sample(const char* name)
 {
-    std::string command = std::string(ZELVO_BINARY_DIR) + "/bin/ZelvoTemplateExample '" + templateFile.string() + "' 2>&1";
+    return std::filesystem::path(ZELVO_SOURCE_DIR) / "examples" / "sample" / name;
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Dates are written in the locale and time zone of the environment: both are pinned.
+Outcome runExample(const std::string& arguments)
+{
+    std::string command = "LC_ALL=en_US TZ=Europe/Zurich " + std::string(ZELVO_BINARY_DIR) + "/bin/ZelvoTemplateExample " + arguments + " 2>&1";
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -37,18 +50,25 @@ Outcome runExample(const std::filesystem::path& templateFile)
 
 TEST(ZelvoTemplateExample, PrintsTheILOfTheSample)
 {
-    Outcome outcome = runExample(std::filesystem::path(ZELVO_SOURCE_DIR) / "examples" / "sample" / "template.html");
+    Outcome outcome = runExample(sample("template.html").string());
     ASSERT_EQ(outcome.status, 0) << outcome.output;
     TNZelvoIL::TNTemplate compiled = Platform::JSONDecoder().decode<TNZelvoIL::TNTemplate>(outcome.output);
     EXPECT_EQ(compiled.converter().version, "1");
     EXPECT_GT(compiled.segments().size(), 10u);
 }
 
+TEST(ZelvoTemplateExample, RendersTheSampleAgainstItsContext)
+{
+    Outcome outcome = runExample(sample("template.html").string() + " " + sample("context.json").string());
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    EXPECT_EQ(outcome.output, readFile(sample("output.html")));
+}
+
 TEST(ZelvoTemplateExample, ReportsAMistakeWithItsPosition)
 {
     std::filesystem::path broken = std::filesystem::temp_directory_path() / "zelvo-example-broken.html";
     std::ofstream(broken) << "<p>\n{{#if a}}unclosed\n";
-    Outcome outcome = runExample(broken);
+    Outcome outcome = runExample(broken.string());
     std::filesystem::remove(broken);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.output.find("line 3 col 1"), std::string::npos) << outcome.output;
