@@ -344,6 +344,11 @@ public:
     /// value's valueForPath; a responsive result resolved for the prefixes when given, as a ContextValue
     /// object), else through the parent with the whole path. Nothing for a path without a name.
     std::optional<Platform::AnyValue> valueForPath(std::string_view path, const std::optional<std::vector<std::string>>& prefixes = {}) const;
+    /// valueForPath without prefixes, for the evaluator's hot path: calls `visit(state, value)` with the
+    /// stored value the path names (a dictionary stands for itself; any other value answers every
+    /// sub-path) or with null, under the read lock of the context that holds it, without copying.
+    /// `visit` must not call back into this context chain.
+    void visitValueForPath(std::string_view path, void (*visit)(void* state, const ContextValue* value), void* state) const;
     void pushLoopIndex(std::int64_t index);
     /// Does nothing on an empty stack.
     void popLoopIndex();

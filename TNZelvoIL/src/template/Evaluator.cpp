@@ -135,23 +135,36 @@ TNSegmentValue Evaluator::argValue(const std::string& name, std::optional<std::i
     if (index)
         indexedKey = keyFor(name, index);
     const std::string& key = index ? indexedKey : name;
-    std::optional<Platform::AnyValue> found = context.valueForPath(key);
-    if (found) {
-        // A dictionary is a resource and stands for its path.
-        if (auto resource = found->as<ContextValue::Dictionary>()) {
+    struct Lookup {
+        TNTemplateFeedback& feedback;
+        std::optional<std::int64_t> maxSize;
+        bool found = false;
+        std::optional<TNSegmentValue> value;
+    } lookup { feedback_, maxSizeOf(attrs) };
+    // Read in place, under the holding context's lock: no copy of the stored value.
+    context.visitValueForPath(key, [](void* state, const ContextValue* stored) {
+        auto& lookup = *static_cast<Lookup*>(state);
+        if (!stored)
+            return;
+        lookup.found = true;
+        // A dictionary is a resource and stands for its path; one that renders to nothing is absent,
+        // which reads as the empty text.
+        if (auto resource = stored->payload<ContextValue::Dictionary>()) {
             std::string path;
-            if (appendResource(path, *resource, maxSizeOf(attrs), feedback_))
-                found = Platform::AnyValue(std::move(path));
-            else
-                found.reset();
+            appendResource(path, *resource, lookup.maxSize, lookup.feedback);
+            lookup.value = TNSegmentValue(std::move(path));
+        } else {
+            lookup.value = segmentValueOf(*stored);
         }
-    } else {
+    }, &lookup);
+    std::optional<Platform::AnyValue> found;
+    if (!lookup.found) {
         found = context.value<std::optional<Platform::AnyValue>>(key);
         if (!found && index)
             found = context.value<std::optional<Platform::AnyValue>>(name);
+        lookup.value = found ? segmentValueOf(std::move(*found)) : TNSegmentValue(std::string());
     }
-    // Nothing found reads as the empty text; a value that is no segment value renders empty either way.
-    std::optional<TNSegmentValue> value = found ? segmentValueOf(std::move(*found)) : TNSegmentValue(std::string());
+    std::optional<TNSegmentValue>& value = lookup.value;
     if (!value)
         return std::string();
     return inverse ? value->inverted() : std::move(*value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TNZelvoIL/ContextValue.h"
 #include "TNZelvoIL/TNSegmentValue.h"
 
 #include <Platform/AnyValue.h>
@@ -31,6 +32,21 @@ inline std::optional<TNSegmentValue> segmentValueOf(Platform::AnyValue value)
         }
         return std::nullopt;
     }
+    default: return std::nullopt;
+    }
+}
+
+/// A stored value's payload as a segment value when it is one (see above); copies only a text.
+inline std::optional<TNSegmentValue> segmentValueOf(const ContextValue& value)
+{
+    using Kind = ContextValue::Kind;
+    switch (value.kind()) {
+    case Kind::bool_: return TNSegmentValue(*value.payload<bool>());
+    case Kind::integer: return TNSegmentValue(*value.payload<std::int64_t>());
+    case Kind::float_: return TNSegmentValue(*value.payload<float>());
+    case Kind::string: return TNSegmentValue(*value.payload<std::string>());
+    case Kind::date: return TNSegmentValue(*value.payload<Platform::Date>());
+    case Kind::color: return TNSegmentValue(*value.payload<Platform::Color>());
     default: return std::nullopt;
     }
 }
