@@ -309,6 +309,34 @@ TEST(TNTemplateProcess, SelfIncludingTemplateStopsAtTheIncludeLimit)
     EXPECT_NE(printed.find("32"), std::string::npos) << printed;
 }
 
+TEST(TNTemplateProcess, RenderBudgetStopsMultiplyingIncludesAndLoops)
+{
+    struct Row {
+        const char* description;
+        std::string main;
+        std::string included;
+        const char* printedLine;
+    };
+    const Row rows[] {
+        // Two self-includes per level would make 2^32 renders before the depth limit.
+        { "a template that includes itself twice", R"([{"include": {"args": {"template": "loop"}}}])",
+            R"([{"text": "x"}, {"include": {"args": {"template": "loop"}}}, {"include": {"args": {"template": "loop"}}}])", "more than 10000 includes" },
+        { "three nested loops of 1000 passes", R"([{"repeats": {"count": 1000, "block": [{"repeats": {"count": 1000, "block": [{"repeats": {"count": 1000, "block": [{"text": "x"}]}}]}}]}}])",
+            "[]", "more than 1000000 passes in one render" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.description);
+        auto context = contextFrom("{}");
+        TNTemplate::Includes includes { { "loop", templateFrom(row.included) } };
+        ::testing::internal::CaptureStdout();
+        auto rendered = render(templateFrom(row.main), *context, &includes);
+        std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_LE(rendered.html.size(), 1'000'000u);
+        EXPECT_GT(rendered.html.size(), 0u);
+        EXPECT_NE(printed.find(row.printedLine), std::string::npos) << printed.substr(0, 300);
+    }
+}
+
 // One template rendered by several threads at once, each against its own context: a render keeps its
 // state to itself.
 TEST(TNTemplateProcess, RendersOneTemplateOnSeveralThreads)

@@ -242,6 +242,8 @@ void Evaluator::renderInclude(const Segment::Include& include, Context& context,
         limits_.report(RenderLimits::Limit::includes);
         return;
     }
+    if (!limits_.takeInclude())
+        return;
 
     std::shared_ptr<Context> copy = Context::copy(context);
     // Arguments belong to the included render: on a linked copy they must not be written through to the

@@ -11,8 +11,12 @@ namespace TNZelvoIL::RenderLimits {
 inline constexpr int maxNestingDepth = 256;
 inline constexpr int maxIncludeDepth = 32;
 inline constexpr std::int64_t maxIterations = 10'000;
+// Per render, over all includes and all loops: depth limits alone still let a template that includes
+// itself twice, or nested loops, multiply into billions of renders.
+inline constexpr std::int64_t maxIncludesPerRender = 10'000;
+inline constexpr std::int64_t maxPassesPerRender = 1'000'000;
 
-enum class Limit { nesting, includes, iterations };
+enum class Limit { nesting, includes, iterations, includesPerRender, passesPerRender };
 
 inline void report(Limit limit)
 {
@@ -26,6 +30,14 @@ inline void report(Limit limit)
     case Limit::iterations:
         std::printf("Template loop longer than %lld passes: only the first %lld render\n", static_cast<long long>(maxIterations),
             static_cast<long long>(maxIterations));
+        break;
+    case Limit::includesPerRender:
+        std::printf("Template renders more than %lld includes: the later includes render as empty text\n",
+            static_cast<long long>(maxIncludesPerRender));
+        break;
+    case Limit::passesPerRender:
+        std::printf("Template loops make more than %lld passes in one render: the later passes do not render\n",
+            static_cast<long long>(maxPassesPerRender));
         break;
     }
     std::fflush(stdout);
@@ -52,14 +64,34 @@ public:
 
     std::int64_t cappedIterations(std::int64_t passes)
     {
-        if (passes <= maxIterations)
-            return std::max<std::int64_t>(passes, 0);
-        report(Limit::iterations);
-        return maxIterations;
+        passes = std::max<std::int64_t>(passes, 0);
+        if (passes > maxIterations) {
+            report(Limit::iterations);
+            passes = maxIterations;
+        }
+        if (passes > passesLeft_) {
+            report(Limit::passesPerRender);
+            passes = passesLeft_;
+        }
+        passesLeft_ -= passes;
+        return passes;
+    }
+
+    /// Counts one include; false once the render has used up its includes.
+    bool takeInclude()
+    {
+        if (includesLeft_ > 0) {
+            --includesLeft_;
+            return true;
+        }
+        report(Limit::includesPerRender);
+        return false;
     }
 
 private:
-    bool reported_[3] {};
+    bool reported_[5] {};
+    std::int64_t passesLeft_ = maxPassesPerRender;
+    std::int64_t includesLeft_ = maxIncludesPerRender;
 };
 
 }
