@@ -5,6 +5,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace TNSlate {
@@ -45,6 +46,8 @@ public:
 
     /// Replaces & < > " and ' by their character references; returns the input itself when none occurs.
     static std::string escapeHTML(std::string text);
+    /// Appends `text` to `out` with & < > " and ' replaced by their character references.
+    static void appendEscapedHTML(std::string& out, std::string_view text);
     /// Turns the "&nbsp;" references inside "{{ }}" expressions back into spaces, unless a block-level tag
     /// breaks the expression; returns the input itself when nothing is restored.
     static std::string restoreTemplateSpaces(std::string html);

@@ -43,6 +43,11 @@ std::string SlateHTML::escapeHTML(std::string text)
     return escaped;
 }
 
+void SlateHTML::appendEscapedHTML(std::string& out, std::string_view text)
+{
+    HTMLText::appendEscaped(out, text);
+}
+
 std::string SlateHTML::restoreTemplateSpaces(std::string html)
 {
     std::string restored;

@@ -4,6 +4,7 @@
 #include "TNZelvoIL/Context.h"
 #include "TNZelvoIL/TNTemplateFeedback.h"
 
+#include <TNSlate/SlateHTML.h>
 #include <TNZelvoExtensions/StringHelpers.h>
 
 #include <algorithm>
@@ -118,16 +119,7 @@ void appendAttribute(std::string& out, std::string_view name, std::string_view v
     out += ' ';
     out += name;
     out += "=\"";
-    for (char c : value) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c;
-        }
-    }
+    TNSlate::SlateHTML::appendEscapedHTML(out, value);
     out += '"';
 }
 

@@ -4,28 +4,13 @@
 #include "TNZelvoIL/TNSegmentValue.h"
 #include "template/DateFormatterCache.h"
 
+#include <TNSlate/SlateHTML.h>
+
 namespace TNZelvoIL {
 
 namespace {
 
 using Style = Platform::DateFormatter::Style;
-
-std::string encodedHTML(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
-}
 
 const Platform::DateFormatter* formatterFor(const FormatOperator& format)
 {
@@ -53,7 +38,7 @@ TNSegmentValue formatDateValue(const TNSegmentValue& value, const FormatOperator
     if (format.kind == FormatOperator::Kind::encodeHTML || format.kind == FormatOperator::Kind::encodeHTMLAttribute) {
         // Only texts can hold the five characters; every other kind keeps its kind.
         if (auto* text = value.as<std::string>())
-            return encodedHTML(*text);
+            return TNSlate::SlateHTML::escapeHTML(*text);
         return value;
     }
     // The date is read before the formatter is looked up: reading a text's date uses the thread's cache too.
