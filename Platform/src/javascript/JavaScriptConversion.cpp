@@ -19,10 +19,10 @@ constexpr std::size_t maximumDepth = 512;
 
 AnyValue::Number numberOf(double value)
 {
-    constexpr double limit = 9223372036854775808.0; // 2^63, exact as a double
-    if (value >= -limit && value < limit && std::trunc(value) == value)
-        return AnyValue::Number::integer(static_cast<std::int64_t>(value));
-    return AnyValue::Number::floating(value);
+    auto number = AnyValue::Number::floating(value);
+    if (auto integer = number.exactInt64())
+        return AnyValue::Number::integer(*integer);
+    return number;
 }
 
 }

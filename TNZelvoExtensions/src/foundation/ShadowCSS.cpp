@@ -1,6 +1,6 @@
 #include "TNZelvoExtensions/ShadowCSS.h"
 
-#include "foundation/IntegerConversion.h"
+#include "TNZelvoExtensions/IntegerConversion.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "TNZelvoExtensions/TNThemeBorderWidthValue.h"
 
-#include "foundation/IntegerConversion.h"
+#include "TNZelvoExtensions/IntegerConversion.h"
 #include "values/BorderClasses.h"
 
 #include <Platform/JSONCoding.h>

@@ -1,6 +1,6 @@
 #include "TNZelvoExtensions/TNThemeSpacingValue.h"
 
-#include "foundation/IntegerConversion.h"
+#include "TNZelvoExtensions/IntegerConversion.h"
 
 #include <Platform/JSONCoding.h>
 

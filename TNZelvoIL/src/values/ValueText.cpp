@@ -1,5 +1,7 @@
 #include "TNZelvoIL/ValueText.h"
 
+#include <TNZelvoExtensions/IntegerConversion.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -144,15 +146,7 @@ std::string standardText(double value)
 
 std::int64_t saturatingInt64(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    // 2^63 is exactly representable; every double below it converts.
-    constexpr double limit = 9223372036854775808.0;
-    if (value >= limit)
-        return std::numeric_limits<std::int64_t>::max();
-    if (value < -limit)
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(value);
+    return TNZelvoExtensions::truncatedInt64(value);
 }
 
 std::string_view trimmingWhitespaceAndNewlines(std::string_view text)
