@@ -39,9 +39,11 @@ void forEachIteration(std::string_view name, std::string_view inArg, Context& co
 void forRepeatIteration(std::optional<std::int64_t> count, const std::optional<std::string>& arg, Context& context, IterationBody body,
     void* state);
 
-/// The body's results, one per item (see forEachIteration).
-template <typename Body>
-auto mapEachIteration(std::string_view name, std::string_view inArg, Context& context, Body&& body)
+namespace detail {
+
+// Runs `iterate(trampoline, state)` and gathers the body's result of each pass.
+template <typename Body, typename Iterate>
+auto collectIterations(Context& context, Body& body, Iterate&& iterate)
 {
     using Result = std::invoke_result_t<Body&, std::int64_t, Context&>;
     struct State {
@@ -49,28 +51,29 @@ auto mapEachIteration(std::string_view name, std::string_view inArg, Context& co
         Context& context;
         std::vector<Result> results;
     } state { body, context, {} };
-    forEachIteration(name, inArg, context, [](void* s, std::int64_t index) {
+    iterate([](void* s, std::int64_t index) {
         auto& st = *static_cast<State*>(s);
         st.results.push_back(st.body(index, st.context));
     }, &state);
     return std::move(state.results);
 }
 
+}
+
+/// The body's results, one per item (see forEachIteration).
+template <typename Body>
+auto mapEachIteration(std::string_view name, std::string_view inArg, Context& context, Body&& body)
+{
+    return detail::collectIterations(context, body,
+        [&](IterationBody pass, void* state) { forEachIteration(name, inArg, context, pass, state); });
+}
+
 /// The body's results, one per pass (see forRepeatIteration).
 template <typename Body>
 auto mapRepeatIteration(std::optional<std::int64_t> count, const std::optional<std::string>& arg, Context& context, Body&& body)
 {
-    using Result = std::invoke_result_t<Body&, std::int64_t, Context&>;
-    struct State {
-        Body& body;
-        Context& context;
-        std::vector<Result> results;
-    } state { body, context, {} };
-    forRepeatIteration(count, arg, context, [](void* s, std::int64_t index) {
-        auto& st = *static_cast<State*>(s);
-        st.results.push_back(st.body(index, st.context));
-    }, &state);
-    return std::move(state.results);
+    return detail::collectIterations(context, body,
+        [&](IterationBody pass, void* state) { forRepeatIteration(count, arg, context, pass, state); });
 }
 
 /// Runs a calculation on two dynamic values against the context: a string operand reads the property
