@@ -55,6 +55,40 @@ TEST(HTMLToMarkdown, Converts)
         EXPECT_EQ(HTMLToMarkdown::convert(html), expected) << html;
 }
 
+TEST(HTMLToMarkdown, NestsQuotations)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "<blockquote><blockquote></blockquote></blockquote>", "> >" },
+        { "<blockquote><blockquote><blockquote></blockquote></blockquote></blockquote>after", "> > >\n\nafter" },
+        { "<blockquote>a<blockquote>b</blockquote>c</blockquote>", "> a\n> \n> > b\n> \n> c" },
+        { "<blockquote>a<blockquote></blockquote></blockquote>", "> a\n> \n> >" },
+        { "<blockquote><blockquote></blockquote>a</blockquote>", "> > \n> \n> a" },
+        { "<blockquote><blockquote>a</blockquote><blockquote>b</blockquote></blockquote>", "> > a\n> \n> > b" },
+        { "<blockquote> \n <blockquote>a</blockquote> \t </blockquote>", "> > a" },
+        { "<blockquote><ul><li>a<blockquote>b</blockquote></li></ul></blockquote>", "> - a\n> \n> > b" },
+        { "<blockquote><blockquote><pre>x\n\n\n\ny</pre></blockquote></blockquote>",
+            "> > ```\n> > x\n> > \n> > \n> > \n> > y\n> > ```" },
+    };
+    for (const auto& [html, expected] : cases)
+        EXPECT_EQ(HTMLToMarkdown::convert(html), expected) << html;
+}
+
+TEST(HTMLToMarkdown, DeepQuotationsPrefixEveryLineOnce)
+{
+    constexpr int depth = 400;
+    constexpr int lines = 300;
+    std::string code;
+    for (int i = 0; i < lines; ++i)
+        code += "line\n";
+    std::string markdown = HTMLToMarkdown::convert(repeat("<blockquote>", depth) + "<pre>" + code + "</pre>" + repeat("</blockquote>", depth));
+    std::string prefix = repeat("> ", depth);
+    std::string expected = prefix + "```\n";
+    for (int i = 0; i < lines; ++i)
+        expected += prefix + "line\n";
+    expected += prefix + "\n" + prefix + "```";
+    EXPECT_EQ(markdown, expected);
+}
+
 TEST(HTMLToMarkdown, OmitsCMSSource)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -45,16 +45,68 @@ struct Range {
     std::size_t end;
 };
 
+struct Quote;
+
+// Converted text whose quotations stay apart until the whole output is assembled, so that each level's
+// prefix is written once per line instead of being copied again by every enclosing level.
+struct Fragment {
+    std::string text;
+    std::vector<Quote> quotes; // in text order
+};
+
+struct Quote {
+    std::size_t position; // where in the enclosing text the quotation stands
+    Fragment content;     // tidied by the quotation's own writer
+    bool markerTrimmed = false;
+};
+
+std::size_t trimmedStart(std::string_view text)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t next = start;
+        if (!Characters::isWhitespaceOrLineEnd(Characters::decode(text, next)))
+            break;
+        start = next;
+    }
+    return start;
+}
+
+std::size_t trimmedEnd(std::string_view text)
+{
+    std::size_t end = text.size();
+    while (end > 0) {
+        std::size_t previous = end;
+        if (!Characters::isWhitespaceOrLineEnd(Characters::decodeBefore(text, previous)))
+            break;
+        end = previous;
+    }
+    return end;
+}
+
 // Trims whitespace and line ends at both ends, then turns every run of three or more line feeds outside
 // `verbatim` into two (what repeatedly replacing three line feeds by two gives).
-std::string tidy(std::string_view text, std::span<const Range> verbatim = {})
+// A quotation is written as lines that each start with ">", so no trim and no run of line feeds goes
+// through one: only an empty quotation at the very end loses the space after its ">". The positions of
+// `quotes` are moved to the tidied text.
+std::string tidy(std::string_view text, std::span<const Range> verbatim = {}, std::span<Quote> quotes = {})
 {
-    std::string_view trimmed = Characters::trim(text, Characters::isWhitespaceOrLineEnd);
-    std::size_t offset = static_cast<std::size_t>(trimmed.data() - text.data());
+    std::size_t begin = trimmedStart(text.substr(0, quotes.empty() ? text.size() : quotes.front().position));
+    std::size_t tailStart = std::max(begin, quotes.empty() ? 0 : quotes.back().position);
+    std::size_t end = tailStart + trimmedEnd(text.substr(tailStart));
+    if (!quotes.empty() && end == quotes.back().position && quotes.back().content.text.empty()
+        && quotes.back().content.quotes.empty())
+        quotes.back().markerTrimmed = true;
+
     std::string out;
-    out.reserve(trimmed.size());
+    out.reserve(end - begin);
     auto range = verbatim.begin();
-    for (std::size_t i = offset, end = offset + trimmed.size(); i < end;) {
+    auto quote = quotes.begin();
+    for (std::size_t i = begin;;) {
+        for (; quote != quotes.end() && quote->position == i; ++quote)
+            quote->position = out.size();
+        if (i >= end)
+            break;
         while (range != verbatim.end() && range->end <= i)
             ++range;
         bool inVerbatim = range != verbatim.end() && range->start <= i;
@@ -64,12 +116,60 @@ std::string tidy(std::string_view text, std::span<const Range> verbatim = {})
         }
         std::size_t runEnd = i;
         std::size_t limit = range != verbatim.end() ? std::min(range->start, end) : end;
+        if (quote != quotes.end())
+            limit = std::min(limit, quote->position);
         while (runEnd < limit && text[runEnd] == '\n')
             ++runEnd;
         out.append(std::min<std::size_t>(runEnd - i, 2), '\n');
         i = runEnd;
     }
     return out;
+}
+
+// Appends `text`, writing `prefix` after each of its line feeds.
+void appendLines(std::string& out, std::string_view text, std::string_view prefix)
+{
+    if (prefix.empty()) {
+        out += text;
+        return;
+    }
+    for (std::size_t lineStart = 0;;) {
+        std::size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos) {
+            out += text.substr(lineStart);
+            return;
+        }
+        out += text.substr(lineStart, lineEnd + 1 - lineStart);
+        out += prefix;
+        lineStart = lineEnd + 1;
+    }
+}
+
+// The size `assemble` gives the fragment under a prefix of `prefixSize` bytes.
+std::size_t assembledSize(const Fragment& fragment, std::size_t prefixSize)
+{
+    std::size_t size = fragment.text.size();
+    if (prefixSize > 0)
+        size += prefixSize * static_cast<std::size_t>(std::count(fragment.text.begin(), fragment.text.end(), '\n'));
+    for (const Quote& quote : fragment.quotes)
+        size += (quote.markerTrimmed ? 1 : 2) + assembledSize(quote.content, prefixSize + 2);
+    return size;
+}
+
+// Writes the fragment with every line of a quotation prefixed by one "> " per enclosing quotation. A
+// quotation always starts at a line start, whose prefix is already written.
+void assemble(const Fragment& fragment, std::string& out, std::string& prefix)
+{
+    std::size_t pos = 0;
+    for (const Quote& quote : fragment.quotes) {
+        appendLines(out, std::string_view(fragment.text).substr(pos, quote.position - pos), prefix);
+        pos = quote.position;
+        out += quote.markerTrimmed ? ">" : "> ";
+        prefix += "> ";
+        assemble(quote.content, out, prefix);
+        prefix.resize(prefix.size() - 2);
+    }
+    appendLines(out, std::string_view(fragment.text).substr(pos), prefix);
 }
 
 bool isJavaScriptAddress(std::string_view target)
@@ -140,7 +240,13 @@ void collectTableRows(Nodes nodes, bool header, std::vector<Row>& rows, bool& se
 
 class Writer {
 public:
-    std::string finish() { return tidy(m_out, m_verbatim); }
+    Fragment finish() &&
+    {
+        Fragment fragment;
+        fragment.text = tidy(m_out, m_verbatim, m_quotes);
+        fragment.quotes = std::move(m_quotes);
+        return fragment;
+    }
 
     void render(Nodes nodes)
     {
@@ -154,17 +260,22 @@ private:
         int index;
     };
 
+    // What was written after the last quotation, whose own last character is never a line feed.
+    std::string_view tail() const { return std::string_view(m_out).substr(m_quotes.empty() ? 0 : m_quotes.back().position); }
+
+    bool isEmpty() const { return m_out.empty() && m_quotes.empty(); }
+
     void ensureNewline()
     {
-        if (!m_out.empty() && m_out.back() != '\n')
+        if (!isEmpty() && !tail().ends_with('\n'))
             m_out += '\n';
     }
 
     void ensureBlankLine()
     {
-        if (m_out.empty() || m_out.ends_with("\n\n"))
+        if (isEmpty() || tail().ends_with("\n\n"))
             return;
-        m_out += m_out.back() == '\n' ? "\n" : "\n\n";
+        m_out += tail().ends_with('\n') ? "\n" : "\n\n";
     }
 
     void render(const HTMLNode& node)
@@ -269,17 +380,7 @@ private:
         ensureBlankLine();
         Writer inner;
         inner.render(element.children);
-        std::string quoted = inner.finish();
-        std::size_t lineStart = 0;
-        while (true) {
-            std::size_t lineEnd = quoted.find('\n', lineStart);
-            m_out += "> ";
-            m_out.append(quoted, lineStart, lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart);
-            if (lineEnd == std::string::npos)
-                break;
-            m_out += '\n';
-            lineStart = lineEnd + 1;
-        }
+        m_quotes.push_back({ m_out.size(), std::move(inner).finish() });
         ensureBlankLine();
     }
 
@@ -336,6 +437,7 @@ private:
     std::string m_out;
     std::vector<OpenList> m_lists;
     std::vector<Range> m_verbatim;
+    std::vector<Quote> m_quotes; // in text order
 };
 
 bool containsCMSMarker(std::string_view line)
@@ -380,7 +482,14 @@ std::string HTMLToMarkdown::convert(std::string_view html)
     std::vector<HTMLNode> nodes = HTMLNode::parse(html);
     Writer writer;
     writer.render(nodes);
-    return writer.finish();
+    Fragment fragment = std::move(writer).finish();
+    if (fragment.quotes.empty())
+        return std::move(fragment.text);
+    std::string out;
+    out.reserve(assembledSize(fragment, 0));
+    std::string prefix;
+    assemble(fragment, out, prefix);
+    return out;
 }
 
 std::string HTMLToMarkdown::omitCMSSource(std::string_view html)
