@@ -142,7 +142,7 @@ public:
     /// When set, guarded reads run without the lock (and are not timed).
     std::atomic<bool> bypassAccessQueue { false };
     /// True after a deferred decoding until a fully decoded twin hands over its values.
-    bool valuesAreDeferred = false;
+    std::atomic<bool> valuesAreDeferred { false };
     std::map<std::string, std::uint64_t> valueHashes;
     /// The editor attributes; none while the context is linked to a parent.
     std::shared_ptr<Attributes> attributes;

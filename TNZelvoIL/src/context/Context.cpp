@@ -58,7 +58,7 @@ std::shared_ptr<Context> Context::copy(const Context& source)
     context->valueMapping = source.valueMapping;
     context->dataCollections_ = copiesOf(source.dataCollections());
     context->dataCollectionNames = source.dataCollectionNames;
-    context->valuesAreDeferred = source.valuesAreDeferred;
+    context->valuesAreDeferred = source.valuesAreDeferred.load();
     context->currentAttributes.send(context->attributes);
     return context;
 }
