@@ -135,13 +135,14 @@ TEST(URL, FileURLsFromPaths)
         { "/tmp/./a/../b", Hint::inferFromPath, "file:///tmp/./a/../b" },
     };
     for (const auto& row : rows) {
-        URL url = URL::fileURL(std::string_view(row.path), row.hint);
+        URL url = URL::fileURL(row.path, row.hint);
         EXPECT_EQ(url.absoluteString(), row.absolute) << row.path;
+        EXPECT_EQ(URL::fileURL(std::string(row.path), row.hint), url) << row.path;
         EXPECT_TRUE(url.isFileURL());
         // The text form parses back to the same URL.
         EXPECT_EQ(URL::parse(url.absoluteString()), url) << row.path;
     }
-    EXPECT_EQ(URL::fileURL(std::string_view("/tmp/a b/ü#?%.txt")).path(), "/tmp/a b/ü#?%.txt");
+    EXPECT_EQ(URL::fileURL("/tmp/a b/ü#?%.txt").path(), "/tmp/a b/ü#?%.txt");
     EXPECT_EQ(URL::fileURL(std::string_view("/tmp/folder/")).fileSystemPath(), std::filesystem::path("/tmp/folder"));
 
     auto cwd = std::filesystem::current_path();

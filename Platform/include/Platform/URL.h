@@ -41,6 +41,9 @@ public:
     /// repeated slashes are collapsed. Dots ("." and "..") are kept: `standardized()` removes them.
     static URL fileURL(std::string_view path, DirectoryHint hint = DirectoryHint::inferFromPath);
     static URL fileURL(const std::filesystem::path& path, DirectoryHint hint = DirectoryHint::inferFromPath);
+    // Text converts to both of the above: these choose the text reading.
+    static URL fileURL(const char* path, DirectoryHint hint = DirectoryHint::inferFromPath) { return fileURL(std::string_view(path), hint); }
+    static URL fileURL(const std::string& path, DirectoryHint hint = DirectoryHint::inferFromPath) { return fileURL(std::string_view(path), hint); }
 
     /// Parses an absolute URL text; web and file URLs go through libcurl's URL parser. Absent when the
     /// text has no scheme, or is no valid URL (white space, a bad host or port, a file URL naming
