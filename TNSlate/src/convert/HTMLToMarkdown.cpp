@@ -60,30 +60,6 @@ struct Quote {
     bool markerTrimmed = false;
 };
 
-std::size_t trimmedStart(std::string_view text)
-{
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t next = start;
-        if (!Characters::isWhitespaceOrLineEnd(Characters::decode(text, next)))
-            break;
-        start = next;
-    }
-    return start;
-}
-
-std::size_t trimmedEnd(std::string_view text)
-{
-    std::size_t end = text.size();
-    while (end > 0) {
-        std::size_t previous = end;
-        if (!Characters::isWhitespaceOrLineEnd(Characters::decodeBefore(text, previous)))
-            break;
-        end = previous;
-    }
-    return end;
-}
-
 // Trims whitespace and line ends at both ends, then turns every run of three or more line feeds outside
 // `verbatim` into two (what repeatedly replacing three line feeds by two gives).
 // A quotation is written as lines that each start with ">", so no trim and no run of line feeds goes
@@ -91,9 +67,9 @@ std::size_t trimmedEnd(std::string_view text)
 // `quotes` are moved to the tidied text.
 std::string tidy(std::string_view text, std::span<const Range> verbatim = {}, std::span<Quote> quotes = {})
 {
-    std::size_t begin = trimmedStart(text.substr(0, quotes.empty() ? text.size() : quotes.front().position));
-    std::size_t tailStart = std::max(begin, quotes.empty() ? 0 : quotes.back().position);
-    std::size_t end = tailStart + trimmedEnd(text.substr(tailStart));
+    auto trimmed = Characters::isWhitespaceOrLineEnd;
+    std::size_t begin = Characters::skipForward(text.substr(0, quotes.empty() ? text.size() : quotes.front().position), 0, trimmed);
+    std::size_t end = Characters::skipBackward(text, text.size(), std::max(begin, quotes.empty() ? 0 : quotes.back().position), trimmed);
     if (!quotes.empty() && end == quotes.back().position && quotes.back().content.text.empty()
         && quotes.back().content.quotes.empty())
         quotes.back().markerTrimmed = true;

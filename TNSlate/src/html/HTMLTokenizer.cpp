@@ -25,13 +25,7 @@ bool isWholeChar(std::string_view text, std::size_t pos, char c)
 
 std::size_t skipWhitespace(std::string_view text, std::size_t pos)
 {
-    while (pos < text.size()) {
-        std::size_t next = pos;
-        if (!Characters::isWhitespace(Characters::decode(text, next)))
-            break;
-        pos = next;
-    }
-    return pos;
+    return Characters::skipForward(text, pos, Characters::isWhitespace);
 }
 
 // The end of a run that stops before a whitespace character or one of the whole ASCII characters `stops`.

@@ -32,24 +32,37 @@ std::size_t findWhole(std::string_view text, std::string_view literal, std::size
 /// True when `text` holds the ASCII literal at `pos` as whole characters.
 bool hasWholeAt(std::string_view text, std::string_view literal, std::size_t pos);
 
+/// The end of the run of characters in the class that starts at `pos`.
 template <typename Predicate>
-std::string_view trim(std::string_view text, Predicate isTrimmed)
+std::size_t skipForward(std::string_view text, std::size_t pos, Predicate inClass)
 {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t next = start;
-        if (!isTrimmed(decode(text, next)))
+    while (pos < text.size()) {
+        std::size_t next = pos;
+        if (!inClass(decode(text, next)))
             break;
-        start = next;
+        pos = next;
     }
-    std::size_t end = text.size();
-    while (end > start) {
+    return pos;
+}
+
+/// The start of the run of characters in the class that ends at `end`, going back no further than `floor`.
+template <typename Predicate>
+std::size_t skipBackward(std::string_view text, std::size_t end, std::size_t floor, Predicate inClass)
+{
+    while (end > floor) {
         std::size_t previous = end;
-        if (!isTrimmed(decodeBefore(text, previous)))
+        if (!inClass(decodeBefore(text, previous)))
             break;
         end = previous;
     }
-    return text.substr(start, end - start);
+    return end;
+}
+
+template <typename Predicate>
+std::string_view trim(std::string_view text, Predicate isTrimmed)
+{
+    std::size_t start = skipForward(text, 0, isTrimmed);
+    return text.substr(start, skipBackward(text, text.size(), start, isTrimmed) - start);
 }
 
 /// True when some character of `text` is not in the class.
