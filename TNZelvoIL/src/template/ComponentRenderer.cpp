@@ -228,22 +228,13 @@ void appendComponent(std::string& out, const std::string& identifier, const Comp
     std::string contentKey = identifier + context.currentLoopIndexSuffix();
     switch (type) {
     case Component::text:
-        if (forOutput)
-            appendPreparedText(out, contentKey, arguments, context, feedback);
-        else
-            appendStyledText(out, contentKey, arguments, context, "PLAINTEXT");
-        break;
     case Component::richtext:
-        if (forOutput)
-            appendPreparedText(out, contentKey, arguments, context, feedback);
-        else
-            appendStyledText(out, contentKey, arguments, context, "RICHTEXT");
-        break;
     case Component::html:
         if (forOutput)
             appendPreparedText(out, contentKey, arguments, context, feedback);
         else
-            appendStyledText(out, contentKey, arguments, context, nullptr);
+            appendStyledText(out, contentKey, arguments, context,
+                type == Component::text ? "PLAINTEXT" : type == Component::richtext ? "RICHTEXT" : nullptr);
         break;
     case Component::markdown: appendMarkdown(out, contentKey, context); break;
     case Component::image: break;
