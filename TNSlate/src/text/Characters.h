@@ -51,7 +51,8 @@ std::size_t skipBackward(std::string_view text, std::size_t end, std::size_t flo
 {
     while (end > floor) {
         std::size_t previous = end;
-        if (!inClass(decodeBefore(text, previous)))
+        char32_t c = decodeBefore(text, previous);
+        if (previous < floor || !inClass(c))
             break;
         end = previous;
     }
