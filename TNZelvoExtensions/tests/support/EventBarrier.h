@@ -3,7 +3,7 @@
 #include "support/Recorder.h"
 #include "support/ScratchFolder.h"
 
-#include "foundation/FileSystemEvents.h"
+#include "monitor/FileSystemEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/FileSystemEvents.h"
+#include "monitor/FileSystemEvents.h"
 
 #include <cerrno>
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #include "TNZelvoExtensions/StringHelpers.h"
 
-#include "foundation/Unicode.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,9 +2,9 @@
 
 #include "TNZelvoExtensions/URLHelpers.h"
 
-#include "foundation/FileContents.h"
-#include "foundation/FileSystemEvents.h"
-#include "foundation/Unicode.h"
+#include "files/FileContents.h"
+#include "monitor/FileSystemEvents.h"
+#include "text/Unicode.h"
 
 #include <Platform/CurrentValueSubject.h>
 

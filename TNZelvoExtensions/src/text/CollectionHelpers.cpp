@@ -1,6 +1,6 @@
 #include "TNZelvoExtensions/CollectionHelpers.h"
 
-#include "foundation/Unicode.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "TNZelvoExtensions/ZipArchive.h"
 
-#include "foundation/FileContents.h"
+#include "files/FileContents.h"
 
 #include <Platform/Data.h>
 

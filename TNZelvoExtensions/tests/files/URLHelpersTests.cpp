@@ -2,7 +2,7 @@
 #include "TNZelvoExtensions/URLHelpers.h"
 #include "TNZelvoExtensions/WebLinks.h"
 
-#include "foundation/PrivateFolder.h"
+#include "files/PrivateFolder.h"
 #include "support/ScratchFolder.h"
 
 #include <Platform/URLError.h>

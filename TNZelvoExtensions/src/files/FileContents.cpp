@@ -1,4 +1,4 @@
-#include "foundation/FileContents.h"
+#include "files/FileContents.h"
 
 #include <cerrno>
 #include <fcntl.h>

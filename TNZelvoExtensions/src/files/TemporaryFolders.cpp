@@ -1,6 +1,6 @@
 #include "TNZelvoExtensions/TemporaryFolders.h"
 
-#include "foundation/PrivateFolder.h"
+#include "files/PrivateFolder.h"
 #include <Platform/UUID.h>
 
 #include <cerrno>

@@ -2,7 +2,7 @@
 
 #include "TNZelvoExtensions/URLHelpers.h"
 
-#include "foundation/FileSystemEvents.h"
+#include "monitor/FileSystemEvents.h"
 
 #include <Platform/CurrentValueSubject.h>
 

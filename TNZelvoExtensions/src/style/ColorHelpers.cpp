@@ -1,6 +1,6 @@
 #include "TNZelvoExtensions/ColorHelpers.h"
 
-#include "foundation/Unicode.h"
+#include "text/Unicode.h"
 
 #include <algorithm>
 #include <cmath>

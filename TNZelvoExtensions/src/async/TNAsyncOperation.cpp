@@ -1,4 +1,4 @@
-#include "foundation/TNAsyncOperation.h"
+#include "async/TNAsyncOperation.h"
 
 namespace TNZelvoExtensions {
 

@@ -1,6 +1,6 @@
 #include "TNZelvoExtensions/AsyncOperation.h"
 #include "TNZelvoExtensions/OperationQueueSettings.h"
-#include "foundation/TNAsyncOperation.h"
+#include "async/TNAsyncOperation.h"
 
 #include <Platform/DispatchQueue.h>
 #include <Platform/ProcessInfo.h>

@@ -1,6 +1,6 @@
 #include "TNZelvoExtensions/FontRegistration.h"
 
-#include "../../Platform/tests/support/LoopbackHTTPServer.h"
+#include "../../../Platform/tests/support/LoopbackHTTPServer.h"
 
 #include <Platform/TaskHandle.h>
 #include <Platform/URL.h>

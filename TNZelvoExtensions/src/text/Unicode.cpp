@@ -1,4 +1,4 @@
-#include "foundation/Unicode.h"
+#include "text/Unicode.h"
 
 #include <memory>
 #include <unicode/brkiter.h>
