@@ -1,0 +1,96 @@
+#include "Platform/MainExecutor.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace Platform {
+
+namespace {
+
+std::mutex installedMutex;
+std::shared_ptr<Executor> installed;
+thread_local bool onMainThread = false;
+
+}
+
+std::shared_ptr<Executor> setMainExecutor(std::shared_ptr<Executor> executor)
+{
+    std::lock_guard lock(installedMutex);
+    return std::exchange(installed, std::move(executor));
+}
+
+std::shared_ptr<Executor> installedMainExecutor()
+{
+    std::lock_guard lock(installedMutex);
+    return installed;
+}
+
+Executor& mainExecutor()
+{
+    std::lock_guard lock(installedMutex);
+    if (!installed)
+        throw std::logic_error("no main executor is installed: the host installs one with setMainExecutor");
+    // The host keeps its executor installed for the life of the process; a test restores its own only
+    // after its work has ended.
+    return *installed;
+}
+
+bool isMainThread()
+{
+    return onMainThread;
+}
+
+void markMainThread(bool isMain)
+{
+    onMainThread = isMain;
+}
+
+void MainLoopExecutor::execute(Job job)
+{
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+    queued_.notify_all();
+}
+
+bool MainLoopExecutor::runOne(std::unique_lock<std::mutex>& lock)
+{
+    if (jobs_.empty())
+        return false;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    const bool outer = std::exchange(onMainThread, true);
+    job();
+    onMainThread = outer;
+    lock.lock();
+    return true;
+}
+
+int MainLoopExecutor::runPending()
+{
+    int ran = 0;
+    std::unique_lock lock(mutex_);
+    while (runOne(lock))
+        ++ran;
+    return ran;
+}
+
+bool MainLoopExecutor::runUntil(const std::function<bool()>& done, std::chrono::steady_clock::duration timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        lock.unlock();
+        if (done())
+            return true;
+        lock.lock();
+        if (runOne(lock))
+            continue;
+        if (queued_.wait_until(lock, deadline) == std::cv_status::timeout && jobs_.empty()) {
+            lock.unlock();
+            return done();
+        }
+    }
+}
+
+}
