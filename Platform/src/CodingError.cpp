@@ -32,9 +32,11 @@ std::string_view toString(DecodingError::Kind kind)
 
 namespace {
 
-std::string message(std::string_view kind, const CodingPath& path, const std::string& debugDescription)
+std::string message(std::string_view kind, const CodingPath& path, const std::string& debugDescription, const std::optional<std::string>& source = std::nullopt)
 {
     std::string text(kind);
+    if (source)
+        text += " in " + *source;
     if (!path.empty())
         text += " at " + describe(path);
     text += ": ";
@@ -45,11 +47,22 @@ std::string message(std::string_view kind, const CodingPath& path, const std::st
 }
 
 DecodingError::DecodingError(Kind kind, CodingPath codingPath, std::string debugDescription)
+    : DecodingError(kind, std::move(codingPath), std::move(debugDescription), std::nullopt)
+{
+}
+
+DecodingError::DecodingError(Kind kind, CodingPath codingPath, std::string debugDescription, std::optional<std::string> source)
     : kind_(kind)
     , codingPath_(std::move(codingPath))
     , debugDescription_(std::move(debugDescription))
-    , message_(message(toString(kind), codingPath_, debugDescription_))
+    , source_(std::move(source))
+    , message_(message(toString(kind), codingPath_, debugDescription_, source_))
 {
+}
+
+DecodingError DecodingError::withSource(std::string source) const
+{
+    return DecodingError(kind_, codingPath_, debugDescription_, std::move(source));
 }
 
 EncodingError::EncodingError(Kind kind, CodingPath codingPath, std::string debugDescription)

@@ -25,7 +25,7 @@ using CodingPath = std::vector<CodingKey>;
 /// The path as a reader would write it: `theme.colors[3].name`; empty for the document itself.
 std::string describe(const CodingPath& path);
 
-/// Thrown when a JSON document does not hold the value a reader asked for.
+/// Thrown when a document (JSON, a property list, a keyed archive) does not hold the value a reader asked for.
 class DecodingError : public std::exception {
 public:
     enum class Kind {
@@ -36,19 +36,27 @@ public:
     };
 
     DecodingError(Kind, CodingPath, std::string debugDescription);
+    /// With the document the caller read ("Pages/About/PageAttributes/Contents.plist").
+    DecodingError(Kind, CodingPath, std::string debugDescription, std::optional<std::string> source);
 
     Kind kind() const { return kind_; }
     /// For keyNotFound, the path of the object that lacks the key followed by the key itself.
     const CodingPath& codingPath() const { return codingPath_; }
     const std::string& debugDescription() const { return debugDescription_; }
+    /// The document the error was found in, when the caller named one. No part of the error's identity.
+    const std::optional<std::string>& source() const { return source_; }
+    /// The same error, found in `source`.
+    DecodingError withSource(std::string source) const;
 
-    /// "typeMismatch at theme.colors[3].name: Expected String but found number"
+    /// "typeMismatch at theme.colors[3].name: Expected String but found number"; with a source,
+    /// "typeMismatch in Pages/About/Contents.plist at ...".
     const char* what() const noexcept override { return message_.c_str(); }
 
 private:
     Kind kind_;
     CodingPath codingPath_;
     std::string debugDescription_;
+    std::optional<std::string> source_;
     std::string message_;
 };
 
