@@ -11,6 +11,16 @@ namespace Platform {
 /// MIME types. Known types come from a small built-in table; extensions and MIME types the table lacks are
 /// looked up in the system's shared MIME database and become dynamic types ("dyn.mime.<type>") that conform
 /// to public.data and to the general type of their MIME family (image/ to public.image, text/ to public.text, ...).
+///
+/// Known identifiers: public.item, .content, .data, .directory, .folder, .text, .plain-text, .html, .css,
+/// .json, .xml, .image, .jpeg, .png, .svg-image, .heic, .tiff, .avif, .font, .truetype-ttf-font,
+/// .opentype-font, .audio, .mp3, .mpeg-4-audio, .aiff-audio, .aac-audio, .movie, .mpeg-4, .avi,
+/// .zip-archive; com.apple.package, com.apple.icns, com.apple.quicktime-movie, com.apple.m4v-video,
+/// com.compuserve.gif, com.microsoft.bmp, com.microsoft.ico, com.microsoft.waveform-audio,
+/// com.microsoft.embedded-opentype, com.adobe.pdf, com.netscape.javascript-source,
+/// net.daringfireball.markdown, org.webmproject.webp, org.webmproject.webm, org.xiph.flac,
+/// org.xiph.ogg-audio, org.w3.woff, org.w3.woff2, org.w3c.woff, org.w3c.woff2,
+/// com.dizadivevazezor.tavrinzelvo.pack.
 class UTType {
 public:
     /// The known type with this identifier, or a dynamic one made by this class; absent otherwise.

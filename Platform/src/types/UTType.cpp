@@ -63,6 +63,18 @@ const std::vector<Entry>& builtinTypes()
         { "com.apple.quicktime-movie", { "public.movie" }, { "mov" }, { "video/quicktime" } },
         { "org.webmproject.webm", { "public.movie" }, { "webm" }, { "video/webm" } },
         { "public.zip-archive", { "public.data" }, { "zip" }, { "application/zip" } },
+        // Identifiers that stored resources carry besides the ones above; first match wins for extensions,
+        // so the spellings listed earlier stay the preferred types of their extensions.
+        { "public.avif", { "public.image" }, { "avif" }, { "image/avif" } },
+        { "com.apple.m4v-video", { "public.movie" }, { "m4v" }, { "video/x-m4v" } },
+        { "public.avi", { "public.movie" }, { "avi" }, { "video/x-msvideo", "video/avi" } },
+        { "public.aiff-audio", { "public.audio" }, { "aiff", "aif" }, { "audio/aiff", "audio/x-aiff" } },
+        { "public.aac-audio", { "public.audio" }, { "aac" }, { "audio/aac" } },
+        { "org.xiph.flac", { "public.audio" }, { "flac" }, { "audio/flac" } },
+        { "org.xiph.ogg-audio", { "public.audio" }, { "ogg", "oga" }, { "audio/ogg" } },
+        { "com.microsoft.embedded-opentype", { "public.font" }, { "eot" }, { "application/vnd.ms-fontobject" } },
+        { "org.w3c.woff", { "public.font" }, { "woff" }, { "font/woff" } },
+        { "org.w3c.woff2", { "public.font" }, { "woff2" }, { "font/woff2" } },
     };
     return entries;
 }

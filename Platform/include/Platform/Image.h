@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Platform/Data.h"
+#include "Platform/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Platform {
+
+/// A decoded picture: 8-bit RGBA pixels, not premultiplied, rows top to bottom without padding. Its size
+/// in points equals its size in pixels: the resolution recorded in a file (DPI) is ignored on purpose, so
+/// a picture is always drawn one point per pixel. A value; copies share the pixels, which never change.
+class Image {
+public:
+    /// An empty picture (no pixels).
+    Image() = default;
+    /// Takes `rgba` (width x height x 4 bytes). Throws std::invalid_argument when the length disagrees.
+    Image(int pixelWidth, int pixelHeight, std::vector<std::uint8_t> rgba);
+
+    /// Decodes the first picture of encoded bytes (any format the image library reads safely), with the
+    /// orientation the file records applied. Absent when the bytes are no picture.
+    static std::optional<Image> fromData(const Data& data);
+
+    int pixelWidth() const { return width_; }
+    int pixelHeight() const { return height_; }
+    Size size() const { return { double(width_), double(height_) }; }
+    bool isEmpty() const { return width_ == 0 || height_ == 0; }
+    /// width x height x 4 bytes.
+    const std::vector<std::uint8_t>& rgba() const;
+
+    /// The pixel at (x, y) as red, green, blue, alpha. Throws std::out_of_range outside the picture.
+    std::uint32_t pixel(int x, int y) const;
+
+    /// PNG bytes of the picture. Throws std::runtime_error when the encoder fails (never for a valid picture).
+    Data pngData() const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::shared_ptr<const std::vector<std::uint8_t>> pixels_;
+};
+
+/// What the header of the first picture in a source tells without decoding pixels.
+struct ImageProperties {
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    /// The EXIF orientation, 1 (as stored) to 8.
+    int orientation = 1;
+    bool hasAlpha = false;
+};
+
+/// Encoded picture bytes, opened lazily: the header is read once when the source is made, pixels only when
+/// a picture is asked for. Thread-safe: every operation may run on any thread.
+///
+/// Outside files reach only the image library's trusted loaders (JPEG, PNG, GIF, WebP, HEIF, TIFF, SVG, ...):
+/// the loaders it marks as untrusted (ImageMagick, MATLAB, FITS, OpenSlide and others) are blocked for the
+/// whole process the first time the library starts.
+class ImageSource {
+public:
+    /// Absent when no trusted loader recognises the bytes.
+    static std::shared_ptr<ImageSource> create(Data data);
+    ~ImageSource();
+
+    /// The header facts of picture 0. Absent when the header cannot be read after all.
+    std::optional<ImageProperties> properties() const;
+    /// Picture 0 fitted inside maxPixelSize x maxPixelSize (never enlarged), orientation applied, decoded
+    /// with the loader's shrink-on-load where the format has one. Absent when decoding fails.
+    std::optional<Image> thumbnail(int maxPixelSize) const;
+    /// Picture 0 whole, orientation applied. Absent when decoding fails.
+    std::optional<Image> image() const;
+
+    const Data& data() const;
+
+    struct State;
+    explicit ImageSource(std::unique_ptr<State> state);
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+/// Starts the image library once for the process, with the untrusted loaders blocked. Called by the
+/// operations above; a host may call it early. Throws std::runtime_error when the library cannot start.
+void startImageLibrary();
+
+}
