@@ -1,4 +1,5 @@
 #include "Platform/DispatchQueue.h"
+#include "Platform/TaskHandle.h"
 
 #include "Waiting.h"
 
@@ -130,4 +131,31 @@ TEST(DispatchQueue, AsyncAfterRunsOnceTheDelayHasPassed)
         EXPECT_FALSE(lateRanFirst);
         EXPECT_GE(lateRan - submitted, milliseconds(300));
     });
+}
+
+namespace {
+
+Platform::Task<void> appendTwice(Platform::DispatchQueue queue, std::vector<int>& log, int id)
+{
+    co_await Platform::resumeOn(queue.executor());
+    log.push_back(id);
+    co_await Platform::resumeOn(Platform::ThreadPool::shared());
+    co_await Platform::resumeOn(queue.executor());
+    log.push_back(id);
+}
+
+}
+
+TEST(DispatchQueue, TasksResumedOnASerialQueueRunOneBlockAtATime)
+{
+    // The log is unguarded: only the serial queue's blocks touch it, so sanitizers see any overlap.
+    Platform::DispatchQueue queue("tasks");
+    std::vector<int> log;
+    std::vector<Platform::TaskHandle<void>> tasks;
+    for (int id = 0; id < 8; ++id)
+        tasks.push_back(Platform::spawn(appendTwice(queue, log, id)));
+    for (auto& task : tasks)
+        task.wait();
+    EXPECT_EQ(log.size(), 16u);
+    EXPECT_EQ(queue.sync([&] { return log.size(); }), 16u);
 }

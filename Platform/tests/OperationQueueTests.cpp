@@ -1,5 +1,6 @@
 #include "Platform/Operation.h"
 #include "Platform/OperationQueue.h"
+#include "Platform/TaskHandle.h"
 
 #include "Waiting.h"
 
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Platform;
@@ -197,4 +199,62 @@ TEST(OperationQueue, WaitsForReadinessAnnouncedByTheOperation)
     gated->openGate();
     queue.waitUntilAllOperationsAreFinished();
     EXPECT_TRUE(gated->isFinished());
+}
+
+namespace {
+
+// Records how many tasks run at once; each pass holds its slot for a moment so overlaps show.
+struct Gauge {
+    std::atomic<int> running = 0;
+    std::atomic<int> peak = 0;
+    void enter()
+    {
+        int now = ++running;
+        for (int seen = peak; now > seen && !peak.compare_exchange_weak(seen, now);) { }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        --running;
+    }
+};
+
+Task<void> passesOn(OperationQueue& queue, Gauge& gauge)
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        co_await resumeOn(queue);
+        gauge.enter();
+        co_await resumeOn(ThreadPool::shared()); // leaves the queue between passes
+    }
+}
+
+}
+
+TEST(OperationQueue, TasksResumedOnTheQueueShareTheLimitWithItsOperations)
+{
+    OperationQueue queue;
+    queue.setMaxConcurrentOperationCount(2);
+    Gauge gauge;
+    std::atomic<int> operationPeak = 0;
+    std::vector<TaskHandle<void>> callers;
+    for (int index = 0; index < 8; ++index)
+        callers.push_back(spawn(passesOn(queue, gauge)));
+    std::vector<std::shared_ptr<Operation>> operations;
+    for (int index = 0; index < 8; ++index)
+        operations.push_back(std::make_shared<CountingOperation>(gauge.running, operationPeak));
+    queue.addOperations(operations, OperationQueue::WaitUntilFinished::yes);
+    for (auto& caller : callers)
+        caller.wait();
+    EXPECT_LE(gauge.peak, 2);
+    EXPECT_LE(operationPeak, 2);
+    EXPECT_EQ(queue.operationCount(), 0);
+}
+
+TEST(OperationQueue, SuspendedQueueHoldsJobsBackToo)
+{
+    OperationQueue queue;
+    queue.setSuspended(true);
+    Counter ran;
+    for (int index = 0; index < 3; ++index)
+        queue.execute([&ran] { ran.add(); });
+    EXPECT_FALSE(ran.waitUntilAtLeast(1, std::chrono::milliseconds(100)));
+    queue.setSuspended(false);
+    EXPECT_TRUE(ran.waitUntilAtLeast(3));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Executor.h"
 #include "Platform/QualityOfService.h"
 
 #include <chrono>
@@ -38,6 +39,10 @@ public:
 
     /// Queues `work` and returns at once.
     void async(std::function<void()> work) const;
+    /// The queue as an Executor: execute() is async(), so a task resumed on it
+    /// (`co_await Platform::resumeOn(queue.executor())`) runs in the queue's order, one block at a time on
+    /// a serial queue. Valid while a handle of the queue exists; the global queues are never destroyed.
+    Executor& executor() const;
     /// Queues `work` once `delay` has passed.
     void asyncAfter(std::chrono::steady_clock::duration delay, std::function<void()> work) const;
 
@@ -60,6 +65,7 @@ public:
     friend bool operator==(const DispatchQueue& a, const DispatchQueue& b) { return a.m_state == b.m_state; }
 
 private:
+    friend struct detail::DispatchQueueState;
     explicit DispatchQueue(std::shared_ptr<detail::DispatchQueueState> state) : m_state(std::move(state)) { }
     void syncBlock(const std::function<void()>& block) const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Executor.h"
 #include "Platform/QualityOfService.h"
 
 #include <memory>
@@ -15,7 +16,12 @@ class Operation;
 ///
 /// An operation that is never ready, or never finishes, keeps its slot and every waiter blocked. Destroying
 /// the queue does not stop its operations: those added run and finish as if it were still there.
-class OperationQueue {
+///
+/// A queue is also an Executor: a job given to execute() waits in line with the operations and takes one
+/// slot while it runs, so a task resumed on the queue (`co_await Platform::resumeOn(queue)`) counts against
+/// the same limit as its operations. A suspended queue starts no job either. The queue must outlive the
+/// tasks that resume on it.
+class OperationQueue final : public Executor {
 public:
     /// No limit of its own: as many operations run at once as are added.
     static constexpr int defaultMaxConcurrentOperationCount = -1;
@@ -25,7 +31,7 @@ public:
     OperationQueue();
     OperationQueue(const OperationQueue&) = delete;
     OperationQueue& operator=(const OperationQueue&) = delete;
-    ~OperationQueue();
+    ~OperationQueue() override;
 
     /// Throws std::invalid_argument for an operation that is already in a queue, executing or finished.
     void addOperation(std::shared_ptr<Operation> operation);
@@ -41,8 +47,11 @@ public:
     /// A suspended queue starts no further operation; those running go on.
     bool isSuspended() const;
     void setSuspended(bool suspended);
-    /// Operations added and not yet finished.
+    /// Operations added and not yet finished (jobs are not counted).
     int operationCount() const;
+
+    /// Queues a job behind the operations and jobs added before it; it holds one slot while it runs.
+    void execute(Job job) override;
 
 private:
     struct State;

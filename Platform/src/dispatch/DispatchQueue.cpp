@@ -39,7 +39,7 @@ struct RunningOn {
 
 // A serial queue is "owned" by exactly one runner at a time: a pool job draining it, or a sync() caller.
 // Ownership passes from the drain to a waiting sync() caller and back, so the order of submission holds.
-struct DispatchQueueState : std::enable_shared_from_this<DispatchQueueState> {
+struct DispatchQueueState final : Executor, std::enable_shared_from_this<DispatchQueueState> {
     DispatchQueueState(std::string label, DispatchQueue::Attributes attributes, QualityOfService qos)
         : label(std::move(label))
         , attributes(attributes)
@@ -56,6 +56,8 @@ struct DispatchQueueState : std::enable_shared_from_this<DispatchQueueState> {
     bool owned = false;
 
     bool isSerial() const { return attributes == DispatchQueue::Attributes::serial; }
+
+    void execute(Job job) override;
 
     void startDrain() { WorkerPool::shared().submit([self = shared_from_this()] { self->drain(); }); }
 
@@ -154,6 +156,11 @@ private:
 
 }
 
+void detail::DispatchQueueState::execute(Job job)
+{
+    DispatchQueue(shared_from_this()).async(std::move(job));
+}
+
 DispatchQueue::DispatchQueue(std::string label, Attributes attributes, QualityOfService qos)
     : m_state(std::make_shared<detail::DispatchQueueState>(std::move(label), attributes, qos))
 {
@@ -170,6 +177,7 @@ DispatchQueue DispatchQueue::global(QualityOfService qos)
     return found->second;
 }
 
+Executor& DispatchQueue::executor() const { return *m_state; }
 const std::string& DispatchQueue::label() const { return m_state->label; }
 DispatchQueue::Attributes DispatchQueue::attributes() const { return m_state->attributes; }
 QualityOfService DispatchQueue::qos() const { return m_state->qos; }

@@ -17,33 +17,59 @@ struct OperationQueue::State : std::enable_shared_from_this<State> {
     int maxConcurrentOperationCount = defaultMaxConcurrentOperationCount;
     QualityOfService qos = QualityOfService::defaultClass;
     bool suspended = false;
-    std::deque<std::shared_ptr<Operation>> waiting; // added, not yet started
-    std::unordered_set<const Operation*> started;   // started by this queue, not yet finished
-    int count = 0;                                   // added, not yet finished
+    // In line to start: an operation, or (without one) a job given to execute().
+    struct Waiting {
+        std::shared_ptr<Operation> operation;
+        Executor::Job job;
+    };
+    std::deque<Waiting> waiting;                   // added, not yet started
+    std::unordered_set<const Operation*> started;  // started by this queue, not yet finished
+    int runningJobs = 0;                           // jobs started, not yet returned
+    int count = 0;                                 // operations added, not yet finished
 
     // Starts what the limit allows, in order of addition, skipping operations not ready yet.
     void schedule()
     {
-        std::vector<std::shared_ptr<Operation>> toStart;
+        std::vector<Waiting> toStart;
         {
             std::lock_guard lock(mutex);
             auto free = [&] {
-                return maxConcurrentOperationCount < 0 || static_cast<int>(started.size()) < maxConcurrentOperationCount;
+                return maxConcurrentOperationCount < 0 || static_cast<int>(started.size()) + runningJobs < maxConcurrentOperationCount;
             };
             for (auto it = waiting.begin(); !suspended && free() && it != waiting.end();) {
-                if (!(*it)->isReady()) {
-                    ++it;
-                    continue;
-                }
-                started.insert(it->get());
+                if (it->operation) {
+                    if (!it->operation->isReady()) {
+                        ++it;
+                        continue;
+                    }
+                    started.insert(it->operation.get());
+                } else
+                    ++runningJobs;
                 toStart.push_back(std::move(*it));
                 it = waiting.erase(it);
             }
         }
-        for (auto& operation : toStart)
-            detail::WorkerPool::shared().submit([operation = std::move(operation)] {
-                detail::runQueuedWork([&] { operation->start(); }, "OperationQueue");
-            });
+        for (auto& entry : toStart) {
+            if (entry.operation)
+                detail::WorkerPool::shared().submit([operation = std::move(entry.operation)] {
+                    detail::runQueuedWork([&] { operation->start(); }, "OperationQueue");
+                });
+            else
+                detail::WorkerPool::shared().submit([self = shared_from_this(), job = std::move(entry.job)]() mutable {
+                    detail::runQueuedWork(job, "OperationQueue");
+                    job = nullptr; // release what the job holds before the slot frees
+                    self->jobFinished();
+                });
+        }
+    }
+
+    void jobFinished()
+    {
+        {
+            std::lock_guard lock(mutex);
+            --runningJobs;
+        }
+        schedule();
     }
 
     void operationFinished(Operation& operation)
@@ -54,8 +80,8 @@ struct OperationQueue::State : std::enable_shared_from_this<State> {
             if (started.erase(&operation) == 0) {
                 // Finished without this queue starting it (started by hand): drop it from the waiting line.
                 for (auto it = waiting.begin(); it != waiting.end(); ++it)
-                    if (it->get() == &operation) {
-                        removed = std::move(*it);
+                    if (it->operation.get() == &operation) {
+                        removed = std::move(it->operation);
                         waiting.erase(it);
                         break;
                     }
@@ -92,7 +118,16 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation)
     {
         std::lock_guard lock(m_state->mutex);
         ++m_state->count;
-        m_state->waiting.push_back(std::move(operation));
+        m_state->waiting.push_back({ std::move(operation), {} });
+    }
+    m_state->schedule();
+}
+
+void OperationQueue::execute(Job job)
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->waiting.push_back({ nullptr, std::move(job) });
     }
     m_state->schedule();
 }

@@ -98,7 +98,8 @@ public:
     static std::shared_ptr<SlateOperationResult> process(SlateDocument document, std::optional<TNZelvoExtensions::TNValueMappings> valueMapping);
     /// Renders on the calling thread, reading the mappings in place.
     static TNSlateResult render(const SlateDocument& document, const std::optional<TNZelvoExtensions::TNValueMappings>& valueMapping);
-    /// Renders on the shared thread pool, never on the awaiting task's executor.
+    /// Renders on the shared transpile queue, within the limit its operations share, never on the
+    /// awaiting task's executor; the awaiting task continues on its own executor.
     static Platform::Task<TNSlateResult> processAsync(SlateDocument document, std::optional<TNZelvoExtensions::TNValueMappings> valueMapping);
 };
 

@@ -3,7 +3,6 @@
 #include "render/Renderer.h"
 
 #include <Platform/Task.h>
-#include <Platform/ThreadPool.h>
 #include <TNZelvoExtensions/OperationQueueSettings.h>
 
 namespace TNSlate {
@@ -28,7 +27,8 @@ std::shared_ptr<SlateOperationResult> TNSlate::process(SlateDocument document, s
 
 Platform::Task<TNSlateResult> TNSlate::processAsync(SlateDocument document, std::optional<TNZelvoExtensions::TNValueMappings> valueMapping)
 {
-    co_await Platform::resumeOn(Platform::ThreadPool::shared());
+    // On the transpile queue as an executor: the render takes one of the slots its operations share.
+    co_await Platform::resumeOn(TNZelvoExtensions::transpileQueue());
     co_return render(document, valueMapping);
 }
 

@@ -16,7 +16,8 @@ Platform::OperationQueue& maxOperationsForMachine(Platform::OperationQueue& queu
 
 // The shared queues of all background work, each created on first use with the default quality of
 // service and as many concurrent operations as there are active processors at that moment, and kept
-// for the rest of the process.
+// for the rest of the process. Each is also an Executor: tasks resumed on one share its limit with its
+// operations.
 
 /// Offered to the host application for its editor rendering.
 Platform::OperationQueue& editorRenderer();

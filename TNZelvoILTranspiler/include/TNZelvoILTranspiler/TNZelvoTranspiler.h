@@ -18,7 +18,9 @@ public:
     /// Queues a transpile on the transpile queue and returns its operation at once; never fails (failures
     /// travel in the result).
     static std::shared_ptr<TNZelvoOperationResult> process(std::string source);
-    /// Transpiles within the awaiting task, on the pool's hosts one run at a time; never throws.
+    /// Transpiles within the awaiting task, moved onto the shared transpile queue (within the limit its
+    /// operations share), on the pool's hosts one run at a time; never throws. The awaiting task
+    /// continues on its own executor.
     static Platform::Task<TNZelvoResult> asyncProcess(std::string source);
 
     /// The IL template of a script output; throws TNZelvoIL::TNTemplateError when it is not IL JSON.

@@ -61,6 +61,8 @@ std::shared_ptr<TNZelvoOperationResult> TNZelvoTranspiler::process(std::string s
 
 Platform::Task<TNZelvoResult> TNZelvoTranspiler::asyncProcess(std::string source)
 {
+    // Runs on the transpile queue as an executor, so it shares the limit of the queue's operations.
+    co_await Platform::resumeOn(TNZelvoExtensions::transpileQueue());
     std::string output;
     try {
         output = co_await asyncTemplateProcessorPool().process(std::move(source));
