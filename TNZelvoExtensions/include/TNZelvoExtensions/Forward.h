@@ -32,5 +32,11 @@ class TNFontInfo;
 class FontRegistration;
 class ClassicStyledTextPasteboard;
 struct PasteboardType;
+struct Point;
+struct Size;
+struct Rect;
+struct PulseLocation;
+class PulseModel;
+struct TNResponsiveAppearancePublishers;
 
 }
