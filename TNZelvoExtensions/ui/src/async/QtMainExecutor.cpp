@@ -1,0 +1,34 @@
+#include "TNZelvoExtensionsUI/QtMainExecutor.h"
+
+#include "Platform/MainExecutor.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <stdexcept>
+
+namespace TNZelvoExtensionsUI {
+
+void QtMainExecutor::execute(Job job)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        throw std::logic_error("QtMainExecutor: no Qt application object to run the job on");
+    QMetaObject::invokeMethod(application, [job = std::move(job)] {
+        Platform::markMainThread(true);
+        job();
+    }, Qt::QueuedConnection);
+}
+
+std::shared_ptr<QtMainExecutor> QtMainExecutor::install()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        throw std::logic_error("QtMainExecutor::install: call on the thread of the Qt application object");
+    auto executor = std::make_shared<QtMainExecutor>();
+    Platform::setMainExecutor(executor);
+    Platform::markMainThread(true);
+    return executor;
+}
+
+}
