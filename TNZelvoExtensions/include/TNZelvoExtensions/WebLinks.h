@@ -2,6 +2,7 @@
 
 #include <Platform/URL.h>
 
+#include <functional>
 #include <string>
 
 // The application's web links and the video hosts it recognises: process-wide settings with defaults that
@@ -35,5 +36,19 @@ struct VideoHosts {
 
 VideoHosts videoHosts();
 void setVideoHosts(VideoHosts hosts);
+
+/// The web sites whose addresses open an online video's or playlist's page (no trailing slash).
+struct VideoPageBases {
+    std::string youtube = "https://www.youtube.com";
+    std::string vimeo = "https://vimeo.com";
+};
+
+VideoPageBases videoPageBases();
+void setVideoPageBases(VideoPageBases bases);
+
+/// Opens a web page in the user's browser through the opener the host installed; without one nothing
+/// opens. The opener runs on the calling thread.
+void openURL(const Platform::URL& url);
+void setURLOpener(std::function<void(const Platform::URL&)> opener);
 
 }

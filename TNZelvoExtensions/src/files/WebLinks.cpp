@@ -15,6 +15,8 @@ struct Settings {
     std::mutex mutex;
     std::array<Platform::URL, 12> links;
     VideoHosts hosts;
+    VideoPageBases pageBases;
+    std::function<void(const Platform::URL&)> opener;
 
     Settings()
     {
@@ -68,6 +70,39 @@ void setVideoHosts(VideoHosts hosts)
     auto& settings = Settings::shared();
     std::lock_guard lock(settings.mutex);
     settings.hosts = std::move(hosts);
+}
+
+VideoPageBases videoPageBases()
+{
+    auto& settings = Settings::shared();
+    std::lock_guard lock(settings.mutex);
+    return settings.pageBases;
+}
+
+void setVideoPageBases(VideoPageBases bases)
+{
+    auto& settings = Settings::shared();
+    std::lock_guard lock(settings.mutex);
+    settings.pageBases = std::move(bases);
+}
+
+void openURL(const Platform::URL& url)
+{
+    std::function<void(const Platform::URL&)> opener;
+    {
+        auto& settings = Settings::shared();
+        std::lock_guard lock(settings.mutex);
+        opener = settings.opener;
+    }
+    if (opener)
+        opener(url);
+}
+
+void setURLOpener(std::function<void(const Platform::URL&)> opener)
+{
+    auto& settings = Settings::shared();
+    std::lock_guard lock(settings.mutex);
+    settings.opener = std::move(opener);
 }
 
 }

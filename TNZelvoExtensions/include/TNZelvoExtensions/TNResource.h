@@ -1,0 +1,368 @@
+#pragma once
+
+#include "TNZelvoExtensions/EncryptionKey.h"
+#include "TNZelvoExtensions/TNResourceMetadata.h"
+#include "TNZelvoExtensions/TNResourcePublishers.h"
+
+#include <Platform/CollectionDifference.h>
+#include <Platform/Date.h>
+#include <Platform/Forward.h>
+#include <Platform/Geometry.h>
+#include <Platform/Image.h>
+#include <Platform/KeyObserverRegistry.h>
+#include <Platform/PassthroughSubject.h>
+#include <Platform/Published.h>
+#include <Platform/ReaderWriterQueue.h>
+#include <Platform/URL.h>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Platform {
+class ImageSource;
+}
+
+namespace TNZelvoExtensions {
+
+class FileMonitor;
+class TNFontInfo;
+class VolatileFileURL;
+
+/// What a resource is. The integer is its stored value; 3 and every other value are invalid.
+enum class SiteResourceKind : int {
+    folder = 0,
+    internalResource = 1,
+    remoteResource = 2,
+    photos = 4,
+    unsplash = 5,
+    youtube = 6,
+    vimeo = 7,
+    smartFolder = 900,
+};
+
+std::optional<SiteResourceKind> siteResourceKindFromRawValue(std::int64_t value);
+/// True for folders only.
+bool allowsDeletion(SiteResourceKind kind);
+/// True for folders only.
+bool allowsNewItems(SiteResourceKind kind);
+/// True for Unsplash photos only.
+bool allowsRefresh(SiteResourceKind kind);
+
+/// The playlist service a smart folder mirrors.
+enum class SiteResourceSmartFolderKind : int {
+    none = 0,
+    youtubePlaylist = 10,
+    vimeoPlaylist = 20,
+};
+
+std::optional<SiteResourceSmartFolderKind> siteResourceSmartFolderKindFromRawValue(std::int64_t value);
+/// "" for none, "YouTube Playlist", "Vimeo Playlist".
+std::string_view displayName(SiteResourceSmartFolderKind kind);
+
+/// One node of a site's resource library: a folder, a file whose bytes the library holds, a remote resource,
+/// a Photos media object, an online video or a smart folder mirroring a playlist. Shared (always held by
+/// std::shared_ptr), equal by identity, holding its parent weakly and its children strongly.
+///
+/// Threads: the tree, the names and the stored fields are changed from one thread at a time (the main
+/// executor in the host). The content caches may be read from any thread: the text cache and the picture
+/// size behind reader-writer queues, the byte count behind a mutex, the image source and checksum behind
+/// another mutex. Announcements are delivered synchronously on the writing thread.
+///
+/// Observation: the keys "children", "name", "originalName", "isLoading" and "loadError" are announced to
+/// `keyObservers()` before and after every write, equal or not; "preview" derives from "isLoading" and
+/// "wrapper", "displayName" from "isLoading" and "name". `name`, `expanded` and `isLoading` also publish
+/// each written value before it is stored.
+class TNResource : public std::enable_shared_from_this<TNResource>, public Platform::ObservableObject {
+    struct MadeByFactory {
+        explicit MadeByFactory() = default;
+    };
+
+public:
+    using Metadata = TNResourceMetadata;
+    using ResourcePtr = std::shared_ptr<TNResource>;
+    using Children = std::vector<ResourcePtr>;
+
+    /// An image encoding for previews, thumbnails and exports.
+    enum class ImageType { jpeg, png, ico, svg };
+    /// Sizes of remote pictures; the integer is the stored value.
+    enum class ImageSize : int { none = 0, thumbnail = 100, small = 200, medium = 300, large = 400, full = 500 };
+
+    class ResourceError : public std::runtime_error {
+    public:
+        enum class Kind { InvalidResourceURL, UnableToCreateResource, BadImage, NoAccessToURL, missingFileWrapper };
+        explicit ResourceError(Kind kind);
+        Kind kind() const { return kind_; }
+
+    private:
+        Kind kind_;
+    };
+
+    explicit TNResource(MadeByFactory);
+    /// Runs removeTemporaryFiles().
+    ~TNResource();
+    TNResource(const TNResource&) = delete;
+    TNResource& operator=(const TNResource&) = delete;
+
+    /// A record with every field at its initial value: a folder named "Untitled" with a new identifier.
+    static ResourcePtr make();
+    /// A folder with the given name (the library's root is made so).
+    static ResourcePtr folder(std::string folderName);
+
+    // Record --------------------------------------------------------------------------------------------
+
+    std::string identifier;
+    std::optional<std::string> parentIdentifier;
+    SiteResourceKind kind = SiteResourceKind::folder;
+    SiteResourceSmartFolderKind smartFolderKind = SiteResourceSmartFolderKind::none;
+    /// Location of a `photos` resource's media file before it is copied in.
+    std::optional<Platform::URL> url;
+    std::shared_ptr<Metadata> metadata;
+    std::shared_ptr<TNFontInfo> fontInfo;
+    std::optional<EncryptionKey> encryptionKey;
+    bool wrapperIsDirty = false;
+    std::optional<Platform::URL> thumbnailURL;
+    /// Present and empty by default; a decoded record without the key has none.
+    std::optional<std::map<ImageSize, Platform::URL>> hostedImageURLs = std::map<ImageSize, Platform::URL> {};
+    std::optional<std::string> authorName;
+    std::optional<Platform::URL> imageWebpage;
+    std::optional<Platform::URL> authorWebpage;
+    std::optional<std::string> comments;
+    std::optional<std::string> resourceId;
+    std::optional<std::vector<std::string>> keywords;
+    std::optional<Platform::URL> publishedURL;
+    std::optional<Platform::Date> publishedDate;
+    /// Modification date of the content; the distant past by default.
+    Platform::Date timeStamp = distantPast();
+    std::optional<std::string> typeIdentifier;
+    std::optional<Platform::Data> checksumData;
+    std::optional<Platform::Date> checksumModifiedDate;
+    std::map<std::string, bool> changedStatuses;
+    /// Changes whenever the content changes: the first 8 characters of a new UUID.
+    std::string cacheBustingString;
+    /// Poster frame of a video.
+    std::optional<Platform::Data> cachedPosterImageData;
+    /// Icon the host keeps for its outline row.
+    std::optional<Platform::Image> outlineViewCachedIcon;
+    /// Watches the temporary copy while it is edited in another application.
+    std::shared_ptr<FileMonitor> fileMonitor;
+    /// The location handed to another application for editing.
+    std::shared_ptr<VolatileFileURL> editingFileURL;
+
+    /// Jan 1 of year 1 (Julian) 00:00 UTC: -63114076800 seconds from the reference date.
+    static Platform::Date distantPast() { return Platform::Date { -63114076800.0 }; }
+
+    std::string name() const { return name_.value(); }
+    /// Announces "name", stores, then sends this resource on `resourceChanged` unless it is being decoded
+    /// or belongs to no library.
+    void setName(std::string name);
+    /// The current name, then each written name before it is stored.
+    Platform::AnyPublisher<std::string> namePublisher() const { return name_.publisher(); }
+
+    const std::optional<std::string>& originalName() const { return originalName_; }
+    void setOriginalName(std::optional<std::string> originalName);
+
+    std::optional<bool> expanded() const { return expanded_.value(); }
+    void setExpanded(std::optional<bool> expanded) { expanded_.set(expanded); }
+    Platform::AnyPublisher<std::optional<bool>> expandedPublisher() const { return expanded_.publisher(); }
+
+    /// False while absent.
+    bool isSVG() const { return isSVG_.value_or(false); }
+    void setIsSVG(bool isSVG) { isSVG_ = isSVG; }
+
+    // Tree ----------------------------------------------------------------------------------------------
+
+    const Children& children() const { return children_; }
+    /// Announces "children", stores, and sends the difference from the old list (by identity) on
+    /// `childrenChangedPublisher`, also when it is empty.
+    void setChildren(Children children);
+    Platform::PassthroughSubject<Platform::CollectionDifference<ResourcePtr>> childrenChangedPublisher;
+
+    ResourcePtr parent() const { return parent_.lock(); }
+    /// Stores the weak reference and sets `parentIdentifier` to the parent's identifier (none for none).
+    void setParent(const ResourcePtr& parent);
+
+    const std::optional<TNResourcePublishers>& publishers() const { return publishers_; }
+    /// Stores the value and hands it to every descendant, depth first, in child order.
+    void setPublishers(std::optional<TNResourcePublishers> publishers);
+
+    // Observation ---------------------------------------------------------------------------------------
+
+    Platform::KeyObserverRegistry& keyObservers() const { return *keyObservers_; }
+    /// The keys whose writes also change `key`: {"isLoading", "wrapper"} for "preview", {"isLoading",
+    /// "name"} for "displayName", none otherwise.
+    static std::set<std::string> keyPathsForValuesAffectingValue(std::string_view key);
+
+    // Content -------------------------------------------------------------------------------------------
+
+    const std::shared_ptr<Platform::FileWrapper>& wrapper() const { return wrapper_; }
+    /// An ordinary assignment: empties the cached byte count and text, notifies no observer.
+    void setWrapper(std::shared_ptr<Platform::FileWrapper> wrapper);
+    /// The assignment through the observation interface: as setWrapper, announced under "wrapper" (so
+    /// observers of "preview" hear it).
+    void setWrapperAnnounced(std::shared_ptr<Platform::FileWrapper> wrapper);
+
+    /// The content file's name: the identifier with an extension (see the source for the order tried).
+    /// An identifier that is no single safe file-name component takes its safe form here.
+    std::string preferredFilename() const;
+
+    /// Deletes the temporary copy of the content, if one was made (a failure to delete is ignored), and
+    /// forgets it, the file monitor and the editing location.
+    void removeTemporaryFiles();
+
+    /// The content bytes, decrypted when `encryptionKey` is set. Throws Platform::URLError (badURL) without
+    /// a wrapper or without regular-file contents, and the cipher's error when decryption fails.
+    Platform::Data wrapperFileContent() const;
+    std::optional<Platform::Data> wrapperFileContent(std::exception_ptr& error) const;
+    /// The content as UTF-8 text, decrypted like wrapperFileContent; cached until the wrapper is replaced.
+    /// Throws URLError (badURL) when there is no content or it is not UTF-8, the cipher's error otherwise.
+    std::string stringContents() const;
+    std::optional<std::string> stringContents(std::exception_ptr& error) const;
+    /// The content decoded as a picture. Throws wrapperFileContent's errors, ResourceError (BadImage) when
+    /// the bytes are no picture.
+    Platform::Image image() const;
+    std::optional<Platform::Image> image(std::exception_ptr& error) const;
+    /// The number of content bytes (the plaintext length when encrypted); cached until the wrapper changes.
+    /// Throws wrapperFileContent's errors.
+    std::int64_t fileByteCount() const;
+
+    /// A read-only copy of the content in the application's temporary folder, written once (mode 0600)
+    /// on first read. None without content, without a web-safe extension, or when writing fails.
+    std::optional<Platform::URL> temporaryWrapperContentURL();
+
+    /// "png", "webp", "avif", "gif", "tif", "tiff", "ico".
+    static const std::set<std::string, std::less<>>& alphaPreservingExtensions();
+
+    // Kind tests ----------------------------------------------------------------------------------------
+
+    bool isSmartItem() const;
+    bool isFolder() const;
+    bool isSmartFolder() const { return kind == SiteResourceKind::smartFolder; }
+    bool isInternalResource() const { return kind == SiteResourceKind::internalResource; }
+    bool isRemoteResource() const { return kind == SiteResourceKind::remoteResource; }
+    /// `typeIdentifier` names a known type conforming to public.image.
+    bool isImage() const;
+    bool isGif() const;
+    bool isYoutube() const { return kind == SiteResourceKind::youtube; }
+    bool isYoutubePlaylist() const;
+    bool isVimeo() const { return kind == SiteResourceKind::vimeo; }
+    bool isVimeoPlaylist() const;
+    bool isFont() const;
+    bool isVideo() const;
+    bool isAudio() const;
+
+    // Names, paths and publishing forms (computed on every read) ---------------------------------------
+
+    std::optional<std::string> format() const;
+    std::string siteResourcesPath() const;
+    std::string slug() const;
+    std::optional<std::string> posterSlug() const;
+    std::string cmsResourcePath() const;
+    std::optional<std::string> macro() const;
+    std::optional<std::string> webSafeExt() const;
+    /// Always one safe path component (never empty, never dots only).
+    std::string safeBasename() const;
+    /// safeBasename + "." + webSafeExt; safeBasename alone when there is no extension.
+    std::string webSafeName() const;
+    std::string webSafePath() const;
+    std::optional<std::string> thumbnailImageExt() const;
+    std::string path() const;
+    std::string pathExtension() const;
+
+    // Observable state, caches and loading --------------------------------------------------------------
+
+    bool isLoading() const { return isLoading_.value(); }
+    /// Announces "isLoading" (and so "preview" and "displayName"); `$isLoading` subscribers get the value
+    /// before it is stored.
+    void setIsLoading(bool isLoading);
+    Platform::AnyPublisher<bool> isLoadingPublisher() const { return isLoading_.publisher(); }
+
+    std::exception_ptr loadError() const { return loadError_; }
+    void setLoadError(std::exception_ptr error);
+
+    void resetCacheBustingString();
+
+    /// "Loading…" while loading, otherwise the name.
+    std::string displayName() const;
+    std::optional<std::string> resourceKindDisplayName() const;
+    ImageType editorImageFormat() const;
+    /// Opens the page of an online video or playlist through the installed URL opener (see
+    /// VideoPageBases), then gives `publishedURL`.
+    std::optional<Platform::URL> getPublishedURL() const;
+
+    /// The image source of the content, made on first use and kept. For a remote resource it is loaded
+    /// from `publishedURL` (http and https only, at most `remoteImageMaximumLength` bytes, a stalled
+    /// transfer fails after `remoteImageTimeout` seconds); none when that fails (tried again next time).
+    std::shared_ptr<Platform::ImageSource> cgImageSourceRef() const;
+    static constexpr std::size_t remoteImageMaximumLength = 32 * 1024 * 1024;
+    static constexpr double remoteImageTimeout = 15;
+    /// The pixel size of picture 0 once loaded; never loads.
+    std::optional<Platform::Size> cgImageSize() const;
+    /// Reads the size from the image source's header when it is not known yet.
+    void ensureImageSizeLoaded() const;
+    /// The MD5 digest of the content, renewed when the wrapper's modification date changes (or cannot be
+    /// read); none without a wrapper.
+    std::optional<Platform::Data> checksum();
+    /// Empties the image source, the picture size and the byte count.
+    void invalidateContentInfo();
+
+    /// Resumes on the main executor and returns once `isLoading` is false. No time limit.
+    Platform::Task<void> waitUntilLoaded();
+    static Platform::Task<void> waitUntilLoaded(Children resources);
+    /// As above, for callers outside tasks: `done` runs on the main executor.
+    void waitUntilLoaded(std::function<void()> done);
+    static void waitUntilLoaded(Children resources, std::function<void()> done);
+
+    // JSON ----------------------------------------------------------------------------------------------
+
+    /// Throws Platform::DecodingError for a missing required key, a wrong type, an invalid kind or URL.
+    static ResourcePtr decode(const Platform::Decoder& decoder);
+    void encode(Platform::Encoder& encoder) const;
+
+private:
+    void clearContentCachesForNewWrapper();
+
+    std::unique_ptr<Platform::KeyObserverRegistry> keyObservers_;
+    Platform::Published<std::string> name_ { *this, "Untitled" };
+    Platform::Published<std::optional<bool>> expanded_ { *this, true };
+    Platform::Published<bool> isLoading_ { *this, false };
+    std::optional<std::string> originalName_;
+    std::exception_ptr loadError_;
+    std::optional<bool> isSVG_;
+    bool isDecoding_ = false;
+
+    Children children_;
+    std::weak_ptr<TNResource> parent_;
+    std::optional<TNResourcePublishers> publishers_;
+    std::shared_ptr<Platform::FileWrapper> wrapper_;
+
+    Platform::ReaderWriterQueue cachedStringLockQueue_ { "com.ostrand.tavrin.tnResource.cachedStringLockQueue" };
+    mutable std::optional<std::string> cachedStringContent_;
+    Platform::ReaderWriterQueue cgImageSizeQueue_ { "com.ostrand.cgImageSize" };
+    mutable std::optional<Platform::Size> cgImageSize_;
+    mutable std::mutex fileByteCountLock_;
+    mutable std::optional<std::int64_t> cachedFileByteCount_;
+    mutable std::mutex imageSourceLock_;
+    mutable std::shared_ptr<Platform::ImageSource> cgImageSource_;
+    std::optional<Platform::URL> temporaryWrapperContentURL_;
+};
+
+std::string_view ext(TNResource::ImageType type);
+std::optional<TNResource::ImageSize> imageSizeFromRawValue(std::int64_t value);
+
+}
+
+template<>
+struct Platform::Coding<std::shared_ptr<TNZelvoExtensions::TNResource>> {
+    static std::shared_ptr<TNZelvoExtensions::TNResource> decode(const Decoder& decoder) { return TNZelvoExtensions::TNResource::decode(decoder); }
+    static void encode(Encoder& encoder, const std::shared_ptr<TNZelvoExtensions::TNResource>& value) { value->encode(encoder); }
+};
