@@ -65,3 +65,17 @@ TEST(RegularExpression, OneExpressionSearchesOnManyThreads)
         thread.join();
     EXPECT_EQ(misses, std::vector<int>(4, 0));
 }
+
+TEST(RegularExpression, ListsEveryMatchWithItsGroups)
+{
+    RegularExpression pair("(inset )?(\\d+)(px)?");
+    auto found = pair.matches("inset 4px, 7 and é9px");
+    ASSERT_EQ(found.size(), 3u);
+    using Groups = std::vector<std::optional<std::string>>;
+    EXPECT_EQ(found[0].groups, (Groups { "inset 4px", "inset ", "4", "px" }));
+    EXPECT_EQ(found[1].groups, (Groups { "7", std::nullopt, "7", std::nullopt }));
+    EXPECT_EQ(found[2].groups, (Groups { "9px", std::nullopt, "9", "px" }));
+    EXPECT_TRUE(pair.matches("none").empty());
+    // An expression that can match nothing still moves on through the text.
+    EXPECT_EQ(RegularExpression("x*").matches("ab").size(), 3u);
+}

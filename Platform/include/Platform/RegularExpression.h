@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -39,6 +41,15 @@ public:
     /// `timeLimit` counts the match engine's steps, each about a millisecond; 0 means no limit.
     /// Throws TimeLimitExceeded when the search takes longer, SearchFailed when the engine gives up.
     bool containsMatch(std::string_view text, int timeLimit = 0) const;
+
+    /// One match: the whole matched text first, then each capture group; a group that took no part in the
+    /// match is absent.
+    struct Match {
+        std::vector<std::optional<std::string>> groups;
+    };
+    /// Every match in `text`, left to right and without overlap (an empty match moves the search on by one
+    /// character). Throws as containsMatch.
+    std::vector<Match> matches(std::string_view text, int timeLimit = 0) const;
 
 private:
     struct Implementation;

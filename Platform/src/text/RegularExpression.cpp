@@ -52,4 +52,36 @@ bool RegularExpression::containsMatch(std::string_view text, int timeLimit) cons
     return found;
 }
 
+std::vector<RegularExpression::Match> RegularExpression::matches(std::string_view text, int timeLimit) const
+{
+    icu::UnicodeString input = unicode(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(m_implementation->pattern->matcher(input, status));
+    if (U_SUCCESS(status) && timeLimit > 0)
+        matcher->setTimeLimit(timeLimit, status);
+    if (U_FAILURE(status))
+        throw SearchFailed(std::string("cannot search with /") + m_pattern + "/: " + u_errorName(status));
+    std::vector<Match> result;
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        Match match;
+        int32_t groups = matcher->groupCount();
+        for (int32_t group = 0; group <= groups; ++group) {
+            int32_t start = matcher->start(group, status);
+            if (U_FAILURE(status) || start < 0) {
+                match.groups.emplace_back();
+                continue;
+            }
+            std::string piece;
+            matcher->group(group, status).toUTF8String(piece);
+            match.groups.emplace_back(std::move(piece));
+        }
+        result.push_back(std::move(match));
+    }
+    if (status == U_REGEX_TIME_OUT)
+        throw TimeLimitExceeded("search with /" + m_pattern + "/ exceeded its time limit");
+    if (U_FAILURE(status))
+        throw SearchFailed("search with /" + m_pattern + "/ failed: " + u_errorName(status));
+    return result;
+}
+
 }
