@@ -1,0 +1,18 @@
+#pragma once
+// Declarations only, so headers can name these types without including their definitions.
+
+namespace TNTailwind {
+class ZelvoTheme;
+class ThemeItem;
+class StandardNames;
+class Screen;
+class ColorStrip;
+class Spacing;
+class FontStyle;
+class FontFamily;
+class Typography;
+class Shadow;
+class BorderWidth;
+class BorderRadius;
+class Page;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <Platform/JSONCoding.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace TNTailwind::testing {
+
+/// Tailwind 3's default theme (the pinned npm package of the repository), as Node prints it: functions left out.
+inline Platform::JSON tailwind3DefaultTheme()
+{
+    std::string command = "cd '" ZELVO_SOURCE_DIR "' && node -e \"process.stdout.write(JSON.stringify(require('tailwindcss/defaultTheme')))\"";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        throw std::runtime_error("cannot run node");
+    std::string text;
+    std::array<char, 65536> buffer;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe.get()))
+        text.append(buffer.data(), n);
+    return Platform::parseJSON(text);
+}
+
+}
