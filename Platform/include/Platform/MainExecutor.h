@@ -45,8 +45,8 @@ public:
     /// Runs the queued jobs, and those they queue, until none is left; gives how many ran.
     int runPending();
 
-    /// Runs jobs as they arrive until `done()` answers true (checked after every job and at the start) or
-    /// `timeout` has passed; gives `done()`'s last answer.
+    /// Runs jobs as they arrive until `done()` answers true (checked at the start, after every job and every
+    /// few milliseconds while idle) or `timeout` has passed; gives `done()`'s last answer.
     bool runUntil(const std::function<bool()>& done,
         std::chrono::steady_clock::duration timeout = std::chrono::seconds(20));
 

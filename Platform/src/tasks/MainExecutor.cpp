@@ -1,5 +1,6 @@
 #include "Platform/MainExecutor.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -86,7 +87,10 @@ bool MainLoopExecutor::runUntil(const std::function<bool()>& done, std::chrono::
         lock.lock();
         if (runOne(lock))
             continue;
-        if (queued_.wait_until(lock, deadline) == std::cv_status::timeout && jobs_.empty()) {
+        // Other threads may make done() true without queuing anything: look again every few milliseconds.
+        auto wake = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+        queued_.wait_until(lock, wake);
+        if (jobs_.empty() && std::chrono::steady_clock::now() >= deadline) {
             lock.unlock();
             return done();
         }
