@@ -15,6 +15,7 @@
 #include <Platform/ReaderWriterQueue.h>
 #include <Platform/URL.h>
 
+#include <climits>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -195,6 +196,60 @@ public:
     /// Stores the value and hands it to every descendant, depth first, in child order.
     void setPublishers(std::optional<TNResourcePublishers> publishers);
 
+    // Tree operations -----------------------------------------------------------------------------------
+    //
+    // Attaching a resource detaches it from its previous parent first (with that parent's notifications),
+    // so a resource is never in two folders. Attaching a resource below itself (to itself or to one of its
+    // descendants) is refused: nothing changes and one line is printed. Indices outside the list are
+    // clamped to it; -1 means the end. Notifications go out only for resources that were really attached
+    // or detached, and only when this resource carries a library's publishers.
+
+    enum class SortDirection { ascending, descending };
+    enum class IncludeFolders { no, yes };
+    /// The index `mergeResource` takes for "append".
+    static constexpr std::int64_t notFound = INT64_MAX;
+
+    bool isRootNode() const { return parent_.expired(); }
+    /// False for a direct child of a smart folder (refreshes replace those).
+    bool allowsReordering() const;
+    void sortOldestFirst();
+    void sortNewestFirst();
+    /// By lower-cased name in Unicode scalar order after canonical normalisation; stable.
+    void sortAlphabetically(SortDirection direction = SortDirection::ascending);
+    void append(const ResourcePtr& resource);
+    void appendSibling(const ResourcePtr& resource);
+    void appendSiblings(const Children& resources);
+    void insert(const ResourcePtr& resource, std::int64_t index);
+    void insert(const Children& items, std::int64_t index);
+    void removeFromParent();
+    /// Takes the child out; a resource that is no child changes nothing and sends nothing. The removed
+    /// resource keeps its parent, parentIdentifier and publishers.
+    void remove(const ResourcePtr& resource);
+
+    Children resourceHierarchy() const;
+    Children allParents() const;
+    std::vector<std::string> allParentIds() const;
+    /// True when none of `identifiers` is an ancestor's identifier and they are distinct.
+    bool parentIdsExistWithin(const std::vector<std::string>& identifiers) const;
+    /// True for this resource itself and its ancestors.
+    bool isDescendedFrom(const ResourcePtr& resource) const;
+    ResourcePtr childFolderNamed(std::string_view name) const;
+    ResourcePtr folderNamed(std::string_view name) const { return childFolderNamed(name); }
+    ResourcePtr resource(std::string_view identifier, IncludeFolders includeFolders) const;
+    Children allDirectDescendants() const { return children_; }
+    Children allChildFolders() const;
+    /// The non-folder children, then this resource when it is an internal resource, then the
+    /// `allResources` of each folder-like child.
+    Children allResources() const;
+    Children allDescendants() const;
+    std::map<std::string, ResourcePtr> allDescendantsIndex() const;
+    /// Merges `resource` into this folder: a folder into its namesake (recursively, files at the front),
+    /// anything else inserted at `index` (appended for `notFound`). Does nothing unless this is a folder.
+    void mergeResource(const ResourcePtr& resource, std::int64_t index);
+    /// Resources of this tree paired with the resource of `other`'s tree holding the same content
+    /// (by checksum; a resource without a checksum pairs with nothing).
+    std::map<ResourcePtr, ResourcePtr> duplicateResources(const ResourcePtr& other);
+
     // Observation ---------------------------------------------------------------------------------------
 
     Platform::KeyObserverRegistry& keyObservers() const { return *keyObservers_; }
@@ -330,6 +385,12 @@ public:
 
 private:
     void clearContentCachesForNewWrapper();
+    ResourcePtr self() const { return std::const_pointer_cast<TNResource>(shared_from_this()); }
+    bool refusesAttaching(const ResourcePtr& resource) const;
+    void attached(const Children& resources);
+    void collectDescendants(Children& into) const;
+    void collectResources(Children& into) const;
+    void collectChildFolders(Children& into) const;
 
     std::unique_ptr<Platform::KeyObserverRegistry> keyObservers_;
     Platform::Published<std::string> name_ { *this, "Untitled" };

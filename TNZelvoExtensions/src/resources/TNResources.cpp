@@ -1,0 +1,174 @@
+#include "TNZelvoExtensions/TNResources.h"
+
+#include "TNZelvoExtensions/TNResource.h"
+
+#include <Platform/Diagnostics.h>
+#include <Platform/FileWrapper.h>
+#include <Platform/JSONCoding.h>
+
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+namespace TNZelvoExtensions {
+
+TNResources::TNResources()
+{
+    auto root = TNResource::folder("Resources");
+    root->setPublishers(publishers_);
+    rootIdentifier_ = root->identifier;
+    index_.emplace(rootIdentifier_, std::move(root));
+    subscribe();
+}
+
+TNResources::TNResources(Decoding)
+{
+}
+
+TNResources::~TNResources() = default;
+
+void TNResources::subscribe()
+{
+    // The tokens are members: the subscriptions end with the store.
+    resourcesAddedSub_ = publishers_.resourcesAdded->sink([this](const std::vector<ResourcePtr>& added) {
+        for (const auto& resource : added)
+            removedResources.erase(resource->preferredFilename());
+        for (const auto& resource : added)
+            index_[resource->identifier] = resource;
+    });
+    resourcesRemovedSub_ = publishers_.resourcesRemoved->sink([this](const std::vector<ResourcePtr>& removed) {
+        for (const auto& resource : removed)
+            removedResources.insert(resource->preferredFilename());
+        for (const auto& resource : removed)
+            index_.erase(resource->identifier);
+    });
+}
+
+const TNResources::ResourcePtr& TNResources::rootResource() const
+{
+    return index_.at(rootIdentifier_);
+}
+
+TNResources::ResourcePtr TNResources::resource(const std::string& identifier) const
+{
+    auto found = index_.find(identifier);
+    return found == index_.end() ? nullptr : found->second;
+}
+
+std::vector<TNResources::ResourcePtr> TNResources::resources() const
+{
+    std::vector<ResourcePtr> all;
+    all.reserve(index_.size());
+    for (const auto& [identifier, resource] : index_)
+        all.push_back(resource);
+    return all;
+}
+
+std::vector<std::string> TNResources::resourceIds() const
+{
+    std::vector<std::string> identifiers;
+    identifiers.reserve(index_.size());
+    for (const auto& [identifier, resource] : index_)
+        identifiers.push_back(identifier);
+    return identifiers;
+}
+
+void TNResources::writeMetadataTo(const Platform::URL& url) const
+{
+    Platform::JSON json;
+    Platform::Encoder encoder(json);
+    encode(encoder);
+    // FileWrapper writes a temporary sibling and renames it into place.
+    Platform::FileWrapper::regularFile(Platform::dataFromString(Platform::serializeJSON(json)))->write(url);
+}
+
+void TNResources::restoreWrappers(const Platform::FileWrapper& folder, const std::optional<EncryptionKey>& encryptionKey)
+{
+    if (!folder.isDirectory())
+        throw TNResourceError(TNResourceError::Kind::loading, "the resource content is no folder");
+    const auto& files = folder.fileWrappers();
+    for (const auto& [identifier, resource] : index_) {
+        auto found = files.find(resource->preferredFilename());
+        resource->setWrapper(found == files.end() ? nullptr : found->second);
+        resource->encryptionKey = encryptionKey;
+    }
+}
+
+std::shared_ptr<TNResources> TNResources::decode(const Platform::Decoder& decoder)
+{
+    auto store = std::make_shared<TNResources>(Decoding {});
+    auto container = decoder.container();
+    auto resources = container.nestedContainer("resources");
+    resources.decodeEach<std::shared_ptr<TNResource>>([&](const std::string& identifier, std::shared_ptr<TNResource> resource) {
+        store->index_[identifier] = std::move(resource);
+    });
+    store->rootIdentifier_ = container.decode<std::string>("root");
+    if (!store->index_.contains(store->rootIdentifier_))
+        throw container.dataCorrupted("root", "The root " + store->rootIdentifier_ + " names no resource of the library");
+
+    // Each folder's list is built whole and assigned once: nothing listens yet, and a large folder is not
+    // copied once per child.
+    auto children = container.nestedContainer("children");
+    std::unordered_set<const TNResource*> attached;
+    const TNResource* root = store->index_.at(store->rootIdentifier_).get();
+    children.decodeEach<std::vector<std::string>>([&](const std::string& parentIdentifier, const std::vector<std::string>& childIdentifiers) {
+        auto parentFound = store->index_.find(parentIdentifier);
+        if (parentFound == store->index_.end()) {
+            Platform::printLine("Resource library: skipped the children of " + parentIdentifier + ", which names no resource");
+            return;
+        }
+        const auto& parent = parentFound->second;
+        auto list = parent->children();
+        for (const auto& childIdentifier : childIdentifiers) {
+            auto childFound = store->index_.find(childIdentifier);
+            if (childFound == store->index_.end()) {
+                Platform::printLine("Resource library: skipped the child " + childIdentifier + " of " + parentIdentifier + ", which names no resource");
+                continue;
+            }
+            const auto& child = childFound->second;
+            if (child.get() == root || attached.contains(child.get())) {
+                Platform::printLine("Resource library: skipped the child " + childIdentifier + " of " + parentIdentifier + ", listed more than once or the root");
+                continue;
+            }
+            if (parent->isDescendedFrom(child)) {
+                Platform::printLine("Resource library: skipped the child " + childIdentifier + " of " + parentIdentifier + ", which would contain itself");
+                continue;
+            }
+            attached.insert(child.get());
+            child->setParent(parent);
+            list.push_back(child);
+        }
+        parent->setChildren(std::move(list));
+    });
+    for (const auto& [identifier, resource] : store->index_)
+        resource->setPublishers(store->publishers_);
+    store->subscribe();
+    return store;
+}
+
+void TNResources::encode(Platform::Encoder& encoder) const
+{
+    // Identifier order: the same library always gives the same text.
+    std::map<std::string, const TNResource*> sorted;
+    for (const auto& [identifier, resource] : index_)
+        sorted.emplace(identifier, resource.get());
+    auto container = encoder.container();
+    {
+        auto resources = container.nestedContainer("resources");
+        for (const auto& [identifier, resource] : sorted)
+            resources.encode(identifier, *resource);
+    }
+    container.encode("root", rootIdentifier_);
+    auto children = container.nestedContainer("children");
+    for (const auto& [identifier, resource] : sorted) {
+        if (resource->kind != SiteResourceKind::folder && resource->kind != SiteResourceKind::smartFolder)
+            continue;
+        std::vector<std::string> childIdentifiers;
+        childIdentifiers.reserve(resource->children().size());
+        for (const auto& child : resource->children())
+            childIdentifiers.push_back(child->identifier);
+        children.encode(identifier, childIdentifiers);
+    }
+}
+
+}
