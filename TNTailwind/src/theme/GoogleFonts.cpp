@@ -1,0 +1,231 @@
+#include "TNTailwind/theme/GoogleFonts.h"
+
+#include "TNTailwind/theme/ThemeItem.h"
+
+#include <Platform/JSONCoding.h>
+#include <Platform/URLError.h>
+#include <Platform/URLLoader.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace TNTailwind {
+
+namespace {
+
+struct StyleRow {
+    GoogleFontStyle style;
+    const char* raw;
+    const char* friendly;
+    int weight;
+    bool italic;
+};
+
+constexpr std::array<StyleRow, 18> styleRows { {
+    { GoogleFontStyle::thin, "100", "Thin", 100, false },
+    { GoogleFontStyle::thinItalic, "100italic", "Thin Italic", 100, true },
+    { GoogleFontStyle::extraLight, "200", "Extra Light", 200, false },
+    { GoogleFontStyle::extraLightItalic, "200italic", "Extra Light Italic", 200, true },
+    { GoogleFontStyle::light, "300", "Light", 300, false },
+    { GoogleFontStyle::lightItalic, "300italic", "Light Italic", 300, true },
+    { GoogleFontStyle::normal, "regular", "Normal", 400, false },
+    { GoogleFontStyle::normalItalic, "italic", "Italic", 400, true },
+    { GoogleFontStyle::medium, "500", "Medium", 500, false },
+    { GoogleFontStyle::mediumItalic, "500italic", "Medium Italic", 500, true },
+    { GoogleFontStyle::semiBold, "600", "Semi Bold", 600, false },
+    { GoogleFontStyle::semiBoldItalic, "600italic", "Semi Bold Italic", 600, true },
+    { GoogleFontStyle::bold, "700", "Bold", 700, false },
+    { GoogleFontStyle::boldItalic, "700italic", "Bold Italic", 700, true },
+    { GoogleFontStyle::extraBold, "800", "Extra Bold", 800, false },
+    { GoogleFontStyle::extraBoldItalic, "800italic", "Extra Bold Italic", 800, true },
+    { GoogleFontStyle::black, "900", "Black", 900, false },
+    { GoogleFontStyle::blackItalic, "900italic", "Black Italic", 900, true },
+} };
+
+const StyleRow& row(GoogleFontStyle style)
+{
+    return styleRows[static_cast<std::size_t>(style)];
+}
+
+// The comparison text of a file key: "regular" sorts as "400", "italic" as "400Italic".
+std::string sortKey(const std::string& key)
+{
+    if (key == "regular")
+        return "400";
+    if (key == "italic")
+        return "400Italic";
+    return key;
+}
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Every occurrence of the key in a text replaced, so that no error message can carry it.
+std::string redacted(std::string text, const std::string& key)
+{
+    if (key.empty())
+        return text;
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at))
+        text.replace(at, key.size(), "<api key>");
+    return text;
+}
+
+// Every byte outside the unreserved URL characters percent-encoded.
+std::string queryValue(std::string_view text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || c == '-'
+            || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out += c;
+        } else {
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+    }
+    return out;
+}
+
+}
+
+std::string_view rawValue(GoogleFontStyle style) { return row(style).raw; }
+std::string_view friendlyName(GoogleFontStyle style) { return row(style).friendly; }
+int weight(GoogleFontStyle style) { return row(style).weight; }
+bool isItalic(GoogleFontStyle style) { return row(style).italic; }
+
+std::optional<GoogleFontStyle> googleFontStyle(std::string_view text)
+{
+    for (const auto& r : styleRows) {
+        if (text == r.raw)
+            return r.style;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<GoogleFont> GoogleFont::decode(const Platform::Decoder& decoder)
+{
+    auto c = decoder.container();
+    auto font = std::make_shared<GoogleFont>();
+    font->family = c.decode<std::string>("family");
+    auto files = c.decode<std::map<std::string, std::string>>("files");
+    font->version = c.decode<std::string>("version");
+    font->category = c.decode<std::string>("category");
+    std::vector<std::pair<std::string, std::string>> ordered(files.begin(), files.end());
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return sortKey(a.first) < sortKey(b.first); });
+    for (const auto& [key, address] : ordered) {
+        auto style = googleFontStyle(key);
+        auto url = Platform::URL::parse(address);
+        if (!style || !url)
+            continue;
+        font->files.push_back(std::make_shared<const GoogleFontFile>(GoogleFontFile { newItemId(), font->family, *style, *url }));
+    }
+    return font;
+}
+
+GoogleResponse GoogleResponse::decode(const Platform::Decoder& decoder)
+{
+    auto c = decoder.container();
+    GoogleResponse response;
+    response.kind = c.decode<std::string>("kind");
+    auto items = c.decode<std::vector<std::shared_ptr<GoogleFont>>>("items");
+    response.items.assign(items.begin(), items.end());
+    return response;
+}
+
+std::optional<std::string> WebFontSettings::apiKey()
+{
+    std::string key = environment("ZELVO_WEBFONT_API_KEY");
+    if (key.empty())
+        return std::nullopt;
+    return key;
+}
+
+std::string WebFontSettings::catalogueHost()
+{
+    std::string host = environment("ZELVO_WEBFONT_CATALOGUE_HOST");
+    return host.empty() ? "www.googleapis.com" : host;
+}
+
+std::string WebFontSettings::fontCSSHost()
+{
+    std::string host = environment("ZELVO_FONT_CSS_HOST");
+    return host.empty() ? "fonts.googleapis.com" : host;
+}
+
+GoogleFontService::GoogleFontService(std::string apiKey, std::string host)
+    : m_apiKey(std::move(apiKey))
+    , m_host(std::move(host))
+{
+}
+
+GoogleFontList GoogleFontService::fetchFonts() const
+{
+    if (m_apiKey.empty())
+        throw GoogleFontsError("The web-font catalogue needs an API key (ZELVO_WEBFONT_API_KEY); no request was sent");
+    auto url = Platform::URL::parse("https://" + m_host + "/webfonts/v1/webfonts?key=" + queryValue(m_apiKey)
+        + "&sort=alpha");
+    if (!url || !url->host() || url->host()->empty())
+        throw GoogleFontsError("The web-font catalogue host '" + redacted(m_host, m_apiKey) + "' forms no URL");
+    try {
+        Platform::URLRequest request { *url };
+        request.timeoutInterval = 60;
+        auto response = Platform::URLLoader::load(request);
+        return Platform::JSONDecoder().decode<GoogleResponse>(response.data).items;
+    } catch (const std::exception& error) {
+        throw GoogleFontsError("The web-font catalogue at " + redacted(m_host, m_apiKey) + " could not be loaded: "
+            + redacted(error.what(), m_apiKey));
+    }
+}
+
+GoogleFonts& GoogleFonts::shared()
+{
+    static GoogleFonts instance([] {
+        return GoogleFontService(WebFontSettings::apiKey().value_or(""), WebFontSettings::catalogueHost()).fetchFonts();
+    });
+    return instance;
+}
+
+GoogleFonts::GoogleFonts(Fetch fetch)
+    : m_fetch(std::move(fetch))
+{
+}
+
+GoogleFontList GoogleFonts::getFonts()
+{
+    std::unique_lock lock(m_mutex);
+    if (m_loaded)
+        return *m_loaded;
+    if (m_inProgress) {
+        auto running = *m_inProgress;
+        lock.unlock();
+        return running.get();
+    }
+    std::promise<GoogleFontList> outcome;
+    m_inProgress = outcome.get_future().share();
+    lock.unlock();
+    try {
+        auto fonts = m_fetch();
+        lock.lock();
+        m_loaded = fonts;
+        m_inProgress.reset();
+        lock.unlock();
+        outcome.set_value(fonts);
+        return fonts;
+    } catch (...) {
+        lock.lock();
+        m_inProgress.reset();
+        lock.unlock();
+        outcome.set_exception(std::current_exception());
+        throw;
+    }
+}
+
+}
