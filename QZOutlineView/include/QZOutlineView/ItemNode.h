@@ -4,7 +4,6 @@
 
 #include "Platform/Cancellable.h"
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,11 +21,12 @@ class OutlineSink;
 /// rows show may repeat.
 class TreeNode {
 public:
-    TreeNode(std::string id, ItemNode& node) : id(std::move(id)), representedObject_(&node) { }
+    explicit TreeNode(ItemNode& node) : representedObject_(&node) { }
     TreeNode(const TreeNode&) = delete;
     TreeNode& operator=(const TreeNode&) = delete;
 
-    const std::string id;
+    /// A new UUID string, made on first read and kept for the node's life.
+    const std::string& id() const;
     ItemNode* representedObject() const { return representedObject_; }
     /// True when the items behind both tree nodes have the same identifier (or both are gone).
     bool sameItem(const TreeNode& other) const;
@@ -38,6 +38,7 @@ public:
 
 private:
     ItemNode* representedObject_;
+    mutable std::string id_;
 };
 
 /// The mirror of one host item: its children as nodes (all of them, and those the filter shows) and the
@@ -45,7 +46,8 @@ private:
 /// applied on the thread that sends them, which must be the one that made the node.
 class ItemNode : public std::enable_shared_from_this<ItemNode> {
 public:
-    using Children = std::vector<std::shared_ptr<ItemNode>>;
+    /// Child nodes in order; the node owns them.
+    using Children = std::vector<ItemNode*>;
 
     /// A node for `item` with its subtree built. A filter (even empty) keeps only matching children visible.
     static std::shared_ptr<ItemNode> make(std::weak_ptr<OutlineSink> outline, const std::shared_ptr<ItemProtocol>& item,
@@ -61,15 +63,15 @@ public:
 
     /// Every child the model reports, in model order; absent for an item without children.
     const std::optional<Children>& allChildren() const { return allChildren_; }
-    /// The visible children: those of allChildren the filter keeps.
-    const std::optional<Children>& children() const { return children_; }
-    int count() const { return children_ ? int(children_->size()) : 0; }
+    /// The visible children: those of allChildren the filter keeps (allChildren itself without a filter).
+    const std::optional<Children>& children() const { return filtering() ? children_ : allChildren_; }
+    int count() const { return children() ? int(children()->size()) : 0; }
     bool isFolder() const;
     bool isLeaf() const { return !isFolder(); }
     bool isGroup = false;
     /// Raised while the node changes the outline, and while the owner writes an expansion state back.
     bool updateInProgress = false;
-    std::size_t pendingUpdateCount() const { return pendingChildUpdates_.size(); }
+    std::size_t pendingUpdateCount() const { return pendingChildUpdates_.size() - pendingHead_; }
 
     /// Equal when both items have the same identifier, or both are gone.
     bool operator==(const ItemNode& other) const;
@@ -89,8 +91,10 @@ public:
     void childrenChanged(const ChildrenDifference& difference);
     /// Follows a model-driven expansion change (also what the subscription does after the first value).
     void expansionChanged(std::optional<bool> expanded);
-    /// Queues an action as a deferred difference would be; for owners that pace their own updates.
-    void enqueuePendingChildUpdate(std::function<void()> action) { pendingChildUpdates_.push_back(std::move(action)); }
+
+    /// Whether a filter (lower-cased, not empty) keeps `child`: a group row, an item whose lower-cased
+    /// searchable text contains it (a gone item has the empty text), or a node that keeps a visible child.
+    static bool keptByFilter(const ItemNode& child, const std::string& lowercasedFilter);
 
     /// Drains run at most this many queued actions.
     static constexpr std::size_t drainLimit = 1000;
@@ -99,6 +103,11 @@ private:
     ItemNode(std::weak_ptr<OutlineSink> outline, const std::shared_ptr<ItemProtocol>& item, bool isGroup, ItemNode* parent,
         std::optional<std::string> filter);
     void start();
+    bool filtering() const { return filter_ && !filter_->empty(); }
+    /// Takes ownership of a new child node.
+    ItemNode* adopt(std::shared_ptr<ItemNode> node);
+    /// Gives up ownership of a child node, which the caller releases once the outline no longer shows it.
+    std::shared_ptr<ItemNode> release(ItemNode* node);
     void buildChildren(const std::string& filter);
     Children filtered(const std::string& filter) const;
     void showChildren(Children visible);
@@ -112,8 +121,13 @@ private:
     ItemNode* parent_;
     TreeNode treeNode_;
     std::optional<Children> allChildren_;
-    std::optional<Children> children_;
-    std::deque<std::function<void()>> pendingChildUpdates_;
+    std::optional<Children> children_; // kept only while a filter is in force
+    // Ownership of the children, in no order: the two ordered lists shift plain pointers.
+    std::vector<std::shared_ptr<ItemNode>> owned_;
+    std::size_t ownedSlot_ = 0;
+    // A queue: actions run from pendingHead_ on.
+    std::vector<std::function<void()>> pendingChildUpdates_;
+    std::size_t pendingHead_ = 0;
     bool isDrainingPendingChildUpdates_ = false;
     std::optional<std::string> filter_;
     Platform::AnyCancellable childrenSub_;

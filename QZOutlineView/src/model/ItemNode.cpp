@@ -18,6 +18,13 @@ Platform::Task<std::optional<QImage>> ItemProtocol::outlineViewItemGenerateImage
     co_return std::nullopt;
 }
 
+const std::string& TreeNode::id() const
+{
+    if (id_.empty())
+        id_ = Platform::UUID::random().uuidString();
+    return id_;
+}
+
 bool TreeNode::sameItem(const TreeNode& other) const
 {
     auto mine = representedObject_->item();
@@ -39,7 +46,7 @@ void TreeNode::appendSubtree(std::vector<const TreeNode*>& list) const
 {
     list.push_back(this);
     if (const auto& children = representedObject_->children())
-        for (const auto& child : *children)
+        for (auto* child : *children)
             child->treeNode().appendSubtree(list);
 }
 
@@ -49,7 +56,7 @@ ItemNode::ItemNode(std::weak_ptr<OutlineSink> outline, const std::shared_ptr<Ite
     , outline_(std::move(outline))
     , item_(item)
     , parent_(parent)
-    , treeNode_(Platform::UUID::random().uuidString(), *this)
+    , treeNode_(*this)
     , filter_(std::move(filter))
 {
 }
@@ -57,9 +64,8 @@ ItemNode::ItemNode(std::weak_ptr<OutlineSink> outline, const std::shared_ptr<Ite
 ItemNode::~ItemNode()
 {
     // A child kept alive elsewhere must not reach back into a node that is gone.
-    if (allChildren_)
-        for (auto& child : *allChildren_)
-            child->parent_ = nullptr;
+    for (auto& child : owned_)
+        child->parent_ = nullptr;
 }
 
 std::shared_ptr<ItemNode> ItemNode::make(std::weak_ptr<OutlineSink> outline, const std::shared_ptr<ItemProtocol>& item,
@@ -73,6 +79,25 @@ std::shared_ptr<ItemNode> ItemNode::make(std::weak_ptr<OutlineSink> outline, con
 std::shared_ptr<ItemNode> ItemNode::makeChild(const std::shared_ptr<ItemProtocol>& item)
 {
     return make(outline_, item, false, this, filter_);
+}
+
+ItemNode* ItemNode::adopt(std::shared_ptr<ItemNode> node)
+{
+    node->ownedSlot_ = owned_.size();
+    owned_.push_back(std::move(node));
+    return owned_.back().get();
+}
+
+std::shared_ptr<ItemNode> ItemNode::release(ItemNode* node)
+{
+    std::size_t slot = node->ownedSlot_;
+    std::shared_ptr<ItemNode> released = std::move(owned_[slot]);
+    if (slot + 1 != owned_.size()) {
+        owned_[slot] = std::move(owned_.back());
+        owned_[slot]->ownedSlot_ = slot;
+    }
+    owned_.pop_back();
+    return released;
 }
 
 void ItemNode::start()
@@ -99,9 +124,10 @@ void ItemNode::start()
     // Nobody shows this node yet: its lists are set without notices.
     Children all;
     for (const auto& child : children->outlineViewCurrentChildren())
-        all.push_back(makeChild(child));
+        all.push_back(adopt(makeChild(child)));
     allChildren_ = std::move(all);
-    children_ = filtered(filter_.value_or(""));
+    if (filtering())
+        children_ = filtered(*filter_);
 }
 
 bool ItemNode::isFolder() const
@@ -116,9 +142,8 @@ bool ItemNode::operator==(const ItemNode& other) const
     return treeNode_.sameItem(other.treeNode_);
 }
 
-// Whether the filter (lower-cased, not empty) keeps `child`: group rows, matching items and folders that
-// keep a descendant. Children are filtered before their parents, so a folder's count is already known.
-static bool keeps(const ItemNode& child, const std::string& needle)
+// Children are filtered before their parents, so a folder's count is already known here.
+bool ItemNode::keptByFilter(const ItemNode& child, const std::string& needle)
 {
     if (child.isGroup || child.count() >= 1)
         return true;
@@ -134,8 +159,8 @@ ItemNode::Children ItemNode::filtered(const std::string& filter) const
         return *allChildren_;
     std::string needle = Platform::lowercased(filter);
     Children visible;
-    for (const auto& child : *allChildren_)
-        if (keeps(*child, needle))
+    for (auto* child : *allChildren_)
+        if (keptByFilter(*child, needle))
             visible.push_back(child);
     return visible;
 }
@@ -143,24 +168,21 @@ ItemNode::Children ItemNode::filtered(const std::string& filter) const
 void ItemNode::showChildren(Children visible)
 {
     // Both lists follow allChildren's order: take out the runs that leave, then put in the runs that arrive,
-    // each announced to the outline before and after.
+    // each announced to the outline before and after. The nodes stay alive meanwhile: their owner releases
+    // them only after this.
     auto outline = outline_.lock();
     Children& current = *children_;
-    std::unordered_set<const ItemNode*> staying;
-    for (const auto& node : visible)
-        staying.insert(node.get());
-    Children released;
+    std::unordered_set<const ItemNode*> staying(visible.begin(), visible.end());
     for (int last = int(current.size()) - 1; last >= 0;) {
-        if (staying.contains(current[last].get())) {
+        if (staying.contains(current[last])) {
             --last;
             continue;
         }
         int first = last;
-        while (first > 0 && !staying.contains(current[first - 1].get()))
+        while (first > 0 && !staying.contains(current[first - 1]))
             --first;
         if (outline)
             outline->childrenWillRemove(treeNode_, first, last);
-        released.insert(released.end(), current.begin() + first, current.begin() + last + 1);
         current.erase(current.begin() + first, current.begin() + last + 1);
         if (outline)
             outline->childrenDidRemove(treeNode_);
@@ -171,20 +193,17 @@ void ItemNode::showChildren(Children visible)
             ++k;
             continue;
         }
-        std::unordered_set<const ItemNode*> present;
-        if (k < current.size())
-            present.insert(current[k].get());
+        const ItemNode* next = k < current.size() ? current[k] : nullptr;
         std::size_t end = k;
-        while (end < visible.size() && !present.contains(visible[end].get()))
+        while (end < visible.size() && visible[end] != next)
             ++end;
         if (outline)
             outline->childrenWillInsert(treeNode_, int(k), int(end) - 1);
-        current.insert(current.begin() + k, visible.begin() + k, visible.begin() + end);
+        current.insert(current.begin() + long(k), visible.begin() + long(k), visible.begin() + long(end));
         if (outline)
             outline->childrenDidInsert(treeNode_);
         k = end;
     }
-    // `released` goes last: the removed rows are gone from the outline before their nodes are.
 }
 
 void ItemNode::buildChildren(const std::string& filter)
@@ -193,12 +212,32 @@ void ItemNode::buildChildren(const std::string& filter)
     auto* model = asChildren(item.get());
     if (!model)
         return;
-    Children old = std::move(*allChildren_);
+    auto outline = outline_.lock();
+    // The old nodes live until the outline has let go of their rows.
+    std::vector<std::shared_ptr<ItemNode>> old = std::move(owned_);
+    owned_.clear();
     Children all;
     for (const auto& child : model->outlineViewCurrentChildren())
-        all.push_back(makeChild(child));
-    allChildren_ = std::move(all);
-    showChildren(filtered(filter));
+        all.push_back(adopt(makeChild(child)));
+    if (filtering()) {
+        allChildren_ = std::move(all);
+        showChildren(filtered(filter));
+        return;
+    }
+    if (!allChildren_->empty()) {
+        if (outline)
+            outline->childrenWillRemove(treeNode_, 0, int(allChildren_->size()) - 1);
+        allChildren_->clear();
+        if (outline)
+            outline->childrenDidRemove(treeNode_);
+    }
+    if (!all.empty()) {
+        if (outline)
+            outline->childrenWillInsert(treeNode_, 0, int(all.size()) - 1);
+        allChildren_ = std::move(all);
+        if (outline)
+            outline->childrenDidInsert(treeNode_);
+    }
 }
 
 void ItemNode::childrenChanged(const ChildrenDifference& difference)
@@ -223,17 +262,16 @@ void ItemNode::drainPendingChildUpdates()
         return;
     isDrainingPendingChildUpdates_ = true;
     std::size_t ran = 0;
-    while (!pendingChildUpdates_.empty() && ran < drainLimit) {
-        auto action = std::move(pendingChildUpdates_.front());
-        pendingChildUpdates_.pop_front();
+    while (pendingUpdateCount() > 0 && ran < drainLimit) {
+        auto action = std::move(pendingChildUpdates_[pendingHead_++]);
         action();
         ++ran;
     }
-    bool runaway = !pendingChildUpdates_.empty();
-    if (runaway) {
-        recordDiagnostic({}, long(pendingChildUpdates_.size()), int(OutlineUpdateDiagnostic::Reason::runawayQueue));
-        pendingChildUpdates_.clear();
-    }
+    bool runaway = pendingUpdateCount() > 0;
+    if (runaway)
+        recordDiagnostic({}, long(pendingUpdateCount()), int(OutlineUpdateDiagnostic::Reason::runawayQueue));
+    pendingChildUpdates_.clear();
+    pendingHead_ = 0;
     isDrainingPendingChildUpdates_ = false;
     // The dropped updates leave the rows behind the model: rebuild them from it.
     if (runaway)
@@ -271,15 +309,6 @@ bool ItemNode::differenceFits(const ChildrenDifference& difference) const
     return true;
 }
 
-// The index of `node` among the visible children, or -1.
-static int visibleIndex(const ItemNode::Children& children, const ItemNode* node, const std::optional<std::size_t>& hint)
-{
-    if (hint && *hint < children.size() && children[*hint].get() == node)
-        return int(*hint);
-    auto found = std::find_if(children.begin(), children.end(), [&](const auto& child) { return child.get() == node; });
-    return found == children.end() ? -1 : int(found - children.begin());
-}
-
 void ItemNode::applyDifference(const ChildrenDifference& difference)
 {
     auto self = shared_from_this();
@@ -293,8 +322,8 @@ void ItemNode::applyDifference(const ChildrenDifference& difference)
     for (const auto& insertion : difference.insertions)
         offsets.push_back(long(insertion.offset));
     if (!differenceFits(difference)) {
-        long pending = long(pendingChildUpdates_.size());
-        pendingChildUpdates_.clear();
+        long pending = long(pendingUpdateCount());
+        pendingChildUpdates_.erase(pendingChildUpdates_.begin() + long(pendingHead_), pendingChildUpdates_.end());
         recordDiagnostic(std::move(offsets), pending, int(OutlineUpdateDiagnostic::Reason::offsetOutOfRange));
         reloadFromModel();
         return;
@@ -302,41 +331,50 @@ void ItemNode::applyDifference(const ChildrenDifference& difference)
 
     bool wasExpanded = outline->isItemExpanded(treeNode_);
     outline->beginUpdates();
-    Children released;
-    // Without a filter the visible list is allChildren itself, so a child's offset is its row.
-    bool unfiltered = !filter_ || filter_->empty();
+    // Removed nodes stay alive until their rows are gone from the outline.
+    std::vector<std::shared_ptr<ItemNode>> released;
     for (auto removal = difference.removals.rbegin(); removal != difference.removals.rend(); ++removal) {
-        auto node = (*allChildren_)[removal->offset];
-        // The node at the offset, found by identity: identifiers may repeat among the rows.
-        int j = visibleIndex(*children_, node.get(), unfiltered ? std::optional(removal->offset) : std::nullopt);
+        ItemNode* node = (*allChildren_)[removal->offset];
+        // The visible row of the node at that offset, found by identity: identifiers may repeat among rows.
+        // Without a filter the visible list is allChildren itself.
+        int j = int(removal->offset);
+        Children* visible = &*allChildren_;
+        if (filtering()) {
+            visible = &*children_;
+            auto found = std::find(visible->begin(), visible->end(), node);
+            j = found == visible->end() ? -1 : int(found - visible->begin());
+        }
         if (j >= 0) {
             outline->childrenWillRemove(treeNode_, j, j);
-            children_->erase(children_->begin() + j);
+            visible->erase(visible->begin() + j);
             outline->childrenDidRemove(treeNode_);
             if (wasExpanded)
                 outline->removeItem(j, treeNode_);
         }
-        allChildren_->erase(allChildren_->begin() + long(removal->offset));
-        released.push_back(std::move(node));
+        if (filtering())
+            allChildren_->erase(allChildren_->begin() + long(removal->offset));
+        released.push_back(release(node));
     }
     for (const auto& insertion : difference.insertions) {
-        auto node = makeChild(insertion.element);
-        allChildren_->insert(allChildren_->begin() + long(insertion.offset), node);
+        ItemNode* node = adopt(makeChild(insertion.element));
         int j = int(insertion.offset);
-        if (!unfiltered) {
+        Children* visible = &*allChildren_;
+        if (filtering()) {
+            allChildren_->insert(allChildren_->begin() + long(insertion.offset), node);
+            visible = &*children_;
             // The filter is fixed, so only the new child's visibility is new; its row follows the visible
             // children that come before it in allChildren.
             j = -1;
-            if (keeps(*node, Platform::lowercased(*filter_))) {
+            if (keptByFilter(*node, Platform::lowercased(*filter_))) {
                 std::size_t visibleBefore = 0;
-                for (std::size_t i = 0; i < insertion.offset && visibleBefore < children_->size(); ++i)
-                    visibleBefore += (*children_)[visibleBefore] == (*allChildren_)[i];
+                for (std::size_t i = 0; i < insertion.offset && visibleBefore < visible->size(); ++i)
+                    visibleBefore += (*visible)[visibleBefore] == (*allChildren_)[i];
                 j = int(visibleBefore);
             }
         }
         if (j >= 0) {
             outline->childrenWillInsert(treeNode_, j, j);
-            children_->insert(children_->begin() + j, node);
+            visible->insert(visible->begin() + j, node);
             outline->childrenDidInsert(treeNode_);
             if (wasExpanded)
                 outline->insertItem(j, treeNode_);
@@ -387,12 +425,12 @@ void ItemNode::reloadFromModel()
 std::vector<ItemNode*> ItemNode::descendantsToExpand() const
 {
     std::vector<ItemNode*> kept;
-    if (children_)
-        for (const auto& child : *children_) {
+    if (const auto& visible = children())
+        for (auto* child : *visible) {
             auto item = child->item();
             auto* model = asChildren(item.get());
             if (model && model->outlineViewItemIsExpanded().value_or(true))
-                kept.push_back(child.get());
+                kept.push_back(child);
         }
     std::vector<ItemNode*> result = kept;
     for (auto* node : kept) {

@@ -18,7 +18,7 @@ public:
             QModelIndex index = model_.indexFor(node);
             return index.isValid() && model_.view_->isExpanded(index);
         }
-        return model_.expanded_.contains(node.id);
+        return model_.expanded_.contains(node.id());
     }
     void beginUpdates() override { }
     void endUpdates() override { }
@@ -27,13 +27,13 @@ public:
     void insertItem(int, const TreeNode&) override { }
     void expandItem(const TreeNode& node) override
     {
-        model_.expanded_.insert(node.id);
+        model_.expanded_.insert(node.id());
         if (model_.view_)
             model_.view_->expand(model_.indexFor(node));
     }
     void collapseItem(const TreeNode& node) override
     {
-        model_.expanded_.erase(node.id);
+        model_.expanded_.erase(node.id());
         if (model_.view_)
             model_.view_->collapse(model_.indexFor(node));
     }
@@ -121,14 +121,15 @@ ItemNode* OutlineItemModel::nodeFor(const QModelIndex& index) const
 
 int OutlineItemModel::rowOf(const ItemNode& node) const
 {
-    auto find = [&](const std::vector<std::shared_ptr<ItemNode>>& list) {
-        auto found = std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.get() == &node; });
-        return found == list.end() ? -1 : int(found - list.begin());
-    };
-    if (!node.parent())
-        return find(rootNodes_);
+    if (!node.parent()) {
+        auto found = std::find_if(rootNodes_.begin(), rootNodes_.end(), [&](const auto& root) { return root.get() == &node; });
+        return found == rootNodes_.end() ? -1 : int(found - rootNodes_.begin());
+    }
     const auto& siblings = node.parent()->children();
-    return siblings ? find(*siblings) : -1;
+    if (!siblings)
+        return -1;
+    auto found = std::find(siblings->begin(), siblings->end(), &node);
+    return found == siblings->end() ? -1 : int(found - siblings->begin());
 }
 
 bool OutlineItemModel::isShown(const ItemNode& node) const

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <thread>
+
 using namespace QZOutlineView;
 using namespace QZOutlineView::testing;
 
@@ -22,7 +24,7 @@ struct Tree {
         folder->children = std::move(children);
         node = ItemNode::make(sink, folder, true, nullptr, std::move(filter));
         if (expanded)
-            sink->expanded.insert(node->treeNode().id);
+            sink->expanded.insert(node->treeNode().id());
     }
 };
 
@@ -162,6 +164,35 @@ TEST_F(ItemNodeTest, FilterKeepsFoldersWithMatchingDescendants)
     EXPECT_EQ(identifiers(unfiltered.node->children()), (std::vector<std::string> { "inner", "empty" }));
 }
 
+TEST_F(ItemNodeTest, FilterRule)
+{
+    auto sink = std::make_shared<RecordingSink>();
+    auto gone = std::make_shared<Leaf>("Ärger");
+    auto goneNode = ItemNode::make(sink, gone, false, nullptr, std::nullopt);
+    gone.reset();
+    auto folder = std::make_shared<Folder>("folder");
+    folder->children = leaves({ "x" });
+    std::vector<std::shared_ptr<ItemProtocol>> held; // the host holds its items; nodes hold them weakly
+    auto node = [&](std::shared_ptr<ItemProtocol> item, bool isGroup) {
+        held.push_back(item);
+        return ItemNode::make(sink, item, isGroup, nullptr, std::nullopt);
+    };
+    struct Row {
+        const char* description;
+        std::shared_ptr<ItemNode> node;
+        const char* filter;
+        bool kept;
+    } rows[] = {
+        { "a group row that does not match", node(std::make_shared<Leaf>("Pages"), true), "är", true },
+        { "full lower-casing", node(std::make_shared<Leaf>("ÄRGER"), false), "är", true },
+        { "no match", node(std::make_shared<Leaf>("Arger"), false), "är", false },
+        { "a gone item has the empty text", goneNode, "är", false },
+        { "a folder with a visible child", node(folder, false), "är", true },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ItemNode::keptByFilter(*row.node, row.filter), row.kept) << row.description;
+}
+
 TEST_F(ItemNodeTest, ExpansionPublisherSkipsItsFirstValue)
 {
     Tree tree(leaves({ "a" }), false);
@@ -273,13 +304,24 @@ TEST_F(ItemNodeTest, NodesCompareByItemIdentifier)
     const auto& nodes = *tree.node->children();
     EXPECT_TRUE(*nodes[0] == *nodes[1]);
     EXPECT_FALSE(*nodes[0] == *nodes[2]);
-    EXPECT_NE(nodes[0]->treeNode().id, nodes[1]->treeNode().id) << "tree nodes keep their own identity";
+    EXPECT_NE(nodes[0]->treeNode().id(), nodes[1]->treeNode().id()) << "tree nodes keep their own identity";
     first.reset();
     tree.folder->children.erase(tree.folder->children.begin());
     EXPECT_FALSE(*nodes[0] == *nodes[1]) << "one item gone";
     second.reset();
     tree.folder->children.erase(tree.folder->children.begin());
     EXPECT_TRUE(*nodes[0] == *nodes[1]) << "both gone";
+}
+
+TEST(ItemNodeDeathTest, DifferenceFromAnotherThreadIsABrokenPrecondition)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Tree tree(leaves({ "a" }));
+            std::thread([&] { tree.folder->insert(std::make_shared<Leaf>("b"), 1); }).join();
+        },
+        "outline's thread");
 }
 
 TEST(ItemProtocol, MinimalConformerTakesEveryDefault)

@@ -96,19 +96,19 @@ public:
     int rowAnswer = 0;
     std::function<void(const std::string& message)> onMessage;
 
-    bool isItemExpanded(const TreeNode& node) override { return expanded.contains(node.id); }
+    bool isItemExpanded(const TreeNode& node) override { return expanded.contains(node.id()); }
     void beginUpdates() override { say("begin"); }
     void endUpdates() override { say("end"); }
     void removeItem(int index, const TreeNode& parent) override { say("remove " + std::to_string(index) + " in " + nameOf(parent)); }
     void insertItem(int index, const TreeNode& parent) override { say("insert " + std::to_string(index) + " in " + nameOf(parent)); }
     void expandItem(const TreeNode& node) override
     {
-        expanded.insert(node.id);
+        expanded.insert(node.id());
         say("expand " + nameOf(node));
     }
     void collapseItem(const TreeNode& node) override
     {
-        expanded.erase(node.id);
+        expanded.erase(node.id());
         say("collapse " + nameOf(node));
     }
     void reloadItem(const TreeNode& node, bool children) override { say("reload " + nameOf(node) + (children ? " with children" : "")); }
@@ -145,7 +145,7 @@ inline std::vector<std::string> identifiers(const std::optional<ItemNode::Childr
 {
     std::vector<std::string> result;
     if (nodes)
-        for (const auto& node : *nodes)
+        for (auto* node : *nodes)
             result.push_back(nameOf(node->treeNode()));
     return result;
 }
