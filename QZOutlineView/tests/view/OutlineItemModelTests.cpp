@@ -2,7 +2,10 @@
 
 #include "QZOutlineView/OutlineItemModel.h"
 
+#include "QZOutlineView/OutlineUpdateDiagnostics.h"
 #include "TNZelvoUITesting/Harness.h"
+
+#include "Platform/Diagnostics.h"
 
 #include <QAbstractItemModelTester>
 #include <QTreeView>
@@ -28,6 +31,18 @@ void expectSameTree(const OutlineItemModel& model, const QModelIndex& parent, co
         auto* folder = dynamic_cast<Folder*>(items[row].get());
         expectSameTree(model, index, folder ? folder->children : std::vector<std::shared_ptr<ItemProtocol>> {},
             path + "/" + items[row]->outlineViewItemIdentifier());
+    }
+}
+
+/// The model's rows under `parent` against the nodes' visible children.
+void expectRowsOfNodes(const OutlineItemModel& model, const QModelIndex& parent, const std::vector<ItemNode*>& nodes)
+{
+    ASSERT_EQ(model.rowCount(parent), int(nodes.size()));
+    for (int row = 0; row < int(nodes.size()); ++row) {
+        QModelIndex index = model.index(row, 0, parent);
+        ASSERT_EQ(model.nodeFor(index), nodes[row]);
+        const auto& children = nodes[row]->children();
+        expectRowsOfNodes(model, index, children ? *children : std::vector<ItemNode*> {});
     }
 }
 
@@ -59,6 +74,16 @@ public:
         if (after.size() > 1 && random_() % 4 == 0) // a move: out of one place, into another
             std::swap(after.front(), after.back());
         folder.change(std::move(after));
+    }
+
+    /// The model changes without telling, then sends a difference that does not fit: the node rebuilds.
+    void desync()
+    {
+        auto& folder = *folders_[random_() % folders_.size()];
+        folder.children.push_back(std::make_shared<Leaf>("quiet" + std::to_string(next_++)));
+        ChildrenDifference difference;
+        difference.removals.push_back({ folder.children.size() + 5, folder.children.front() });
+        folder.changes.send(difference);
     }
 
     std::vector<std::shared_ptr<ItemProtocol>> roots;
@@ -93,6 +118,8 @@ public:
 TEST(OutlineItemModel, RandomDifferencesKeepQtInStep)
 {
     TNZelvoUITesting::application();
+    Platform::ScopedDiagnosticsSink quiet([](std::string_view) { });
+    OutlineUpdateDiagnostics::reset();
     for (unsigned seed : { 1u, 2u, 3u }) {
         SCOPED_TRACE(seed);
         RandomTree tree(seed);
@@ -107,7 +134,10 @@ TEST(OutlineItemModel, RandomDifferencesKeepQtInStep)
         view.show();
         std::mt19937 viewRandom(seed);
         for (int step = 0; step < 200; ++step) {
-            tree.step();
+            if (step % 25 == 24)
+                tree.desync();
+            else
+                tree.step();
             expectSameTree(model, {}, tree.roots, "");
             if (::testing::Test::HasFatalFailure())
                 return;
@@ -116,6 +146,31 @@ TEST(OutlineItemModel, RandomDifferencesKeepQtInStep)
                 view.setExpanded(root, !view.isExpanded(root));
             }
         }
+    }
+    // Folders no longer in the tree have no node to hear them; the others rebuilt and recorded it.
+    EXPECT_GT(OutlineUpdateDiagnostics::recent().size(), 0u);
+}
+
+TEST(OutlineItemModel, FilteredRowsFollowTheNodes)
+{
+    TNZelvoUITesting::application();
+    Platform::ScopedDiagnosticsSink quiet([](std::string_view) { });
+    RandomTree tree(11);
+    tree.collectRoots();
+    OutlineItemModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setItems(tree.roots, "1");
+    std::vector<ItemNode*> roots;
+    for (const auto& root : model.rootNodes())
+        roots.push_back(root.get());
+    for (int step = 0; step < 300; ++step) {
+        if (step % 25 == 24)
+            tree.desync();
+        else
+            tree.step();
+        expectRowsOfNodes(model, {}, roots);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 
