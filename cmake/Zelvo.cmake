@@ -1,6 +1,6 @@
 # zelvo_library(<name> [LINKS targets...] [PKG pkg-config-modules...])
 # A shared library from <name>/src/**.cpp with public headers in <name>/include;
-# its tests (<name>/tests/*.cpp) form one test program labelled <name>;
+# its tests (<name>/tests/*.cpp) form one test program labelled <name>, linked with ZelvoTestSupport;
 # its benchmarks (<name>/bench/*.cpp) one benchmark program, built when ZELVO_BENCH is on.
 function(zelvo_library name)
   cmake_parse_arguments(ARG "" "" "LINKS;PKG;TEST_LINKS" ${ARGN})
@@ -57,7 +57,7 @@ function(zelvo_tests name)
   endif()
   add_executable(${name}_tests ${tests})
   target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  target_link_libraries(${name}_tests PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name}_tests PRIVATE ${ARG_LINKS} ZelvoTestSupport GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name}_tests PRIVATE
     ZELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZELVO_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -3,11 +3,19 @@
 #include "Platform/URLError.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -35,6 +43,39 @@ std::size_t receive(char* bytes, std::size_t size, std::size_t count, void* cont
     return length;
 }
 
+struct CertificateDeleter {
+    void operator()(X509* certificate) const { X509_free(certificate); }
+};
+using Certificates = std::vector<std::unique_ptr<X509, CertificateDeleter>>;
+
+// The certificates of ZELVO_EXTRA_CA_FILE (PEM, one or more), trusted in addition to the system's. A setting
+// that names a file without any certificate fails the request: verification is never weakened or skipped.
+Certificates extraAuthorities()
+{
+    Certificates certificates;
+    const char* file = std::getenv("ZELVO_EXTRA_CA_FILE");
+    if (!file || !*file)
+        return certificates;
+    std::ifstream in(file, std::ios::binary);
+    std::string pem(std::istreambuf_iterator<char>(in), {});
+    std::unique_ptr<BIO, decltype(&BIO_free)> bytes(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
+    while (X509* certificate = PEM_read_bio_X509(bytes.get(), nullptr, nullptr, nullptr))
+        certificates.emplace_back(certificate);
+    ERR_clear_error();
+    if (!in || certificates.empty())
+        throw URLError(URLError::Code::unknown, std::string("ZELVO_EXTRA_CA_FILE holds no readable certificate: ") + file);
+    return certificates;
+}
+
+CURLcode trustExtraAuthorities(CURL*, void* sslContext, void* certificates)
+{
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    for (const auto& certificate : *static_cast<Certificates*>(certificates))
+        X509_STORE_add_cert(store, certificate.get());
+    ERR_clear_error(); // a certificate the store already holds is not an error
+    return CURLE_OK;
+}
+
 URLError::Code errorCode(CURLcode result)
 {
     switch (result) {
@@ -51,6 +92,8 @@ URLError::Code errorCode(CURLcode result)
     case CURLE_SEND_ERROR: return URLError::Code::networkConnectionLost;
     case CURLE_TOO_MANY_REDIRECTS:
     case CURLE_WEIRD_SERVER_REPLY: return URLError::Code::badServerResponse;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE: return URLError::Code::serverCertificateUntrusted;
     default: return URLError::Code::unknown;
     }
 }
@@ -88,6 +131,11 @@ URLResponse URLLoader::load(const URLRequest& request)
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receive);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    Certificates authorities = extraAuthorities();
+    if (!authorities.empty()) {
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, trustExtraAuthorities);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &authorities);
+    }
 
     CURLcode result = curl_easy_perform(curl);
     if (result != CURLE_OK) {

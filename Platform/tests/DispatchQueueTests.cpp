@@ -1,7 +1,7 @@
 #include "Platform/DispatchQueue.h"
 #include "Platform/TaskHandle.h"
 
-#include "Waiting.h"
+#include <TestSupport/Waiting.h>
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 using namespace Platform;
-using PlatformTests::Counter;
-using PlatformTests::Event;
+using TestSupport::Counter;
+using TestSupport::Event;
 
 TEST(DispatchQueue, SerialQueueRunsInOrderOneAtATime)
 {

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <TestSupport/Files.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using namespace Platform;
+using TestSupport::readFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,11 +25,6 @@ protected:
     static void writeFile(const fs::path& path, std::string_view text)
     {
         std::ofstream(path, std::ios::binary) << text;
-    }
-    static std::string readFile(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     // Names in the folder, to see that no temporary item was left behind.
     std::vector<std::string> namesIn(const fs::path& folder) const

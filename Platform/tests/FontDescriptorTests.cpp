@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <TestSupport/Files.h>
 
 using Platform::Data;
 using Platform::FontDescriptor;
@@ -13,8 +14,7 @@ namespace {
 
 Data dejaVu(const std::string& file)
 {
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/" + file, std::ios::binary);
-    return Data(std::istreambuf_iterator<char>(in), {});
+    return Platform::dataFromString(TestSupport::readFile("/usr/share/fonts/truetype/dejavu/" + file));
 }
 
 }

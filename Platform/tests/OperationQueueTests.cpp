@@ -2,7 +2,7 @@
 #include "Platform/OperationQueue.h"
 #include "Platform/TaskHandle.h"
 
-#include "Waiting.h"
+#include <TestSupport/Waiting.h>
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 using namespace Platform;
-using PlatformTests::Counter;
-using PlatformTests::Event;
+using TestSupport::Counter;
+using TestSupport::Event;
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <TestSupport/Files.h>
 
 using Platform::Data;
 using Platform::KeyedArchive;
@@ -15,8 +16,7 @@ namespace {
 
 Data fixture(const std::string& name)
 {
-    std::ifstream file(std::string(ZELVO_SOURCE_DIR) + "/Platform/tests/fixtures/" + name, std::ios::binary);
-    return Data(std::istreambuf_iterator<char>(file), {});
+    return Platform::dataFromString(TestSupport::readFile(std::string(ZELVO_SOURCE_DIR) + "/Platform/tests/fixtures/" + name));
 }
 
 Data bytes(std::string_view text)

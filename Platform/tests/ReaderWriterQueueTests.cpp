@@ -1,6 +1,6 @@
 #include "Platform/ReaderWriterQueue.h"
 
-#include "Waiting.h"
+#include <TestSupport/Waiting.h>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 using namespace Platform;
-using PlatformTests::Counter;
+using TestSupport::Counter;
 
 TEST(ReaderWriterQueue, ReadsRunSideBySide)
 {

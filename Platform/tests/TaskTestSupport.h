@@ -2,30 +2,19 @@
 
 #include "Platform/Task.h"
 
+#include <TestSupport/Waiting.h>
+
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <coroutine>
 #include <mutex>
 #include <optional>
 #include <stop_token>
-#include <thread>
 #include <vector>
 
 namespace TaskTestSupport {
 
-/// Blocks until `condition` holds, polling; false after the time-out.
-template<typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(20))
-{
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
+using TestSupport::eventually;
 
 /// Tasks await it until it is opened; opening resumes them on their executors.
 class Gate {

@@ -1,17 +1,23 @@
 #include "Platform/URLError.h"
 #include "Platform/URLLoader.h"
 
-#include "support/LoopbackHTTPServer.h"
+#include <TestSupport/LoopbackServer.h>
+#include <TestSupport/TestCertificates.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
+#include <stdlib.h>
 
 using Platform::URL;
 using Platform::URLError;
 using Platform::URLLoader;
 using Platform::URLRequest;
+using TestSupport::HTTPReply;
+using TestSupport::LoopbackServer;
 
 namespace {
 
@@ -25,17 +31,39 @@ URLError::Code failure(const URLRequest& request)
     return URLError::Code::unknown;
 }
 
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedSetting {
+public:
+    ScopedSetting(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = getenv(name))
+            previous_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedSetting()
+    {
+        if (previous_)
+            setenv(name_, previous_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
 }
 
 TEST(URLLoader, ReturnsBodyAndStatus)
 {
-    LoopbackHTTPServer server(404, "not here", "text/html");
+    LoopbackServer server(404, "not here", "text/html");
     auto response = URLLoader::load({ *URL::parse(server.url("/font.ttf")) });
     EXPECT_EQ(response.statusCode, 404);
     EXPECT_FALSE(response.isSuccess());
     EXPECT_EQ(std::string(response.data.begin(), response.data.end()), "not here");
 
-    LoopbackHTTPServer ok(200, "bytes");
+    LoopbackServer ok(200, "bytes");
     EXPECT_TRUE(URLLoader::load({ *URL::parse(ok.url()) }).isSuccess());
 }
 
@@ -52,23 +80,81 @@ TEST(URLLoader, ReadsFileURLs)
 
 TEST(URLLoader, ReportsFailures)
 {
-    LoopbackHTTPServer server(200, std::string(1000, 'x'));
+    LoopbackServer server(200, std::string(1000, 'x'));
     URLRequest capped { *URL::parse(server.url()) };
     capped.maximumLength = 999;
     EXPECT_EQ(failure(capped), URLError::Code::dataLengthExceedsMaximum);
     capped.maximumLength = 1000;
     EXPECT_EQ(URLLoader::load(capped).data.size(), 1000u);
     // A body whose length is not announced is cut off as it arrives.
-    LoopbackHTTPServer unannounced(LoopbackHTTPServer::Raw { "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(1000, 'x') });
+    LoopbackServer unannounced(HTTPReply::raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(1000, 'x')));
     URLRequest streamed { *URL::parse(unannounced.url()) };
     streamed.maximumLength = 999;
     EXPECT_EQ(failure(streamed), URLError::Code::dataLengthExceedsMaximum);
 
     int closedPort;
     {
-        LoopbackHTTPServer gone(200, "");
+        LoopbackServer gone(200, "");
         closedPort = std::stoi(gone.url().substr(std::string("http://127.0.0.1:").size()));
     }
     EXPECT_EQ(failure({ *URL::parse("http://127.0.0.1:" + std::to_string(closedPort) + "/") }), URLError::Code::cannotConnectToHost);
     EXPECT_EQ(failure({ *URL::parse("ftp://127.0.0.1/a") }), URLError::Code::unsupportedURL);
+}
+
+TEST(URLLoader, VerifiesHTTPSServersAgainstTheSystemAndTheExtraAuthorities)
+{
+    LoopbackServer server(HTTPReply::make(200, "secret", "text/plain"), { .scheme = LoopbackServer::Scheme::https });
+    URLRequest request { *URL::parse(server.url("/a?b=1")) };
+    {
+        ScopedSetting none("ZELVO_EXTRA_CA_FILE", "");
+        EXPECT_EQ(failure(request), URLError::Code::serverCertificateUntrusted);
+    }
+    ScopedSetting trusted("ZELVO_EXTRA_CA_FILE", TestSupport::TestCertificates::authorityFile().string());
+    auto response = URLLoader::load(request);
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(std::string(response.data.begin(), response.data.end()), "secret");
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u); // the refused handshake never got as far as a request
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, "/a?b=1");
+    EXPECT_EQ(requests[0].header("host"), "127.0.0.1:" + std::to_string(server.port()));
+}
+
+TEST(URLLoader, RefusesAnExtraAuthorityFileWithoutCertificates)
+{
+    LoopbackServer server(HTTPReply::make(200, "x"), { .scheme = LoopbackServer::Scheme::https });
+    auto empty = std::filesystem::temp_directory_path() / "url-loader-no-certificate.pem";
+    std::ofstream(empty) << "not a certificate";
+    for (std::string file : { empty.string(), (std::filesystem::temp_directory_path() / "url-loader-missing.pem").string() }) {
+        ScopedSetting setting("ZELVO_EXTRA_CA_FILE", file);
+        try {
+            URLLoader::load({ *URL::parse(server.url()) });
+            ADD_FAILURE() << file << " was accepted";
+        } catch (const URLError& error) {
+            EXPECT_EQ(error.code(), URLError::Code::unknown);
+            EXPECT_NE(std::string(error.what()).find(file), std::string::npos) << error.what();
+        }
+    }
+    std::filesystem::remove(empty);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(URLLoader, WaitsForAHeldReplyUntilItsIdleTimeOut)
+{
+    auto gate = std::make_shared<TestSupport::ReplyGate>();
+    HTTPReply held = HTTPReply::make(200, "late");
+    held.gate = gate;
+    LoopbackServer server(held);
+
+    URLRequest request { *URL::parse(server.url()) };
+    request.timeoutInterval = 1;
+    EXPECT_EQ(failure(request), URLError::Code::timedOut);
+
+    request.timeoutInterval = 20;
+    auto loading = std::async(std::launch::async, [&] { return URLLoader::load(request); });
+    ASSERT_EQ(server.waitForRequests(2).size(), 2u);
+    EXPECT_EQ(loading.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    gate->open();
+    auto response = loading.get();
+    EXPECT_EQ(std::string(response.data.begin(), response.data.end()), "late");
 }

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <TestSupport/Files.h>
 
 using TNSlate::AttributedStringToSlate;
 using json = nlohmann::json;
@@ -17,8 +18,7 @@ namespace {
 
 Platform::Data fixture(const std::string& path)
 {
-    std::ifstream file(std::string(ZELVO_SOURCE_DIR) + "/" + path, std::ios::binary);
-    return Platform::Data(std::istreambuf_iterator<char>(file), {});
+    return Platform::dataFromString(TestSupport::readFile(std::string(ZELVO_SOURCE_DIR) + "/" + path));
 }
 
 }

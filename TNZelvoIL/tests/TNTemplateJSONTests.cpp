@@ -2,15 +2,19 @@
 #include "TNZelvoIL/TNTemplateError.h"
 
 #include <Platform/JSONCoding.h>
+#include <TestSupport/Files.h>
+
+#include <gtest/gtest.h>
 
 #include <fstream>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 using namespace TNZelvoIL;
 using Platform::DecodingError;
 using Platform::JSON;
+
+using TestSupport::readFile;
 
 namespace {
 
@@ -20,14 +24,6 @@ nlohmann::json unordered(const JSON& json) { return nlohmann::json(json); }
 Segment readSegment(std::string_view text) { return Platform::JSONDecoder().decode<Segment>(text); }
 
 JSON written(const Segment& segment) { return Platform::JSONEncoder().encodeToJSON(segment); }
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
 
 }
 

@@ -4,6 +4,7 @@
 #include "TNZelvoIL/Evaluation.h"
 #include "TNZelvoIL/TNElementValue.h"
 
+#include <TestSupport/Files.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -367,12 +368,7 @@ TEST(TNTemplateProcess, RendersOneTemplateOnSeveralThreads)
 // for the equivalent template (card.html, written by the Handlebars script).
 TEST(TNTemplateProcess, BenchmarkCardMatchesHandlebarsOutput)
 {
-    auto read = [](const char* name) {
-        std::ifstream in(std::string(ZELVO_SOURCE_DIR) + "/TNZelvoIL/bench/" + name);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        return buffer.str();
-    };
+    auto read = [](const char* name) { return TestSupport::readFile(std::string(ZELVO_SOURCE_DIR) + "/TNZelvoIL/bench/" + name); };
     auto compiled = Platform::JSONDecoder().decode<TNTemplate>(read("card.tnil"));
     Platform::AnyValue data = Platform::AnyValue::fromJSON(Platform::parseJSON(read("card-data.json")));
     auto context = Context::fromDict(*data.as<Platform::AnyValue::Dictionary>());

@@ -15,6 +15,8 @@
 #include <TNZelvoILTranspiler/TNZelvoOperation.h>
 #include <TNZelvoILTranspiler/TNZelvoResult.h>
 #include <TNZelvoILTranspiler/TNZelvoTranspiler.h>
+#include <TestSupport/Files.h>
+#include <TestSupport/TemplateRendering.h>
 
 #include <nlohmann/json.hpp>
 
@@ -27,20 +29,13 @@ using namespace TNZelvoILTranspiler;
 using namespace TranspilerTests;
 using TNZelvoIL::Segment;
 using TNZelvoIL::TNTemplate;
+using TestSupport::readFile;
 
 namespace {
 
 std::filesystem::path corpus()
 {
     return std::filesystem::path(ZELVO_SOURCE_DIR) / "TNZelvoILTranspiler" / "tests" / "corpus";
-}
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
 }
 
 std::vector<std::string> corpusNames()
@@ -63,39 +58,6 @@ TNZelvoResult transpile(const std::string& source)
 std::string json(const TNTemplate& compiled)
 {
     return Platform::JSONEncoder().encodeToJSON(compiled).dump(2);
-}
-
-// The corpus contexts hold plain JSON values, converted as the context converts plain values.
-std::shared_ptr<TNZelvoIL::Context> contextFromJSON(const std::string& text, const std::string& mode)
-{
-    Platform::AnyValue plain = Platform::AnyValue::fromJSON(nlohmann::ordered_json::parse(text));
-    TNZelvoIL::Context::Values values;
-    for (const auto& [key, value] : *plain.as<Platform::AnyValue::Dictionary>())
-        values.emplace(key, TNZelvoIL::ContextValue::from(value, TNZelvoIL::ContextValue::Conversion::plain, key));
-    auto context = TNZelvoIL::Context::make(std::move(values));
-    TNZelvoIL::PageContextData page;
-    page.project["mode"] = Platform::AnyValue(mode);
-    context->setPageContextData(page);
-    // The element instance being rendered: its identifier goes into editing markup and containers.
-    TNZelvoIL::NodeContextData node;
-    node.node.id = "element-1";
-    node.component.id = "com.example.element";
-    context->setNodeContextData(node);
-    return context;
-}
-
-// The rendered HTML, then each portal area that received content, after a comment naming it.
-std::string render(const TNTemplate& compiled, TNZelvoIL::Context& context)
-{
-    TNTemplate::Includes includes;
-    auto feedback = TNZelvoIL::TNTemplateFeedback::create();
-    std::string output = compiled.process(context, &includes, *feedback);
-    for (TNZelvoIL::TNTemplatePortals::Area area : TNZelvoIL::TNTemplatePortals::allAreas) {
-        std::string content = feedback->portals->portalFor(area)->allContent(true);
-        if (!content.empty())
-            output += "<!-- " + std::string(TNZelvoIL::TNTemplatePortals::rawValue(area)) + " -->\n" + content + "\n";
-    }
-    return output;
 }
 
 // Every feature of the IL that a template can carry, named as the coverage test reports it.
@@ -273,12 +235,12 @@ TEST(TemplateLanguage, CorpusRendersToItsExpectedHTML)
         SCOPED_TRACE(name);
         TNZelvoResult result = transpile(readFile(corpus() / name / "template.html"));
         ASSERT_TRUE(result.template_) << messageOf<TNZelvoError>(result.error);
-        auto context = contextFromJSON(readFile(corpus() / name / "context.json"), "publish");
-        EXPECT_EQ(render(*result.template_, *context), readFile(corpus() / name / "output.html"));
+        auto context = TestSupport::contextFromJSON(readFile(corpus() / name / "context.json"), "publish");
+        EXPECT_EQ(TestSupport::renderWithPortals(*result.template_, *context), readFile(corpus() / name / "output.html"));
         // Some templates also show what the editing canvas receives.
         if (std::filesystem::exists(corpus() / name / "output-edit.html")) {
-            auto editing = contextFromJSON(readFile(corpus() / name / "context.json"), "edit");
-            EXPECT_EQ(render(*result.template_, *editing), readFile(corpus() / name / "output-edit.html"));
+            auto editing = TestSupport::contextFromJSON(readFile(corpus() / name / "context.json"), "edit");
+            EXPECT_EQ(TestSupport::renderWithPortals(*result.template_, *editing), readFile(corpus() / name / "output-edit.html"));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <TNZelvoILTranspiler/TNCSSError.h>
 #include <TNZelvoILTranspiler/TNZelvoError.h>
 #include <TNZelvoILTranspiler/TNZelvoTranspiler.h>
+#include <TestSupport/Waiting.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +19,7 @@
 using namespace TNZelvoILTranspiler;
 using namespace TranspilerTests;
 using namespace std::chrono_literals;
+using TestSupport::eventually;
 
 namespace {
 
@@ -41,17 +43,6 @@ TNZelvoIL::TNTemplate il(const std::string& text)
     return TNZelvoTranspiler::decode(R"({"converter":{"version":"1"},"segments":[{"text":")" + text + R"("}]})");
 }
 
-template<typename Condition>
-bool eventually(Condition condition)
-{
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 }
 

@@ -1,5 +1,5 @@
 #include "HTTPClient.h"
-#include "LoopbackServer.h"
+#include "JSONReply.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +147,7 @@ TEST(ChunkedDecoding, KeepsWhatArrivedIntact)
 
 TEST(HTTPClient, WritesOneRequestWithItsHeaders)
 {
-    LoopbackServer server([](const RecordedRequest&) { return LoopbackServer::reply(200, "{}"); });
+    LoopbackServer server([](const HTTPRequest&) { return jsonReply(200, "{}"); });
     HTTPResponse response = sendHTTPRequest(url(server.url("/mcp?ignored=1#f")), "POST",
                                             { { "Content-Type", "application/json" }, { "Connection", "keep-alive" } },
                                             "{\"a\":1}", 10s);
@@ -156,7 +156,7 @@ TEST(HTTPClient, WritesOneRequestWithItsHeaders)
 
     auto requests = server.waitForRequests(1);
     ASSERT_EQ(requests.size(), 1u);
-    const RecordedRequest& request = requests[0];
+    const HTTPRequest& request = requests[0];
     EXPECT_EQ(request.head.substr(0, request.head.find("\r\n")), "POST /mcp HTTP/1.1");
     EXPECT_EQ(request.header("host"), "127.0.0.1:" + std::to_string(server.port()));
     EXPECT_EQ(request.header("content-length"), "7");
@@ -167,7 +167,7 @@ TEST(HTTPClient, WritesOneRequestWithItsHeaders)
 
 TEST(HTTPClient, EmptyPathAndEmptyBody)
 {
-    LoopbackServer server([](const RecordedRequest&) { return LoopbackServer::reply(200); });
+    LoopbackServer server([](const HTTPRequest&) { return jsonReply(200); });
     sendHTTPRequest(url("http://127.0.0.1:" + std::to_string(server.port())), "DELETE", {}, "", 10s);
     auto requests = server.waitForRequests(1);
     ASSERT_EQ(requests.size(), 1u);
@@ -178,10 +178,10 @@ TEST(HTTPClient, EmptyPathAndEmptyBody)
 
 TEST(HTTPClient, SpeaksToIPv6Literals)
 {
-    LoopbackServer server([](const RecordedRequest&) { return LoopbackServer::reply(200, "{}"); }, "::1");
+    LoopbackServer server([](const HTTPRequest&) { return jsonReply(200, "{}"); }, { .address = "::1" });
     if (!server.isListening())
         GTEST_SKIP() << "no IPv6 loopback on this machine";
-    HTTPResponse response = sendHTTPRequest(url(server.url()), "POST", {}, "{}", 10s);
+    HTTPResponse response = sendHTTPRequest(url(server.url("/mcp")), "POST", {}, "{}", 10s);
     EXPECT_EQ(response.status, 200);
     auto requests = server.waitForRequests(1);
     ASSERT_EQ(requests.size(), 1u);
@@ -192,7 +192,7 @@ TEST(HTTPClient, ReadsChunkedRepliesInPieces)
 {
     // Larger than one receive, so the reply arrives in several pieces.
     std::string payload(300 * 1024, 'x');
-    LoopbackServer server([&](const RecordedRequest&) {
+    LoopbackServer server([&](const HTTPRequest&) {
         std::string bytes = "HTTP/1.1 200 OK\r\ntransfer-encoding: chunked\r\n\r\n";
         for (size_t offset = 0; offset < payload.size(); offset += 70000) {
             std::string chunk = payload.substr(offset, 70000);
@@ -200,9 +200,9 @@ TEST(HTTPClient, ReadsChunkedRepliesInPieces)
             std::snprintf(size, sizeof size, "%zX;chunk-ext=\"a\"\r\n", chunk.size());
             bytes += size + chunk + "\r\n";
         }
-        return ScriptedReply { bytes + "0\r\n\r\n", false };
+        return HTTPReply::raw(bytes + "0\r\n\r\n", false);
     });
-    HTTPResponse response = sendHTTPRequest(url(server.url()), "POST", {}, "{}", 10s);
+    HTTPResponse response = sendHTTPRequest(url(server.url("/mcp")), "POST", {}, "{}", 10s);
     EXPECT_EQ(response.body, payload);
 }
 
@@ -211,14 +211,14 @@ TEST(HTTPClient, FailuresAndTheirDetails)
     // A port that was just free: nothing listens there.
     int closedPort;
     {
-        LoopbackServer probe([](const RecordedRequest&) { return LoopbackServer::reply(200); });
+        LoopbackServer probe([](const HTTPRequest&) { return jsonReply(200); });
         closedPort = probe.port();
     }
     // Without Content-Length or chunks only the server's close ends a reply.
-    LoopbackServer neverCloses([](const RecordedRequest&) {
-        return ScriptedReply { "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{}", true };
+    LoopbackServer neverCloses([](const HTTPRequest&) {
+        return HTTPReply::raw("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{}", true);
     });
-    LoopbackServer garbage([](const RecordedRequest&) { return ScriptedReply { "SSH-2.0-not-http\r\n", false }; });
+    LoopbackServer garbage([](const HTTPRequest&) { return HTTPReply::raw("SSH-2.0-not-http\r\n", false); });
 
     struct Row {
         const char* description;
@@ -229,9 +229,9 @@ TEST(HTTPClient, FailuresAndTheirDetails)
     } rows[] = {
         { "refused port fails at once", "http://127.0.0.1:" + std::to_string(closedPort) + "/mcp", 60s,
           HTTPFailure::Kind::connection, "ECONNREFUSED 111" },
-        { "reply that never ends times out", neverCloses.url(), 300ms, HTTPFailure::Kind::timedOut,
+        { "reply that never ends times out", neverCloses.url("/mcp"), 300ms, HTTPFailure::Kind::timedOut,
           "NSURLErrorDomain -1001" },
-        { "no HTTP reply", garbage.url(), 10s, HTTPFailure::Kind::badServerResponse, "NSURLErrorDomain -1011" },
+        { "no HTTP reply", garbage.url("/mcp"), 10s, HTTPFailure::Kind::badServerResponse, "NSURLErrorDomain -1011" },
         { "URL without host", "http:mcp", 10s, HTTPFailure::Kind::badURL, "NSURLErrorDomain -1000" },
         { "port past 16 bits", "http://127.0.0.1:70000/", 10s, HTTPFailure::Kind::badURL, "NSURLErrorDomain -1000" },
         { "port 0", "http://127.0.0.1:0/", 10s, HTTPFailure::Kind::badURL, "NSURLErrorDomain -1000" },
@@ -267,8 +267,8 @@ TEST(HTTPClient, CompleteRepliesEndWhileTheServerKeepsTheConnection)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.description);
-        LoopbackServer server([&](const RecordedRequest&) { return ScriptedReply { row.reply, true }; });
-        HTTPResponse response = sendHTTPRequest(url(server.url()), "POST", {}, "{}", 30s);
+        LoopbackServer server([&](const HTTPRequest&) { return HTTPReply::raw(row.reply, true); });
+        HTTPResponse response = sendHTTPRequest(url(server.url("/mcp")), "POST", {}, "{}", 30s);
         EXPECT_EQ(response.status, row.status);
         EXPECT_EQ(response.body, row.body);
     }
@@ -276,14 +276,14 @@ TEST(HTTPClient, CompleteRepliesEndWhileTheServerKeepsTheConnection)
 
 TEST(HTTPClient, CancellationEndsAWaitingExchange)
 {
-    LoopbackServer neverCloses([](const RecordedRequest&) { return ScriptedReply { "HTTP/1.1 200 OK\r\n", true }; });
+    LoopbackServer neverCloses([](const HTTPRequest&) { return HTTPReply::raw("HTTP/1.1 200 OK\r\n", true); });
     CancellationSignal cancel;
     std::thread canceller([&] {
         neverCloses.waitForRequests(1);
         cancel.cancel();
     });
     try {
-        sendHTTPRequest(url(neverCloses.url()), "POST", {}, "{}", 60s, &cancel);
+        sendHTTPRequest(url(neverCloses.url("/mcp")), "POST", {}, "{}", 60s, &cancel);
         ADD_FAILURE() << "succeeded";
     } catch (const HTTPFailure& failure) {
         EXPECT_EQ(failure.kind(), HTTPFailure::Kind::cancelled);

@@ -1,5 +1,5 @@
 #include "BridgeHarness.h"
-#include "LoopbackServer.h"
+#include "JSONReply.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ std::string initializeReply(const std::string& version = "2025-06-18")
     return Json { { "jsonrpc", "2.0" }, { "id", 0 }, { "result", { { "protocolVersion", version } } } }.dump();
 }
 
-std::string resultFor(const RecordedRequest& request)
+std::string resultFor(const HTTPRequest& request)
 {
     if (request.body.empty())
         return "{}"; // the closing DELETE
@@ -27,7 +27,7 @@ std::string resultFor(const RecordedRequest& request)
     return Json { { "jsonrpc", "2.0" }, { "id", message["id"] }, { "result", { { "echo", message["method"] } } } }.dump();
 }
 
-bool isNotification(const RecordedRequest& request)
+bool isNotification(const HTTPRequest& request)
 {
     Json message = Json::parse(request.body);
     return !message.contains("id");
@@ -38,25 +38,25 @@ bool isNotification(const RecordedRequest& request)
 class SessionEndpoint {
 public:
     SessionEndpoint()
-        : server([this](const RecordedRequest& request) { return answer(request); })
+        : server([this](const HTTPRequest& request) { return answer(request); })
     {
     }
 
-    ScriptedReply answer(const RecordedRequest& request)
+    HTTPReply answer(const HTTPRequest& request)
     {
         if (request.method == "DELETE")
-            return LoopbackServer::reply(200);
+            return jsonReply(200);
         Json message = Json::parse(request.body);
         if (message.value("method", "") == "initialize") {
             std::string session = "S" + std::to_string(++sessions);
             forgetSession(session);
-            return LoopbackServer::reply(200, initializeReply(), "Mcp-Session-Id: " + session + "\r\n");
+            return jsonReply(200, initializeReply(), "Mcp-Session-Id: " + session + "\r\n");
         }
         if (request.header("mcp-session-id") != knownSession())
-            return LoopbackServer::reply(404, R"({"jsonrpc":"2.0","error":{"code":-32001,"message":"Session not found"},"id":null})");
+            return jsonReply(404, R"({"jsonrpc":"2.0","error":{"code":-32001,"message":"Session not found"},"id":null})");
         if (isNotification(request))
-            return LoopbackServer::reply(202);
-        return LoopbackServer::reply(200, resultFor(request));
+            return jsonReply(202);
+        return jsonReply(200, resultFor(request));
     }
 
     /// Makes the endpoint know only `session` from now on, as after a restart of the host application.
@@ -114,7 +114,7 @@ std::string errorMessage(const Json& reply) { return reply.at("error").at("messa
 TEST(MCPBridge, RelaysCompleteLinesInOrderWithTheSession)
 {
     SessionEndpoint endpoint;
-    BridgeHarness bridge(endpoint.server.url());
+    BridgeHarness bridge(endpoint.server.url("/mcp"));
     bridge.send(initializeLine + "\n" + R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})" + "\n"
                 + R"({"jsonrpc":"2.0","id":2,"method":"tools/call"})");
     EXPECT_EQ(parsed(bridge.readLine()), Json::parse(initializeReply()));
@@ -137,8 +137,8 @@ TEST(MCPBridge, RelaysCompleteLinesInOrderWithTheSession)
 
 TEST(MCPBridge, SkipsLinesThatAreNoMessages)
 {
-    LoopbackServer server([](const RecordedRequest& request) { return LoopbackServer::reply(200, resultFor(request)); });
-    BridgeHarness bridge(server.url());
+    LoopbackServer server([](const HTTPRequest& request) { return jsonReply(200, resultFor(request)); });
+    BridgeHarness bridge(server.url("/mcp"));
     bridge.send("   \t\n\r\n[{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}]\nnot json\n{\"id\":\"\xff\"}\n"
                 "\xE2\x80\xA8{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\r\n");
     EXPECT_EQ(parsed(bridge.readLine())["id"], 2);
@@ -152,7 +152,7 @@ TEST(MCPBridge, AnswersRequestsAtOnceWhenTheEndpointIsUnreachable)
 {
     int closedPort;
     {
-        LoopbackServer probe([](const RecordedRequest&) { return LoopbackServer::reply(200); });
+        LoopbackServer probe([](const HTTPRequest&) { return jsonReply(200); });
         closedPort = probe.port();
     }
     std::string endpoint = "http://127.0.0.1:" + std::to_string(closedPort) + "/mcp";
@@ -179,17 +179,17 @@ TEST(MCPBridge, AnswersRequestsAtOnceWhenTheEndpointIsUnreachable)
 
 TEST(MCPBridge, AnswersARequestWhoseReplyNeverEnds)
 {
-    LoopbackServer server([](const RecordedRequest&) {
-        return ScriptedReply { "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"id\":", true };
+    LoopbackServer server([](const HTTPRequest&) {
+        return HTTPReply::raw("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n{\"id\":", true);
     });
     BridgeOptions options = BridgeHarness::shortTimeouts();
     options.postTimeout = 200ms;
-    BridgeHarness bridge(server.url(), options);
+    BridgeHarness bridge(server.url("/mcp"), options);
     bridge.send(R"({"jsonrpc":"2.0","id":4,"method":"tools/call"})" "\n");
     Json reply = parsed(bridge.readLine());
     EXPECT_EQ(reply["id"], 4);
     EXPECT_EQ(errorMessage(reply),
-              "Cannot reach Tavrin Zelvo at " + server.url() + ". Is the Zelvo app running? (NSURLErrorDomain -1001)");
+              "Cannot reach Tavrin Zelvo at " + server.url("/mcp") + ". Is the Zelvo app running? (NSURLErrorDomain -1001)");
 }
 
 TEST(MCPBridge, ClassifiesReplies)
@@ -236,8 +236,8 @@ TEST(MCPBridge, ClassifiesReplies)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.description);
-        LoopbackServer server([&](const RecordedRequest&) { return ScriptedReply { row.reply, false }; });
-        BridgeHarness bridge(server.url());
+        LoopbackServer server([&](const HTTPRequest&) { return HTTPReply::raw(row.reply, false); });
+        BridgeHarness bridge(server.url("/mcp"));
         bridge.send(row.line + "\n");
         auto written = lines(bridge.finish());
         ASSERT_EQ(written.size(), row.written.size());
@@ -251,7 +251,7 @@ TEST(MCPBridge, ClassifiesReplies)
 TEST(MCPBridge, ReplaysTheSessionWhenTheEndpointForgotIt)
 {
     SessionEndpoint endpoint;
-    BridgeHarness bridge(endpoint.server.url());
+    BridgeHarness bridge(endpoint.server.url("/mcp"));
     bridge.send(initializeLine + "\n");
     parsed(bridge.readLine());
     bridge.send(R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n");
@@ -282,12 +282,12 @@ TEST(MCPBridge, ReplaysOnceAndOnlyWithASession)
 {
     // Every request but initialize is refused with 404.
     std::atomic<int> initializeCount = 0;
-    LoopbackServer server([&](const RecordedRequest& request) {
+    LoopbackServer server([&](const HTTPRequest& request) {
         if (request.method == "POST" && Json::parse(request.body).value("method", "") == "initialize")
-            return LoopbackServer::reply(200, initializeReply(), "Mcp-Session-Id: S" + std::to_string(++initializeCount) + "\r\n");
-        return LoopbackServer::reply(404, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32001,"message":"Session not found"}})");
+            return jsonReply(200, initializeReply(), "Mcp-Session-Id: S" + std::to_string(++initializeCount) + "\r\n");
+        return jsonReply(404, R"({"jsonrpc":"2.0","id":null,"error":{"code":-32001,"message":"Session not found"}})");
     });
-    BridgeHarness bridge(server.url());
+    BridgeHarness bridge(server.url("/mcp"));
     // Before any session a 404 is a reply like any other.
     bridge.send(R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n");
     EXPECT_EQ(errorMessage(parsed(bridge.readLine())), "Session not found");
@@ -310,18 +310,18 @@ TEST(MCPBridge, ReplaysOnceAndOnlyWithASession)
 TEST(MCPBridge, SendsBackOnlyVisibleASCIISessionIdsAndVersions)
 {
     std::atomic<int> count = 0;
-    LoopbackServer server([&](const RecordedRequest& request) {
+    LoopbackServer server([&](const HTTPRequest& request) {
         switch (++count) {
         case 1: // a session id with a non-ASCII letter and a version that would inject a header
-            return LoopbackServer::reply(200, initializeReply("2025-06-18\r\nX-Injected: 1"),
+            return jsonReply(200, initializeReply("2025-06-18\r\nX-Injected: 1"),
                                          "Mcp-Session-Id: s\xC3\xA9ssion\r\n");
         case 2:
-            return LoopbackServer::reply(200, initializeReply("2025-03-26"), "Mcp-Session-Id: good\r\n");
+            return jsonReply(200, initializeReply("2025-03-26"), "Mcp-Session-Id: good\r\n");
         default:
-            return LoopbackServer::reply(200, resultFor(request));
+            return jsonReply(200, resultFor(request));
         }
     });
-    BridgeHarness bridge(server.url());
+    BridgeHarness bridge(server.url("/mcp"));
     bridge.send(initializeLine + "\n" + R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n"
                 + R"({"jsonrpc":"2.0","id":2,"method":"ping"})" "\n");
     for (int i = 0; i < 3; ++i)
@@ -341,7 +341,7 @@ TEST(MCPBridge, PingsWhileASessionIsHeldWithoutWritingTheReply)
     SessionEndpoint endpoint;
     BridgeOptions options = BridgeHarness::shortTimeouts();
     options.keepaliveInterval = 50ms;
-    BridgeHarness bridge(endpoint.server.url(), options);
+    BridgeHarness bridge(endpoint.server.url("/mcp"), options);
     bridge.send(initializeLine + "\n");
     EXPECT_EQ(parsed(bridge.readLine())["id"], 0);
     auto requests = endpoint.server.waitForRequests(3);
@@ -357,17 +357,17 @@ TEST(MCPBridge, PingsWhileASessionIsHeldWithoutWritingTheReply)
 TEST(MCPBridge, ShutdownDoesNotWaitForAPingInFlight)
 {
     std::atomic<int> count = 0;
-    LoopbackServer server([&](const RecordedRequest& request) {
+    LoopbackServer server([&](const HTTPRequest& request) {
         if (++count == 1)
-            return LoopbackServer::reply(200, initializeReply(), "Mcp-Session-Id: S1\r\n");
+            return jsonReply(200, initializeReply(), "Mcp-Session-Id: S1\r\n");
         if (request.method == "DELETE")
-            return LoopbackServer::reply(200);
-        return ScriptedReply { "", true }; // the ping never gets an answer
+            return jsonReply(200);
+        return HTTPReply::raw("", true); // the ping never gets an answer
     });
     BridgeOptions options = BridgeHarness::shortTimeouts();
     options.keepaliveInterval = 20ms;
     options.postTimeout = 600s;
-    BridgeHarness bridge(server.url(), options);
+    BridgeHarness bridge(server.url("/mcp"), options);
     bridge.send(initializeLine + "\n");
     parsed(bridge.readLine());
     server.waitForRequests(2);
@@ -380,8 +380,8 @@ TEST(MCPBridge, ShutdownDoesNotWaitForAPingInFlight)
 
 TEST(MCPBridge, NoDeleteWithoutASession)
 {
-    LoopbackServer server([](const RecordedRequest& request) { return LoopbackServer::reply(200, resultFor(request)); });
-    BridgeHarness bridge(server.url());
+    LoopbackServer server([](const HTTPRequest& request) { return jsonReply(200, resultFor(request)); });
+    BridgeHarness bridge(server.url("/mcp"));
     bridge.send(R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n");
     parsed(bridge.readLine());
     bridge.finish();
@@ -392,8 +392,8 @@ TEST(MCPBridge, NoDeleteWithoutASession)
 
 TEST(MCPBridge, DropsOverlongLinesAndKeepsRunning)
 {
-    LoopbackServer server([](const RecordedRequest& request) { return LoopbackServer::reply(200, resultFor(request)); });
-    BridgeHarness bridge(server.url()); // the real limit of 64 MiB
+    LoopbackServer server([](const HTTPRequest& request) { return jsonReply(200, resultFor(request)); });
+    BridgeHarness bridge(server.url("/mcp")); // the real limit of 64 MiB
     std::string huge = R"({"jsonrpc":"2.0","method":"tools/call","params":{"text":")" + std::string(65 << 20, 'x')
         + R"("},"id":"big"})" "\n";
     std::thread writer([&] {
@@ -411,8 +411,8 @@ TEST(MCPBridge, DropsOverlongLinesAndKeepsRunning)
 
 TEST(MCPBridge, AnswersMessagesNestedTooDeepInsteadOfCrashing)
 {
-    LoopbackServer server([](const RecordedRequest& request) { return LoopbackServer::reply(200, resultFor(request)); });
-    BridgeHarness bridge(server.url());
+    LoopbackServer server([](const HTTPRequest& request) { return jsonReply(200, resultFor(request)); });
+    BridgeHarness bridge(server.url("/mcp"));
     bridge.send(R"({"jsonrpc":"2.0","method":"x","params":)" + std::string(200000, '[') + std::string(200000, ']')
                 + R"(,"id":12})" "\n" + std::string(200000, '{') + "\n");
     Json reply = parsed(bridge.readLine());

@@ -1,6 +1,6 @@
 // The bridge as the assistant starts it: a child process with its environment and pipes.
 #include "ChildProcess.h"
-#include "LoopbackServer.h"
+#include "JSONReply.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,12 +16,12 @@ namespace {
 
 const std::string initializeLine = R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{}})";
 
-ScriptedReply sessionReply(const RecordedRequest& request)
+HTTPReply sessionReply(const HTTPRequest& request)
 {
     if (request.method == "DELETE")
-        return LoopbackServer::reply(200);
+        return jsonReply(200);
     Json message = Json::parse(request.body);
-    return LoopbackServer::reply(200, Json { { "jsonrpc", "2.0" }, { "id", message["id"] }, { "result", Json::object() } }.dump(),
+    return jsonReply(200, Json { { "jsonrpc", "2.0" }, { "id", message["id"] }, { "result", Json::object() } }.dump(),
                                  "Mcp-Session-Id: S1\r\n");
 }
 
@@ -46,7 +46,7 @@ TEST(BridgeProgram, RefusesAnUnusableEndpointURL)
 
 TEST(BridgeProgram, UsesTheDefaultEndpointWhenUnset)
 {
-    LoopbackServer server(sessionReply, "127.0.0.1", 9712);
+    LoopbackServer server(sessionReply, { .address = "127.0.0.1", .port = 9712 });
     if (!server.isListening())
         GTEST_SKIP() << "port 9712 is in use on this machine";
     ChildProcess bridge({ bridgeProgramPath() }, { { "ZELVO_MCP_URL", std::nullopt } });
@@ -64,7 +64,7 @@ TEST(BridgeProgram, UsesTheDefaultEndpointWhenUnset)
 TEST(BridgeProgram, EndsInOrderWhenTheClientClosesItsEnd)
 {
     LoopbackServer server(sessionReply);
-    ChildProcess bridge({ bridgeProgramPath() }, { { "ZELVO_MCP_URL", server.url() } });
+    ChildProcess bridge({ bridgeProgramPath() }, { { "ZELVO_MCP_URL", server.url("/mcp") } });
     bridge.closeOutput();
     bridge.send(initializeLine + "\n");
     // The reply cannot be written (EPIPE): the bridge closes the session and exits normally.
@@ -79,7 +79,7 @@ TEST(BridgeProgram, KeepaliveIntervalCanBeShortenedForTests)
 {
     LoopbackServer server(sessionReply);
     ChildProcess bridge({ bridgeProgramPath() },
-                        { { "ZELVO_MCP_URL", server.url() }, { "ZELVO_MCP_KEEPALIVE_INTERVAL", "0.05" } });
+                        { { "ZELVO_MCP_URL", server.url("/mcp") }, { "ZELVO_MCP_KEEPALIVE_INTERVAL", "0.05" } });
     bridge.send(initializeLine + "\n");
     bridge.readLine();
     auto requests = server.waitForRequests(2);

@@ -1,6 +1,7 @@
 // Runs the example program as a user would, on the sample template and on a broken one.
 #include <Platform/JSONCoding.h>
 #include <TNZelvoIL/TNTemplate.h>
+#include <TestSupport/Files.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 
 namespace {
 
+using TestSupport::readFile;
+
 struct Outcome {
     int status = -1;
     std::string output;
@@ -22,12 +25,6 @@ struct Outcome {
 std::filesystem::path sample(const char* name)
 {
     return std::filesystem::path(ZELVO_SOURCE_DIR) / "examples" / "sample" / name;
-}
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Dates are written in the locale and time zone of the environment: both are pinned.

@@ -23,6 +23,7 @@ public:
         badServerResponse = -1011,
         fileDoesNotExist = -1100,
         dataLengthExceedsMaximum = -1103,
+        serverCertificateUntrusted = -1202,
     };
 
     explicit URLError(Code code, const std::string& detail = {})

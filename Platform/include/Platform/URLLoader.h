@@ -27,13 +27,16 @@ struct URLResponse {
 
 /// Loads http, https and file URLs with libcurl, following up to ten redirects (to http and https only). The
 /// body is returned whatever the status: callers decide what a status means. Blocks the calling thread.
+/// HTTPS servers are always verified against the system's authorities and, when the setting
+/// ZELVO_EXTRA_CA_FILE names a PEM file, its certificates as well.
 class URLLoader {
 public:
     URLLoader() = delete;
 
     /// Throws URLError: unsupportedURL for other schemes, fileDoesNotExist, cannotFindHost,
     /// cannotConnectToHost, timedOut, dataLengthExceedsMaximum, networkConnectionLost for transfers cut off,
-    /// unknown for anything else; the message carries libcurl's description.
+    /// serverCertificateUntrusted, unknown for anything else (also a ZELVO_EXTRA_CA_FILE without a
+    /// certificate); the message carries libcurl's description.
     static URLResponse load(const URLRequest& request);
 };
 

@@ -2,15 +2,19 @@
 #include "TNZelvoExtensions/VolatileFileURL.h"
 #include "TNZelvoExtensions/ZipArchive.h"
 
-#include "support/ScratchFolder.h"
+#include <TestSupport/Files.h>
 
 #include <gtest/gtest.h>
 
 #include <zip.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 #include <unistd.h>
+
+using TestSupport::readFile;
+using TestSupport::ScratchFolder;
 
 using namespace TNZelvoExtensions;
 using Platform::URL;

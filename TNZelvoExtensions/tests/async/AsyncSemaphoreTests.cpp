@@ -1,5 +1,5 @@
 #include "TNZelvoExtensions/AsyncSemaphore.h"
-#include "support/ManualExecutor.h"
+#include <TestSupport/ManualExecutor.h>
 
 #include <Platform/TaskHandle.h>
 #include <Platform/WhenAll.h>
@@ -9,6 +9,8 @@
 #include <atomic>
 #include <string>
 #include <vector>
+
+using TestSupport::ManualExecutor;
 
 using namespace TNZelvoExtensions;
 using Platform::CancellationError;

@@ -1,7 +1,7 @@
 #include "TNZelvoExtensions/AsyncObjectPool.h"
 #include "TNZelvoExtensions/FileSystemInfo.h"
 #include "TNZelvoExtensions/ObjectPool.h"
-#include "support/ManualExecutor.h"
+#include <TestSupport/ManualExecutor.h>
 
 #include <Platform/TaskHandle.h>
 
@@ -15,6 +15,8 @@
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+
+using TestSupport::ManualExecutor;
 
 using namespace TNZelvoExtensions;
 using Platform::Task;

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <TestSupport/Files.h>
 
 using namespace TNZelvoExtensions;
 using Platform::Data;
@@ -63,8 +64,7 @@ protected:
         std::string command = "node " + scriptFile.string() + " " + keyHex + " " + inFile.string() + " " + outFile.string();
         int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-        std::ifstream out(outFile, std::ios::binary);
-        return Data(std::istreambuf_iterator<char>(out), {});
+        return Platform::dataFromString(TestSupport::readFile(outFile));
     }
 
     fs::path m_folder;

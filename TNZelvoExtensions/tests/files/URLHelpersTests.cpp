@@ -3,7 +3,7 @@
 #include "TNZelvoExtensions/WebLinks.h"
 
 #include "files/PrivateFolder.h"
-#include "support/ScratchFolder.h"
+#include <TestSupport/Files.h>
 
 #include <Platform/URLError.h>
 
@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+using TestSupport::ScratchFolder;
 
 using namespace TNZelvoExtensions;
 using Platform::URL;

@@ -1,9 +1,7 @@
 #include "TNZelvoExtensions/DirectoryMonitor.h"
 #include "TNZelvoExtensions/FSEventsMonitor.h"
 
-#include "support/EventBarrier.h"
-#include "support/Recorder.h"
-#include "support/ScratchFolder.h"
+#include "EventBarrier.h"
 
 #include <gtest/gtest.h>
 

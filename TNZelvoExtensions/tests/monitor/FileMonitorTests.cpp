@@ -1,8 +1,6 @@
 #include "TNZelvoExtensions/FileMonitor.h"
 
-#include "support/EventBarrier.h"
-#include "support/Recorder.h"
-#include "support/ScratchFolder.h"
+#include "EventBarrier.h"
 
 #include <gtest/gtest.h>
 

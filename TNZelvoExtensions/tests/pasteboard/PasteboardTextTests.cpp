@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <TestSupport/Files.h>
 
 using Platform::AttributedText;
 using Platform::Data;
@@ -24,8 +25,7 @@ Data bytes(std::string_view text)
 
 Data fixture(const std::string& name)
 {
-    std::ifstream file(std::string(ZELVO_SOURCE_DIR) + "/TNZelvoExtensions/tests/fixtures/" + name, std::ios::binary);
-    return Data(std::istreambuf_iterator<char>(file), {});
+    return Platform::dataFromString(TestSupport::readFile(std::string(ZELVO_SOURCE_DIR) + "/TNZelvoExtensions/tests/fixtures/" + name));
 }
 
 }

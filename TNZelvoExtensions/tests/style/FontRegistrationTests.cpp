@@ -1,6 +1,7 @@
 #include "TNZelvoExtensions/FontRegistration.h"
 
-#include "../../../Platform/tests/support/LoopbackHTTPServer.h"
+#include <TestSupport/Files.h>
+#include <TestSupport/LoopbackServer.h>
 
 #include <Platform/TaskHandle.h>
 #include <Platform/URL.h>
@@ -13,6 +14,8 @@
 
 #include <unistd.h>
 
+using TestSupport::LoopbackServer;
+
 using TNZelvoExtensions::FontRegistration;
 
 namespace {
@@ -21,8 +24,7 @@ const char* fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 Platform::Data fontBytes()
 {
-    std::ifstream file(fontPath, std::ios::binary);
-    return Platform::Data(std::istreambuf_iterator<char>(file), {});
+    return Platform::dataFromString(TestSupport::readFile(fontPath));
 }
 
 }
@@ -60,10 +62,10 @@ TEST(FontRegistration, LoadsFontsFromURLs)
 {
     Platform::Data font = fontBytes();
     std::string body(font.begin(), font.end());
-    LoopbackHTTPServer served(200, body, "font/ttf");
-    LoopbackHTTPServer errorPage(404, "<html>missing</html>", "text/html");
+    LoopbackServer served(200, body, "font/ttf");
+    LoopbackServer errorPage(404, "<html>missing</html>", "text/html");
     // An error page that happens to carry font bytes is still no font.
-    LoopbackHTTPServer fontWithError(500, body, "font/ttf");
+    LoopbackServer fontWithError(500, body, "font/ttf");
 
     testing::internal::CaptureStdout();
     auto fromServer = Platform::syncWait(FontRegistration::registerFont(*Platform::URL::parse(served.url("/a.ttf")), 32));
@@ -74,15 +76,15 @@ TEST(FontRegistration, LoadsFontsFromURLs)
     ASSERT_TRUE(fromFile);
     EXPECT_EQ(fromFile->pointSize(), 12);
 
-    for (const LoopbackHTTPServer* server : { &errorPage, &fontWithError }) {
+    for (const LoopbackServer* server : { &errorPage, &fontWithError }) {
         testing::internal::CaptureStdout();
         EXPECT_FALSE(FontRegistration::registerFontNow(*Platform::URL::parse(server->url()), 32));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unsucessfully registered font\n");
     }
 
     // A server announcing more than the cap is refused before any byte of the body is read.
-    LoopbackHTTPServer oversized(LoopbackHTTPServer::Raw { "HTTP/1.1 200 OK\r\nContent-Length: "
-        + std::to_string(FontRegistration::maximumFontLength + 1) + "\r\nConnection: close\r\n\r\n" + body });
+    LoopbackServer oversized(TestSupport::HTTPReply::raw("HTTP/1.1 200 OK\r\nContent-Length: "
+        + std::to_string(FontRegistration::maximumFontLength + 1) + "\r\nConnection: close\r\n\r\n" + body));
     testing::internal::CaptureStdout();
     EXPECT_FALSE(FontRegistration::registerFontNow(*Platform::URL::parse(oversized.url()), 32));
     std::string capped = testing::internal::GetCapturedStdout();
@@ -90,7 +92,7 @@ TEST(FontRegistration, LoadsFontsFromURLs)
 
     int closedPort;
     {
-        LoopbackHTTPServer gone(200, "");
+        LoopbackServer gone(200, "");
         closedPort = std::stoi(gone.url().substr(std::string("http://127.0.0.1:").size()));
     }
     testing::internal::CaptureStdout();

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <TestSupport/Files.h>
 
 using TNZelvoExtensions::TNFontInfo;
 using Style = TNFontInfo::Style;
@@ -104,8 +105,7 @@ TEST(TNFontInfo, ReadsAnInstalledFont)
         { "DejaVuSerifCondensed-Italic.ttf", R"({"style":"italic","variable":false,"weight":0.0,"width":-0.1})" },
     };
     for (const Row& row : rows) {
-        std::ifstream file(std::string("/usr/share/fonts/truetype/dejavu/") + row.file, std::ios::binary);
-        Platform::Data bytes { std::istreambuf_iterator<char>(file), {} };
+        Platform::Data bytes = Platform::dataFromString(TestSupport::readFile(std::string("/usr/share/fonts/truetype/dejavu/") + row.file));
         auto faces = Platform::FontDescriptor::fromData(bytes);
         ASSERT_EQ(faces.size(), 1u) << row.file;
         EXPECT_EQ(encodeJSON(TNFontInfo::fromDescriptor(faces.front())), row.json) << row.file;

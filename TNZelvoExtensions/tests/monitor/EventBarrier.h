@@ -1,14 +1,18 @@
 #pragma once
 
-#include "support/Recorder.h"
-#include "support/ScratchFolder.h"
+#include <TestSupport/Files.h>
+#include <TestSupport/Waiting.h>
 
 #include "monitor/FileSystemEvents.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sys/inotify.h>
+
+using TestSupport::Recorder;
+using TestSupport::ScratchFolder;
 
 /// Waits until every file-system event caused before `pass()` has been handed to the monitors. All
 /// monitors share one event queue, delivered in order: once a change made now in a folder of the barrier's

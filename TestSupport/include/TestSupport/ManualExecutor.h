@@ -5,8 +5,10 @@
 #include <deque>
 #include <mutex>
 
+namespace TestSupport {
+
 /// An executor that runs its jobs only when the test says so, on the test's thread: it makes the order in
-/// which suspended tasks resume visible and deterministic.
+/// which suspended tasks resume visible and deterministic. Header-only; needs Platform.
 class ManualExecutor final : public Platform::Executor {
 public:
     void execute(Job job) override
@@ -37,3 +39,5 @@ private:
     std::mutex mutex_;
     std::deque<Job> jobs_;
 };
+
+}
