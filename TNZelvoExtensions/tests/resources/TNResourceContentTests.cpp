@@ -14,9 +14,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "support/ScratchFolder.h"
+#include <TestSupport/Files.h>
 
 using namespace TNZelvoExtensions;
+using TestSupport::ScratchFolder;
 using Platform::Data;
 
 namespace {

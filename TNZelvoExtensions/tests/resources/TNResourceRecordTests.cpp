@@ -10,9 +10,10 @@
 #include <fstream>
 #include <string>
 
-#include "support/ScratchFolder.h"
+#include <TestSupport/Files.h>
 
 using namespace TNZelvoExtensions;
+using TestSupport::ScratchFolder;
 using Platform::JSON;
 
 namespace {

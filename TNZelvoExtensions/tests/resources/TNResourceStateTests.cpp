@@ -14,9 +14,10 @@
 #include <atomic>
 #include <thread>
 
-#include "support/ScratchFolder.h"
+#include <TestSupport/Files.h>
 
 using namespace TNZelvoExtensions;
+using TestSupport::ScratchFolder;
 using Platform::Data;
 using Change = Platform::KeyObserverRegistry::Change;
 
