@@ -12,9 +12,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "support/ScratchFolder.h"
+#include <TestSupport/Files.h>
 
 using namespace TNZelvoExtensions;
+using TestSupport::ScratchFolder;
 
 namespace {
 
