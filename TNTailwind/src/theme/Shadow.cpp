@@ -2,6 +2,7 @@
 
 #include "theme/ItemNames.h"
 
+#include <Platform/Diagnostics.h>
 #include <Platform/JSONCoding.h>
 #include <Platform/RegularExpression.h>
 #include <TNZelvoExtensions/ColorHelpers.h>
@@ -17,14 +18,21 @@ namespace {
 const Platform::Color black { 0, 0, 0, 1 };
 
 // Three lengths, an optional spread, then the colour; whole and decimal lengths, px optional. Groups: 1 inset,
-// 2/4/6 x, y, blur, 9 spread, 11 the colour.
+// 2/4/6 x, y, blur, 9 spread, 11 the colour. A number has one way to match (possessive digit runs): with a
+// free split between integer and fraction digits, a long run of digits made the search backtrack for minutes.
+#define SHADOW_LENGTH "(-?(?:\\d++(?:\\.\\d++)?|\\.\\d++))"
 const Platform::RegularExpression& layerExpression()
 {
-    static const Platform::RegularExpression expression(
-        "(inset )?(-?\\d*\\.?\\d+)(px)? (-?\\d*\\.?\\d+)(px)? (-?\\d*\\.?\\d+)(px)? ((-?\\d*\\.?\\d+)(px)? )?"
-        "(rgb(a)?\\(.+?\\)|#(?:[0-9a-fA-F]{8}|[0-9a-fA-F]{6}|[0-9a-fA-F]{4}|[0-9a-fA-F]{3})(?![0-9a-fA-F]))");
+    static const Platform::RegularExpression expression("(inset )?" SHADOW_LENGTH "(px)? " SHADOW_LENGTH "(px)? " SHADOW_LENGTH
+                                                        "(px)? (" SHADOW_LENGTH "(px)? )?"
+                                                        "(rgb(a)?\\(.+?\\)|#(?:[0-9a-fA-F]{8}|[0-9a-fA-F]{6}|[0-9a-fA-F]{4}|[0-9a-fA-F]{3})(?![0-9a-fA-F]))");
     return expression;
 }
+#undef SHADOW_LENGTH
+
+// Configuration text comes from outside: a search that still runs away is stopped (steps of about a
+// millisecond) and reads as no layers.
+constexpr int searchTimeLimit = 1000;
 
 // A length that does not parse, or does not fit a 64-bit integer, is 0.
 double length(const std::optional<std::string>& text)
@@ -122,7 +130,14 @@ std::shared_ptr<Shadow> Shadow::fromCSS(std::string name, std::optional<std::str
         shadow->shadows.push_back(std::make_shared<ShadowLayer>());
         return shadow;
     }
-    for (const auto& match : layerExpression().matches(*css)) {
+    std::vector<Platform::RegularExpression::Match> matches;
+    try {
+        matches = layerExpression().matches(*css, searchTimeLimit);
+    } catch (const Platform::RegularExpression::SearchFailed& error) {
+        Platform::printLine(std::string("Shadow '") + shadow->name.value() + "' not read: " + error.what());
+        return shadow;
+    }
+    for (const auto& match : matches) {
         const auto& groups = match.groups;
         const std::string& colorText = *groups[11];
         auto color = TNZelvoExtensions::colorFromCSSString(colorText);

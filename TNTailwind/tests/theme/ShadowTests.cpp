@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 using namespace TNTailwind;
 using TNTailwind::testing::SendLog;
@@ -123,4 +125,15 @@ TEST(Shadow, JSON)
     for (const char* bad : { R"({"name":"a","shadows":[]})", R"({"id":"a","shadows":[]})", R"({"id":"a","name":"b"})",
              R"({"id":"a","name":"b","shadows":[{"inner":1,"x":0,"y":0,"radius":0}]})" })
         EXPECT_THROW(decodeItem<Shadow>(bad), Platform::DecodingError) << bad;
+}
+
+TEST(Shadow, LongDigitRunsDoNotMakeTheReaderBacktrack)
+{
+    // Found by the fuzzer: with a free split between integer and fraction digits this text took minutes.
+    std::ifstream file(ZELVO_SOURCE_DIR "/TNTailwind/tests/fixtures/shadow-long-digit-runs.txt", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(text.size(), 400u);
+    Platform::ScopedDiagnosticsSink quiet([](std::string_view) { });
+    auto shadow = Shadow::fromCSS("s", text);
+    EXPECT_FALSE(shadow->shadows.empty());
 }
