@@ -121,6 +121,41 @@ TEST(JavaScriptConversion, DynamicValuesRoundTripThroughScripts)
     EXPECT_TRUE(f.exceptions.empty());
 }
 
+TEST(JavaScriptNativeObject, SettersReceiveEveryWrite)
+{
+    Fixture f;
+    std::vector<std::string> written;
+    std::string stored = "initial";
+    JavaScriptValue object = f.context.nativeObject({
+        { "value", [&stored](JavaScriptContext& context) { return context.string(stored); },
+            [&](JavaScriptContext&, const JavaScriptValue& value) {
+                stored = value.isNull() ? "(null)" : value.toString().value_or("?");
+                written.push_back(stored);
+            } },
+        { "guarded", [](JavaScriptContext& context) { return context.null(); },
+            [](JavaScriptContext&, const JavaScriptValue&) { throw std::runtime_error("refused"); } },
+        { "readOnly", [](JavaScriptContext& context) { return context.number(1); } },
+    });
+    f.context.setGlobal("o", object);
+
+    struct Row {
+        const char* description;
+        const char* script;
+        const char* text;
+    };
+    const Row rows[] = {
+        { "a write reaches the setter, a read the getter", "o.value = 'css'; o.value", "css" },
+        { "null is passed as it is", "o.value = null; o.value", "(null)" },
+        { "a failing setter throws a script error", "try { o.guarded = 1; 'no' } catch (e) { String(e) }", "Error: refused" },
+        { "a property without a setter ignores the write", "o.readOnly = 5; o.readOnly", "1" },
+        { "the property cannot be deleted", "o.value = 'x'; delete o.value; o.value", "x" },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(f.context.evaluate(row.script).toString(), row.text) << row.description;
+    EXPECT_EQ(written, (std::vector<std::string> { "css", "(null)", "x" }));
+    EXPECT_TRUE(f.exceptions.empty());
+}
+
 TEST(JavaScriptNativeObject, GettersRunAtEveryReadAndCannotBeReplaced)
 {
     Fixture f;

@@ -50,9 +50,14 @@ public:
     /// Computes a native property at every read; an empty value stands for undefined and a C++ exception
     /// it throws becomes a JavaScript Error, as for native functions.
     using Getter = std::function<JavaScriptValue(JavaScriptContext& context)>;
+    /// Receives a value a script writes to a native property; a C++ exception it throws becomes a
+    /// JavaScript Error, as for native functions.
+    using Setter = std::function<void(JavaScriptContext& context, const JavaScriptValue& value)>;
     struct NativeProperty {
         std::string name;
         Getter getter;
+        /// Absent: the property is read-only and a write is ignored.
+        Setter setter = nullptr;
     };
 
     /// A fresh context in a fresh group; absent when the engine gives none.
@@ -96,8 +101,8 @@ public:
     /// objects (nativeObject) that convert back to themselves.
     JavaScriptValue value(const AnyValue& value);
 
-    /// A script object whose `properties` run their getters at every read. Scripts cannot replace or
-    /// delete them: a write is ignored. Other properties (methods, say) are set on it as on any object.
+    /// A script object whose `properties` run their getters at every read and their setters at every
+    /// write. Scripts cannot replace or delete them: a write to one without a setter is ignored. Other properties (methods, say) are set on it as on any object.
     /// Converting it back (JavaScriptValue::toAnyValue) gives null.
     JavaScriptValue nativeObject(std::vector<NativeProperty> properties = {});
     /// The same, standing for `represented`: converting it back gives `represented` itself, so a native

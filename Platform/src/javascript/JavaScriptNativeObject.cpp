@@ -57,11 +57,25 @@ JSValueRef getNative(JSContextRef context, JSObjectRef object, JSStringRef name,
     }
 }
 
-// Answering true for a native property marks the write or delete as handled: nothing changes.
-bool setNative(JSContextRef, JSObjectRef object, JSStringRef name, JSValueRef, JSValueRef*)
+// Answering true for a native property marks the write as handled: without a setter nothing changes.
+bool setNative(JSContextRef context, JSObjectRef object, JSStringRef name, JSValueRef value, JSValueRef* exception)
 {
     auto* data = dataOf(object);
-    return data && data->find(name);
+    const JavaScriptContext::NativeProperty* property = data ? data->find(name) : nullptr;
+    if (!property)
+        return false;
+    if (!property->setter)
+        return true;
+    std::shared_ptr<JavaScriptContextState> state = data->state.lock();
+    if (!state)
+        return true;
+    try {
+        JavaScriptContext handle = state->handle();
+        property->setter(handle, state->wrap(value));
+    } catch (...) {
+        nativeFailure(context, exception);
+    }
+    return true;
 }
 
 bool deleteNative(JSContextRef, JSObjectRef object, JSStringRef name, JSValueRef*)
