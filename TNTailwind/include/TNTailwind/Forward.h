@@ -15,4 +15,11 @@ class Shadow;
 class BorderWidth;
 class BorderRadius;
 class Page;
+
+enum class TailwindVersion;
+struct TailwindResult;
+class TailwindRequest;
+class TailwindJS;
+class TailwindPool;
+class TNTailwind;
 }

@@ -1,0 +1,115 @@
+#include "TNTailwind/TailwindPool.h"
+
+#include "engine/QueueAwaiter.h"
+
+#include <Platform/ProcessInfo.h>
+#include <Platform/WhenAll.h>
+
+#include <algorithm>
+
+namespace TNTailwind {
+
+namespace {
+
+Platform::Task<void> warm(std::shared_ptr<TailwindJS> context)
+{
+    // Made apart from the co_await: g++ 12 may destroy temporaries of a co_await expression twice.
+    detail::OnQueue preparing = detail::onQueue(context->jsQueue(), [context] { context->prepareContext(); });
+    co_await preparing;
+}
+
+}
+
+int TailwindPool::defaultContextCount()
+{
+    return Platform::activeProcessorCount();
+}
+
+TailwindPool::TailwindPool(Settings settings)
+    : settings_(std::move(settings))
+{
+}
+
+TailwindPool::~TailwindPool() = default;
+
+std::shared_ptr<TailwindPool> TailwindPool::make(Settings settings)
+{
+    return std::shared_ptr<TailwindPool>(new TailwindPool(std::move(settings)));
+}
+
+TailwindPool& TailwindPool::shared()
+{
+    // Never destroyed: contexts come back to it from tasks that may still run while the process exits.
+    static auto* pool = new std::shared_ptr<TailwindPool>(make(Settings {}));
+    return **pool;
+}
+
+TailwindPool::ContextPool* TailwindPool::existingPool(TailwindVersion version) const
+{
+    return versions_[static_cast<std::size_t>(version)].ready.load(std::memory_order_acquire);
+}
+
+Platform::Task<TailwindPool::ContextPool*> TailwindPool::pool(TailwindVersion version)
+{
+    VersionPool& entry = versions_[static_cast<std::size_t>(version)];
+    if (ContextPool* ready = entry.ready.load(std::memory_order_acquire))
+        co_return ready;
+    co_await entry.creation.wait();
+    if (ContextPool* ready = entry.ready.load(std::memory_order_acquire)) {
+        entry.creation.signal();
+        co_return ready;
+    }
+    // A pool of none would make every request wait for ever.
+    const int count = std::max(settings_.contextCount, 1);
+    std::shared_ptr<TailwindJS> templateContext = TailwindJS::make(version, settings_.scripts);
+    templateContext->jsSource();
+    std::vector<std::shared_ptr<TailwindJS>> contexts;
+    std::vector<Platform::Task<void>> warming;
+    for (int index = 0; index < count; ++index) {
+        contexts.push_back(TailwindJS::make(*templateContext));
+        warming.push_back(warm(contexts.back()));
+    }
+    co_await Platform::whenAll(std::move(warming));
+    entry.pool = std::make_unique<ContextPool>(std::move(contexts));
+    entry.ready.store(entry.pool.get(), std::memory_order_release);
+    entry.creation.signal();
+    co_return entry.pool.get();
+}
+
+Platform::Task<std::shared_ptr<TailwindJS>> TailwindPool::acquire(TailwindVersion version)
+{
+    ContextPool* contexts = co_await pool(version);
+    co_return co_await contexts->acquire();
+}
+
+void TailwindPool::checkIn(std::shared_ptr<TailwindJS> context)
+{
+    const std::int64_t count = context->raiseRequestCount();
+    ContextPool* contexts = existingPool(context->version());
+    if (count < settings_.recycleThreshold && !context->needsReplacement() && contexts) {
+        contexts->release(std::move(context));
+        return;
+    }
+    const TailwindVersion version = context->version();
+    context->tearDown();
+    replace(version);
+}
+
+void TailwindPool::replace(TailwindVersion version)
+{
+    ++pendingReplacements_;
+    std::weak_ptr<TailwindPool> weak = weak_from_this();
+    Platform::DispatchQueue::global(Platform::QualityOfService::utility).async([weak, version] {
+        std::shared_ptr<TailwindPool> self = weak.lock();
+        if (!self)
+            return;
+        // Reads the script anew: a replacement sees a script changed since the pool was made.
+        std::shared_ptr<TailwindJS> context = TailwindJS::make(version, self->settings_.scripts);
+        context->prepareContext();
+        if (ContextPool* contexts = self->existingPool(version))
+            contexts->release(std::move(context));
+        --self->pendingReplacements_;
+    });
+}
+
+}
