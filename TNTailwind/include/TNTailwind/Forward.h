@@ -21,5 +21,4 @@ struct TailwindResult;
 class TailwindRequest;
 class TailwindJS;
 class TailwindPool;
-class TNTailwind;
 }

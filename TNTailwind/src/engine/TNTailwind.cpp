@@ -11,24 +11,24 @@
 
 namespace TNTailwind {
 
-TNTailwind::ProcessorError::ProcessorError(Kind kind, std::string text)
+ProcessorError::ProcessorError(Kind kind, std::string text)
     : std::runtime_error(kind == Kind::noConfig ? std::string("No Tailwind configuration") : text)
     , kind_(kind)
     , text_(std::move(text))
 {
 }
 
-TNTailwind::ProcessorError TNTailwind::ProcessorError::failedToProcess(std::string text)
+ProcessorError ProcessorError::failedToProcess(std::string text)
 {
     return ProcessorError(Kind::failedToProcess, std::move(text));
 }
 
-TNTailwind::ProcessorError TNTailwind::ProcessorError::noConfig()
+ProcessorError ProcessorError::noConfig()
 {
     return ProcessorError(Kind::noConfig, {});
 }
 
-TNTailwind::PreparedConfig TNTailwind::prepare(const std::optional<std::string>& encodedConfig, TailwindVersion version)
+PreparedConfig prepare(const std::optional<std::string>& encodedConfig, TailwindVersion version)
 {
     if (!encodedConfig)
         throw ProcessorError::noConfig();
@@ -93,13 +93,13 @@ private:
 
 }
 
-Platform::Task<std::optional<TailwindResult>> TNTailwind::process(std::optional<std::string> encodedConfig,
+Platform::Task<std::optional<TailwindResult>> process(std::optional<std::string> encodedConfig,
     TailwindScreens screens, std::string content, TailwindVersion version)
 {
     co_return co_await process(std::move(encodedConfig), std::move(screens), std::move(content), version, TailwindPool::shared());
 }
 
-Platform::Task<std::optional<TailwindResult>> TNTailwind::process(std::optional<std::string> encodedConfig,
+Platform::Task<std::optional<TailwindResult>> process(std::optional<std::string> encodedConfig,
     TailwindScreens screens, std::string content, TailwindVersion version, TailwindPool& pool)
 {
     PreparedConfig prepared = prepare(encodedConfig, version);

@@ -12,7 +12,7 @@
 using TNTailwind::TailwindVersion;
 using TailwindTests::Outcome;
 using TailwindTests::ScriptFolder;
-using Engine = TNTailwind::TNTailwind;
+namespace Engine = TNTailwind;
 using namespace std::chrono_literals;
 
 TEST(TNTailwind, RequestOutcomesFollowWhatTheScriptSets)

@@ -71,8 +71,8 @@ struct Outcome {
             return std::nullopt;
         try {
             std::rethrow_exception(error);
-        } catch (const TNTailwind::TNTailwind::ProcessorError& processorError) {
-            if (processorError.kind() == TNTailwind::TNTailwind::ProcessorError::Kind::failedToProcess)
+        } catch (const TNTailwind::ProcessorError& processorError) {
+            if (processorError.kind() == TNTailwind::ProcessorError::Kind::failedToProcess)
                 return processorError.text();
         } catch (const std::exception& other) {
             return std::string("(other error) ") + other.what();
@@ -86,7 +86,7 @@ inline Platform::Task<Outcome> call(TNTailwind::TailwindPool& pool, std::string 
 {
     Outcome outcome;
     try {
-        outcome.result = co_await TNTailwind::TNTailwind::process(std::move(config), {}, std::move(content), version, pool);
+        outcome.result = co_await TNTailwind::process(std::move(config), {}, std::move(content), version, pool);
     } catch (...) {
         outcome.error = std::current_exception();
     }

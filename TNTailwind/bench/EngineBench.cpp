@@ -1,0 +1,80 @@
+// The engine's own cost per request, measured with a stub script that answers at once: through
+// TNTailwind::process with one caller and with one caller per context, against the script's run called
+// directly on one context (the floor no pool can go below).
+#include <Platform/JavaScriptContext.h>
+#include <Platform/TaskHandle.h>
+#include <TNTailwind/TNTailwind.h>
+#include <TNTailwind/TailwindJS.h>
+#include <TNTailwind/TailwindPool.h>
+#include <TNTailwind/TailwindRequest.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+constexpr const char* stub = "tn.run = function (request) { request.output = 'css'; };";
+
+std::filesystem::path stubFolder()
+{
+    static std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tailwind-bench-XXXXXX").string();
+        std::filesystem::path made = mkdtemp(pattern.data());
+        std::ofstream(made / "tailwind-processor.js") << stub;
+        std::ofstream(made / "tailwind-processor-v4.js") << stub;
+        return made;
+    }();
+    return folder;
+}
+
+TNTailwind::TailwindPool& stubPool()
+{
+    static auto* pool = [] {
+        TNTailwind::TailwindPool::Settings settings;
+        settings.scripts.scriptFolder = stubFolder();
+        auto* made = new std::shared_ptr<TNTailwind::TailwindPool>(TNTailwind::TailwindPool::make(settings));
+        Platform::syncWait((*made)->pool(TNTailwind::TailwindVersion::v3)); // warmed before timing
+        return made;
+    }();
+    return **pool;
+}
+
+void ProcessThroughThePool(benchmark::State& state)
+{
+    TNTailwind::TailwindPool& pool = stubPool();
+    for (auto _ : state) {
+        auto result = Platform::syncWait(TNTailwind::process(std::string("{}"), {}, "<p class=\"p-4\">page</p>", TNTailwind::TailwindVersion::v3, pool));
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+// One caller, then as many callers as the pool has contexts, then twice as many.
+BENCHMARK(ProcessThroughThePool)->Threads(1)->Threads(TNTailwind::TailwindPool::defaultContextCount())
+    ->Threads(2 * TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
+
+// The floor: the same stub's run called on one ready context, with the same request object, JSON
+// configuration and completion, and no pool, queue or task.
+void RunCalledDirectly(benchmark::State& state)
+{
+    std::optional<Platform::JavaScriptContext> context = Platform::JavaScriptContext::create();
+    context->evaluate(TNTailwind::TailwindJS::preamble);
+    context->evaluate(stub);
+    Platform::JavaScriptValue run = context->global("tn").property("run");
+    for (auto _ : state) {
+        std::optional<std::string> output;
+        auto request = std::make_shared<TNTailwind::TailwindRequest>("{}", "", std::string(TNTailwind::v3InputStyleSheet),
+            "<p class=\"p-4\">page</p>", false, TNTailwind::TailwindScreens {},
+            [&output](std::optional<std::string> delivered, std::optional<std::string>) { output = std::move(delivered); });
+        context->setGlobal("tailwindConfig", context->parseJSON(request->config()));
+        run.call({ request->scriptObject(*context, request) });
+        benchmark::DoNotOptimize(output);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(RunCalledDirectly);
+
+}
