@@ -36,7 +36,11 @@ const Platform::Data& picture(const std::string& extension)
             + " && vips linear " + (folder / "xyz.v").string() + " " + raw + " \"0.02 0.03\" \"0 0\" --uchar"
             + " && vips bandjoin_const " + raw + " " + (folder / "rgb.v").string() + " 128"
             + " && vips copy " + (folder / "rgb.v").string() + " " + file.string() + (extension == "jpg" ? "[Q=90]" : "[compression=6]");
-        if (std::system(command.c_str()) != 0)
+        int status = std::system(command.c_str());
+        // The intermediate images are hundreds of megabytes.
+        for (auto name : { "xyz.v", "gradient.v", "rgb.v" })
+            std::filesystem::remove(folder / name);
+        if (status != 0)
             return made[extension];
     }
     std::ifstream in(file, std::ios::binary);
