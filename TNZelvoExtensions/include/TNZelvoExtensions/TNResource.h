@@ -15,6 +15,7 @@
 #include <Platform/ReaderWriterQueue.h>
 #include <Platform/URL.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <exception>
@@ -252,7 +253,8 @@ public:
 
     // Observation ---------------------------------------------------------------------------------------
 
-    Platform::KeyObserverRegistry& keyObservers() const { return *keyObservers_; }
+    /// Made on first use: most resources are never observed by key.
+    Platform::KeyObserverRegistry& keyObservers() const;
     /// The keys whose writes also change `key`: {"isLoading", "wrapper"} for "preview", {"isLoading",
     /// "name"} for "displayName", none otherwise.
     static std::set<std::string> keyPathsForValuesAffectingValue(std::string_view key);
@@ -333,6 +335,17 @@ public:
     std::string path() const;
     std::string pathExtension() const;
 
+    // Media readers ------------------------------------------------------------------------------------
+
+    /// The CSS format of the font file by the name's extension, exact case: "truetype" for anything else.
+    std::string cssFontFormat() const;
+    /// The first face's style, weight, width and variability of a font file (extension exactly "ttf",
+    /// "woff", "woff2", "otf" or "eot"); none for other resources, unreadable content or no face.
+    std::shared_ptr<TNFontInfo> readFontInfo() const;
+    /// Size, camera settings, author, caption and capture date from an internal file's picture; none for
+    /// other kinds, without an image source, or when the picture has no properties.
+    std::shared_ptr<Metadata> readImageMetadata() const;
+
     // Observable state, caches and loading --------------------------------------------------------------
 
     bool isLoading() const { return isLoading_.value(); }
@@ -384,6 +397,7 @@ public:
     void encode(Platform::Encoder& encoder) const;
 
 private:
+    friend class TNResources;
     void clearContentCachesForNewWrapper();
     ResourcePtr self() const { return std::const_pointer_cast<TNResource>(shared_from_this()); }
     bool refusesAttaching(const ResourcePtr& resource) const;
@@ -392,7 +406,18 @@ private:
     void collectResources(Children& into) const;
     void collectChildFolders(Children& into) const;
 
-    std::unique_ptr<Platform::KeyObserverRegistry> keyObservers_;
+    // Announces `key` around `write` when anyone observes this resource by key; otherwise just writes.
+    template<class Write>
+    void changeKey(std::string_view key, Write&& write)
+    {
+        if (auto* registry = keyObservers_.load(std::memory_order_acquire))
+            registry->change(key, std::forward<Write>(write));
+        else
+            write();
+    }
+    static ResourcePtr makeForDecoding();
+
+    mutable std::atomic<Platform::KeyObserverRegistry*> keyObservers_ { nullptr };
     Platform::Published<std::string> name_ { *this, "Untitled" };
     Platform::Published<std::optional<bool>> expanded_ { *this, true };
     Platform::Published<bool> isLoading_ { *this, false };

@@ -44,7 +44,8 @@ private:
 /// Decoding tolerates an inconsistent "children" map, so that one bad link never loses a whole library:
 /// an identifier that names no resource (as parent or child) is skipped, and so is an identifier listed
 /// a second time, the root listed as a child, and a link that would make a folder its own ancestor. Each
-/// skipped link prints one line. A "root" that names no resource fails the decoding.
+/// skipped link prints one line. A "root" that names no resource fails the decoding. A resource listed under
+/// a key other than its own identifier is indexed by its identifier (one line is printed).
 class TNResources {
 public:
     using ResourcePublishers = TNResourcePublishers;

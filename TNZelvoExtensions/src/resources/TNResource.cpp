@@ -145,21 +145,39 @@ std::optional<TNResource::ImageSize> imageSizeFromRawValue(std::int64_t value)
 }
 
 TNResource::TNResource(MadeByFactory)
-    : identifier(Platform::UUID::random().uuidString())
-    , cacheBustingString(newCacheBustingString())
-    , keyObservers_(std::make_unique<Platform::KeyObserverRegistry>(
-          std::map<std::string, std::set<std::string>, std::less<>> { { "preview", { "isLoading", "wrapper" } }, { "displayName", { "isLoading", "name" } } }))
+    : cacheBustingString(newCacheBustingString())
 {
 }
 
 TNResource::~TNResource()
 {
     removeTemporaryFiles();
+    delete keyObservers_.load();
+}
+
+Platform::KeyObserverRegistry& TNResource::keyObservers() const
+{
+    if (auto* registry = keyObservers_.load(std::memory_order_acquire))
+        return *registry;
+    auto made = std::make_unique<Platform::KeyObserverRegistry>(
+        std::map<std::string, std::set<std::string>, std::less<>> { { "preview", { "isLoading", "wrapper" } }, { "displayName", { "isLoading", "name" } } });
+    Platform::KeyObserverRegistry* expected = nullptr;
+    if (keyObservers_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+        return *made.release();
+    return *expected;
+}
+
+std::shared_ptr<TNResource> TNResource::makeForDecoding()
+{
+    // The identifier comes from the record: no random one is drawn for it.
+    return std::make_shared<TNResource>(MadeByFactory {});
 }
 
 std::shared_ptr<TNResource> TNResource::make()
 {
-    return std::make_shared<TNResource>(MadeByFactory {});
+    auto resource = std::make_shared<TNResource>(MadeByFactory {});
+    resource->identifier = Platform::UUID::random().uuidString();
+    return resource;
 }
 
 std::shared_ptr<TNResource> TNResource::folder(std::string folderName)
@@ -181,20 +199,20 @@ std::set<std::string> TNResource::keyPathsForValuesAffectingValue(std::string_vi
 
 void TNResource::setName(std::string name)
 {
-    keyObservers_->change("name", [&] { name_.set(std::move(name)); });
+    changeKey("name", [&] { name_.set(std::move(name)); });
     if (!isDecoding_ && publishers_)
         publishers_->resourceChanged->send(shared_from_this());
 }
 
 void TNResource::setOriginalName(std::optional<std::string> originalName)
 {
-    keyObservers_->change("originalName", [&] { originalName_ = std::move(originalName); });
+    changeKey("originalName", [&] { originalName_ = std::move(originalName); });
 }
 
 void TNResource::setChildren(Children children)
 {
     Children old;
-    keyObservers_->change("children", [&] {
+    changeKey("children", [&] {
         old = std::exchange(children_, std::move(children));
     });
     childrenChangedPublisher.send(Platform::CollectionDifference<ResourcePtr>::between(old, children_, [](const ResourcePtr& a, const ResourcePtr& b) { return a == b; }));
@@ -221,7 +239,7 @@ void TNResource::setWrapper(std::shared_ptr<Platform::FileWrapper> wrapper)
 
 void TNResource::setWrapperAnnounced(std::shared_ptr<Platform::FileWrapper> wrapper)
 {
-    keyObservers_->change("wrapper", [&] { setWrapper(std::move(wrapper)); });
+    changeKey("wrapper", [&] { setWrapper(std::move(wrapper)); });
 }
 
 void TNResource::clearContentCachesForNewWrapper()
@@ -283,7 +301,7 @@ void TNResource::resetCacheBustingString()
 
 std::shared_ptr<TNResource> TNResource::decode(const Platform::Decoder& decoder)
 {
-    auto resource = make();
+    auto resource = makeForDecoding();
     auto container = decoder.container();
     resource->isDecoding_ = true;
     resource->identifier = container.decode<std::string>("identifier");

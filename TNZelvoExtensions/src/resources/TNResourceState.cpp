@@ -72,12 +72,12 @@ std::optional<Platform::Data> loadRemoteImage(const Platform::URL& url)
 
 void TNResource::setIsLoading(bool isLoading)
 {
-    keyObservers_->change("isLoading", [&] { isLoading_.set(isLoading); });
+    changeKey("isLoading", [&] { isLoading_.set(isLoading); });
 }
 
 void TNResource::setLoadError(std::exception_ptr error)
 {
-    keyObservers_->change("loadError", [&] { loadError_ = std::move(error); });
+    changeKey("loadError", [&] { loadError_ = std::move(error); });
 }
 
 std::string TNResource::displayName() const

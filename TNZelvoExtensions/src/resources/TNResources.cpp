@@ -99,7 +99,12 @@ std::shared_ptr<TNResources> TNResources::decode(const Platform::Decoder& decode
     auto store = std::make_shared<TNResources>(Decoding {});
     auto container = decoder.container();
     auto resources = container.nestedContainer("resources");
-    resources.decodeEach<std::shared_ptr<TNResource>>([&](const std::string& identifier, std::shared_ptr<TNResource> resource) {
+    resources.decodeEach<std::shared_ptr<TNResource>>([&](const std::string& key, std::shared_ptr<TNResource> resource) {
+        // The index follows the tree by each resource's own identifier: a key that disagrees would leave
+        // the resource unreachable by the tree's links and its notifications.
+        if (key != resource->identifier)
+            Platform::printLine("Resource library: the resource listed under " + key + " is " + resource->identifier + ", indexed as such");
+        auto identifier = resource->identifier;
         store->index_[identifier] = std::move(resource);
     });
     store->rootIdentifier_ = container.decode<std::string>("root");
@@ -140,8 +145,9 @@ std::shared_ptr<TNResources> TNResources::decode(const Platform::Decoder& decode
         }
         parent->setChildren(std::move(list));
     });
+    // Every resource of the index gets them, so one call each without descending covers the tree.
     for (const auto& [identifier, resource] : store->index_)
-        resource->setPublishers(store->publishers_);
+        resource->publishers_ = store->publishers_;
     store->subscribe();
     return store;
 }
@@ -152,23 +158,32 @@ void TNResources::encode(Platform::Encoder& encoder) const
     std::map<std::string, const TNResource*> sorted;
     for (const auto& [identifier, resource] : index_)
         sorted.emplace(identifier, resource.get());
-    auto container = encoder.container();
-    {
-        auto resources = container.nestedContainer("resources");
-        for (const auto& [identifier, resource] : sorted)
-            resources.encode(identifier, *resource);
-    }
-    container.encode("root", rootIdentifier_);
-    auto children = container.nestedContainer("children");
+    // The members of "resources" and "children" are unique by construction: they are appended directly,
+    // as a keyed container looks every key up first (quadratic for ten thousand resources).
+    using Members = Platform::JSON::object_t::Container;
+    Platform::JSON resources = Platform::JSON::object();
+    Platform::JSON children = Platform::JSON::object();
+    auto& resourceMembers = static_cast<Members&>(*resources.get_ptr<Platform::JSON::object_t*>());
+    auto& childMembers = static_cast<Members&>(*children.get_ptr<Platform::JSON::object_t*>());
+    resourceMembers.reserve(sorted.size());
     for (const auto& [identifier, resource] : sorted) {
+        Platform::JSON value;
+        Platform::Encoder resourceEncoder(value);
+        resource->encode(resourceEncoder);
+        resourceMembers.emplace_back(identifier, std::move(value));
         if (resource->kind != SiteResourceKind::folder && resource->kind != SiteResourceKind::smartFolder)
             continue;
-        std::vector<std::string> childIdentifiers;
-        childIdentifiers.reserve(resource->children().size());
+        Platform::JSON list = Platform::JSON::array();
         for (const auto& child : resource->children())
-            childIdentifiers.push_back(child->identifier);
-        children.encode(identifier, childIdentifiers);
+            list.push_back(child->identifier);
+        childMembers.emplace_back(identifier, std::move(list));
     }
+    Platform::JSON& json = encoder.json();
+    json = Platform::JSON::object();
+    auto& members = static_cast<Members&>(*json.get_ptr<Platform::JSON::object_t*>());
+    members.emplace_back("resources", std::move(resources));
+    members.emplace_back("root", rootIdentifier_);
+    members.emplace_back("children", std::move(children));
 }
 
 }

@@ -140,6 +140,15 @@ TEST(TNResources, InconsistentChildrenAreSkippedLineByLine)
     }
     EXPECT_THROW(decoded(R"({"resources":)" + resources + R"(,"root":"missing","children":{}})"), Platform::DecodingError);
     EXPECT_THROW(decoded(R"({"resources":)" + resources + R"(,"root":"R"})"), Platform::DecodingError);
+    // A resource listed under another key than its identifier is indexed by its identifier.
+    {
+        std::vector<std::string> lines;
+        Platform::ScopedDiagnosticsSink sink([&](std::string_view line) { lines.emplace_back(line); });
+        auto library = decoded(R"({"resources":{)" + record("R", 0, "Resources") + R"(,"K":{"identifier":"I","kind":1,"name":"i"}},"root":"R","children":{"R":["I"]}})");
+        EXPECT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(library->resource("I"));
+        EXPECT_EQ(decoded(encoded(*library))->rootResource()->children().size(), 1u);
+    }
     // A file's children are read but not written back.
     auto library = decoded(R"({"resources":)" + resources + R"(,"root":"R","children":{"R":["f"],"f":["A"]}})");
     EXPECT_EQ(encoded(*library).find("\"f\":["), std::string::npos);
