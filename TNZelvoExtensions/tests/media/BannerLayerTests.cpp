@@ -7,9 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ScratchFolder.h"
+#include <TestSupport/Files.h>
 
 using namespace TNZelvoExtensions;
+using TestSupport::ScratchFolder;
 
 TEST(BannerLayer, ColourAndShadeFromTheFileName)
 {
