@@ -58,7 +58,7 @@ std::shared_ptr<Context> makeContext()
     node.node.id = "node-1";
     node.component.id = "com.example.card";
     context->setNodeContextData(node);
-    context->slateResults = std::map<std::string, TNSlate::TNSlateResult> {
+    context->renderState.slateResults = std::map<std::string, TNSlate::TNSlateResult> {
         { "body", { *entries.at("bodyHtml").as<std::string>(), std::vector<std::string> {}, std::nullopt } },
     };
     return context;

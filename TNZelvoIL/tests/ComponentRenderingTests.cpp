@@ -75,11 +75,11 @@ TEST(ComponentRendering, OutputOfEveryKind)
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(mode) + ": " + row.description);
             auto context = contextFrom("{}", mode);
-            context->slateResults = std::map<std::string, TNSlate::TNSlateResult> {
+            context->renderState.slateResults = std::map<std::string, TNSlate::TNSlateResult> {
                 { "body", { "<p>Body</p>", std::vector<std::string> { "a1", "a2" }, std::nullopt } },
                 { "empty", { std::nullopt, std::nullopt, std::nullopt } },
             };
-            context->markdownResults = std::map<std::string, std::string> { { "md", "<h1>MD</h1>" } };
+            context->renderState.markdownResults = std::map<std::string, std::string> { { "md", "<h1>MD</h1>" } };
             EXPECT_EQ(render(templateFrom(row.segments), *context).html, row.expected);
         }
     }
@@ -88,7 +88,7 @@ TEST(ComponentRendering, OutputOfEveryKind)
 TEST(ComponentRendering, FeedbackOfAnchorsAndDropzones)
 {
     auto context = contextFrom(R"({"cols": {"ARRAY": [{"S": "a"}, {"S": "b"}, {"S": "c"}]}})");
-    context->slateResults = std::map<std::string, TNSlate::TNSlateResult> { { "body", { "<p>B</p>", std::vector<std::string> { "a1", "a2" }, std::nullopt } } };
+    context->renderState.slateResults = std::map<std::string, TNSlate::TNSlateResult> { { "body", { "<p>B</p>", std::vector<std::string> { "a1", "a2" }, std::nullopt } } };
     auto rendered = render(templateFrom(R"([
         {"component": "anchor", "identifier": "a", "args": {"name": "top"}},
         {"component": "richtext", "identifier": "body", "args": {}},

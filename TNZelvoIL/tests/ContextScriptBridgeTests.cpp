@@ -124,7 +124,7 @@ TEST(ContextScriptBridge, EveryReadBuildsNewObjectsAndScriptChangesStayInTheScri
     PageContextData page;
     page.project = { { "mode", "preview" } };
     auto context = Context::make(values({ { "title", ContextValue::string("Hello") } }));
-    context->pageContextData = page;
+    context->renderState.pageContextData = page;
     Hook hook(context);
     expectRows(hook, {
         { "props", "context.props === context.props", "false" },
@@ -215,16 +215,16 @@ TEST(ContextScriptBridge, AnchorsAndAssetsGoToTheContextsFeedback)
     auto context = Context::make();
     Hook hook(context);
     hook.run("context.addAnchor(5); context.addAnchor({}); context.addAnchor()");
-    EXPECT_TRUE(context->feedback->anchors.empty()) << "only text is an anchor";
+    EXPECT_TRUE(context->renderState.feedback->anchors.empty()) << "only text is an anchor";
     hook.run("context.addAnchor('top'); context.addAnchor('top')");
-    EXPECT_EQ(context->feedback->anchors, (std::vector<std::string> { "top", "top" }));
+    EXPECT_EQ(context->renderState.feedback->anchors, (std::vector<std::string> { "top", "top" }));
 
     hook.run("context.includeAssets(['a.css'])");
-    EXPECT_TRUE(context->feedback->assets.empty()) << "without node data nothing is recorded";
+    EXPECT_TRUE(context->renderState.feedback->assets.empty()) << "without node data nothing is recorded";
 
     context->setNodeContextData(nodeData());
     hook.run("context.includeAssets(['a.css', 'b.js']); context.includeAssets(['a.css', 7, null]); context.includeAssets('c.css')");
-    EXPECT_EQ(context->feedback->assets, (std::map<std::string, std::set<std::string>> { { "com.example.hero", { "a.css", "b.js" } } }));
+    EXPECT_EQ(context->renderState.feedback->assets, (std::map<std::string, std::set<std::string>> { { "com.example.hero", { "a.css", "b.js" } } }));
     EXPECT_EQ(hook.exceptions, std::vector<std::string>());
 }
 
@@ -242,7 +242,7 @@ TEST(ContextScriptBridge, ResourcesRenderOnlyFromDictionaries)
             "https://x/y.png" },
         { "resized", (std::string("context.resizeResource(") + internal + ", 800)").c_str(), "photos/cat@800.jpg" },
     });
-    EXPECT_EQ(context->feedback->images, (std::vector<TNTemplateFeedback::Image> { { "r1", 800 } }));
+    EXPECT_EQ(context->renderState.feedback->images, (std::vector<TNTemplateFeedback::Image> { { "r1", 800 } }));
 }
 
 TEST(ContextScriptBridge, SetRootElementReplacesTheWrapperMap)

@@ -114,12 +114,12 @@ TEST(TNTemplateProcess, LoopVariables)
 TEST(TNTemplateProcess, LoopIndexIsBalancedAndSuffixesComponentKeys)
 {
     auto context = contextFrom(R"({"items": {"ARRAY": [{"S": "a"}, {"S": "b"}]}})");
-    context->slateResults = std::map<std::string, TNSlate::TNSlateResult> { { "body__index__1", { "second", std::nullopt, std::nullopt } } };
+    context->renderState.slateResults = std::map<std::string, TNSlate::TNSlateResult> { { "body__index__1", { "second", std::nullopt, std::nullopt } } };
     auto compiled = templateFrom(R"([{"each": {"name": "i", "in": "items", "block": [
         {"repeats": {"count": 1, "block": [{"component": "text", "identifier": "body", "args": {}}, {"text": "|"}]}}]}}])");
     // Inside both loops the keys are body__index__0__0 and body__index__1__0, neither prepared.
     EXPECT_EQ(render(compiled, *context).html, "NO DEFAULT VALUE|NO DEFAULT VALUE|");
-    EXPECT_TRUE(context->loopIndexPath.empty());
+    EXPECT_TRUE(context->renderState.loopIndexPath.empty());
 
     auto flat = templateFrom(R"([{"each": {"name": "i", "in": "items", "block": [{"component": "text", "identifier": "body", "args": {}}, {"text": "|"}]}}])");
     EXPECT_EQ(render(flat, *context).html, "NO DEFAULT VALUE|second|");
@@ -174,7 +174,7 @@ TEST(TNTemplateProcess, IncludeWithoutIncludesRendersEmptyAndRegistersNothing)
 TEST(TNTemplateProcess, IncludedTemplatesSeeNoPreparedResultsAndNoLoopSuffix)
 {
     auto context = contextFrom(R"({"items": {"ARRAY": [{"S": "a"}]}})");
-    context->slateResults = std::map<std::string, TNSlate::TNSlateResult> { { "body", { "prepared", std::nullopt, std::nullopt } } };
+    context->renderState.slateResults = std::map<std::string, TNSlate::TNSlateResult> { { "body", { "prepared", std::nullopt, std::nullopt } } };
     TNTemplate::Includes includes { { "t", templateFrom(R"([{"component": "text", "identifier": "body", "args": {"default": "D"}}])") } };
     auto compiled = templateFrom(R"([{"component": "text", "identifier": "body", "args": {}}, {"each": {"name": "i", "in": "items", "block": [
         {"include": {"args": {"template": "t"}}}]}}])");
@@ -375,7 +375,7 @@ TEST(TNTemplateProcess, BenchmarkCardMatchesHandlebarsOutput)
     PageContextData page;
     page.project["mode"] = Platform::AnyValue("publish");
     context->setPageContextData(page);
-    context->slateResults = std::map<std::string, TNSlate::TNSlateResult> {
+    context->renderState.slateResults = std::map<std::string, TNSlate::TNSlateResult> {
         { "body", { context->value<std::string>("bodyHtml"), std::nullopt, std::nullopt } },
     };
     auto rendered = render(compiled, *context);

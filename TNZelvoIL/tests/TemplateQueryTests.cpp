@@ -156,6 +156,6 @@ TEST(TemplateQueries, Dropzones)
         auto compiled = templateFrom(row.segments);
         EXPECT_EQ(compiled.dropzoneIds(*context), row.ids);
         EXPECT_EQ(compiled.hasDynamicDropzones(), row.dynamic);
-        EXPECT_TRUE(context->loopIndexPath.empty());
+        EXPECT_TRUE(context->renderState.loopIndexPath.empty());
     }
 }

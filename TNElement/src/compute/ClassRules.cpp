@@ -204,9 +204,9 @@ namespace {
 
 bool allowsDarkMode(const TNZelvoIL::Context& context)
 {
-    if (!context.pageContextData)
+    if (!context.renderState.pageContextData)
         return true;
-    const auto& project = context.pageContextData->project;
+    const auto& project = context.renderState.pageContextData->project;
     auto found = project.find("allowDarkMode");
     if (found == project.end())
         return true;

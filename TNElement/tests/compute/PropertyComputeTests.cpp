@@ -229,7 +229,7 @@ TEST(PropertyCompute, ThemeColourWithAndWithoutDarkMode)
             TNZelvoIL::PageContextData data;
             if (c.allowDarkMode)
                 data.project["allowDarkMode"] = *c.allowDarkMode;
-            context->pageContextData = data;
+            context->renderState.pageContextData = data;
         }
         auto subject = property(propertyJSON("themeColor", named("themeColor", "tint"), true, c.format));
         auto result = subject->computeValues(*context, std::vector<std::string> { "md" }, TNExportMode::edit, resolver.valueFor());

@@ -15,7 +15,6 @@ class MarkdownToSlate;
 class AttributedStringToSlate;
 class MemberText;
 class SlateHTML;
-class TNSlate;
 class TNSlateOperation;
 class SlateOperationResult;
 struct TNSlateResult;

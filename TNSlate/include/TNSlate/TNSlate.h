@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TNSlate/Forward.h"
+#include "TNSlate/TNSlateResult.h"
 
 #include <TNZelvoExtensions/AsyncOperation.h>
 #include <TNZelvoExtensions/TNValueMappings.h>
@@ -19,16 +20,6 @@ class Task;
 }
 
 namespace TNSlate {
-
-/// The outcome of a render request. A result produced by this library always has `html` and `anchors` and
-/// no `error`.
-struct TNSlateResult {
-    std::optional<std::string> html;
-    std::optional<std::vector<std::string>> anchors;
-    std::optional<std::string> error;
-
-    friend bool operator==(const TNSlateResult&, const TNSlateResult&) = default;
-};
 
 /// What a queued render returns: the operation (to wait for, observe or cancel) and its result.
 class SlateOperationResult {
@@ -88,7 +79,8 @@ private:
     std::string m_description;
 };
 
-/// The front door of rich-text rendering: a document and the project's value mappings in, HTML and anchors
+/// The front door of rich-text rendering (inside namespace TNSlate, this class hides the namespace's
+/// name, so it is declared only here; the library's other headers never see it): a document and the project's value mappings in, HTML and anchors
 /// out. All three entry points give the same result; none fails.
 class TNSlate {
 public:

@@ -9,9 +9,10 @@
 #include <Platform/CollectionDifference.h>
 #include <Platform/CurrentValueSubject.h>
 #include <Platform/Forward.h>
+#include <Platform/FunctionRef.h>
 #include <Platform/PassthroughSubject.h>
 #include <Platform/ReaderWriterQueue.h>
-#include <TNSlate/TNSlate.h>
+#include <TNSlate/TNSlateResult.h>
 #include <TNZelvoExtensions/TNLinkInfo.h>
 #include <TNZelvoExtensions/TNThemeBorderRadiusValue.h>
 #include <TNZelvoExtensions/TNThemeBorderWidthValue.h>
@@ -61,8 +62,8 @@ concept ContextAccessible = std::same_as<T, std::optional<ContextValue>> || std:
 /// reader-writer lock per context; keyed reads share it, writes hold it alone, and a read that falls back
 /// takes the parent's lock while holding the child's (always child before parent). Events are sent after
 /// the lock is released, on the writing thread, so a subscriber may read or write the context. The
-/// `dangerously` operations take no lock; so do the render-time fields (page and node data, results,
-/// loop index, feedback), which belong to the one render that uses the context at a time.
+/// `dangerously` operations take no lock; neither does `renderState`, which belongs to the one render
+/// that uses the context at a time.
 class Context : public std::enable_shared_from_this<Context> {
     struct Token {
         explicit Token() = default;
@@ -146,19 +147,27 @@ public:
     std::map<std::string, std::uint64_t> valueHashes;
     /// The editor attributes; none while the context is linked to a parent.
     std::shared_ptr<Attributes> attributes;
-    /// The context's own feedback record (the script bridge appends anchors and assets to it).
-    std::shared_ptr<TNTemplateFeedback> feedback;
-    std::optional<PageContextData> pageContextData;
-    std::optional<NodeContextData> nodeContextData;
     std::optional<TNZelvoExtensions::TNValueMappings> valueMapping;
-    /// Rich-text and Markdown results prepared by the caller before a render, by component identifier
-    /// followed by the loop suffix.
-    std::optional<std::map<std::string, TNSlate::TNSlateResult>> slateResults;
-    std::optional<std::map<std::string, std::string>> markdownResults;
     /// Data-collection identifier to the name under which scripts see the collection.
     std::optional<std::map<std::string, std::string>> dataCollectionNames;
-    /// The evaluator's loop position, outermost first.
-    std::vector<std::int64_t> loopIndexPath;
+
+    /// What one render reads and leaves in the context besides its values. One render uses a context at
+    /// a time: nothing here is locked, and its caller orders renders, script runs and the writes that
+    /// prepare them.
+    struct RenderState {
+        /// The context's own feedback record (the script bridge appends anchors and assets to it).
+        std::shared_ptr<TNTemplateFeedback> feedback;
+        std::optional<PageContextData> pageContextData;
+        std::optional<NodeContextData> nodeContextData;
+        /// Rich-text and Markdown results prepared by the caller before a render, by component
+        /// identifier followed by the loop suffix.
+        std::optional<std::map<std::string, TNSlate::TNSlateResult>> slateResults;
+        std::optional<std::map<std::string, std::string>> markdownResults;
+        /// The evaluator's loop position, outermost first.
+        std::vector<std::int64_t> loopIndexPath;
+    };
+    RenderState renderState;
+
     /// Called by notePersistableChange(), on the changing thread.
     std::function<void()> onPersistableChange;
 
@@ -344,17 +353,17 @@ public:
     /// value's valueForPath; a responsive result resolved for the prefixes when given, as a ContextValue
     /// object), else through the parent with the whole path. Nothing for a path without a name.
     std::optional<Platform::AnyValue> valueForPath(std::string_view path, const std::optional<std::vector<std::string>>& prefixes = {}) const;
-    /// valueForPath without prefixes, for the evaluator's hot path: calls `visit(state, value)` with the
+    /// valueForPath without prefixes, for the evaluator's hot path: calls `visit(value)` once with the
     /// stored value the path names (a dictionary stands for itself; any other value answers every
     /// sub-path) or with null, under the read lock of the context that holds it, without copying.
     /// `visit` must not call back into this context chain.
-    void visitValueForPath(std::string_view path, void (*visit)(void* state, const ContextValue* value), void* state) const;
+    void visitValueForPath(std::string_view path, Platform::FunctionRef<void(const ContextValue*)> visit) const;
     void pushLoopIndex(std::int64_t index);
     /// Does nothing on an empty stack.
     void popLoopIndex();
     /// "" outside loops, else "__index__" and the indices joined by "__", outermost first.
     std::string currentLoopIndexSuffix() const;
-    bool isInsideLoop() const { return !loopIndexPath.empty(); }
+    bool isInsideLoop() const { return !renderState.loopIndexPath.empty(); }
     /// Prints the id, the parent, the values and the overrides as a table, then the parent's with the
     /// title followed by " - Parent".
     void prettyPrint(const std::string& title) const;

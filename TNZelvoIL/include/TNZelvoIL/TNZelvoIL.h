@@ -9,8 +9,10 @@ namespace TNZelvoIL {
 /// The library's shared configuration: where the host application deposits its Markdown parser and
 /// link processor for holders of the library to reach. The library only stores them.
 ///
-/// Inside namespace TNZelvoIL, this class hides the namespace's name: qualify the namespace's other
-/// types there as ::TNZelvoIL::Name.
+/// Inside namespace TNZelvoIL, this class hides the namespace's name, so it is declared only in this
+/// header (never in Forward.h) and no other header includes it. Headers that repeat a type of the
+/// namespace as a nested name (TNTemplate::Context) qualify it from the global scope, which holds
+/// whatever is included before them.
 class TNZelvoIL {
 public:
     /// Empty until the host assigns one.

@@ -3,6 +3,7 @@
 #include "TNZelvoIL/TNTemplateFeedback.h"
 
 #include <Platform/UUID.h>
+#include <TNSlate/TNSlate.h>
 
 namespace TNZelvoIL {
 
@@ -10,8 +11,8 @@ using Platform::AnyValue;
 
 Context::Context(Token)
     : id(Platform::UUID::random().uuidString())
-    , feedback(std::make_shared<TNTemplateFeedback>())
 {
+    renderState.feedback = std::make_shared<TNTemplateFeedback>();
 }
 
 Context::~Context() = default;
@@ -53,8 +54,8 @@ std::shared_ptr<Context> Context::copy(const Context& source)
         context->parentContext_ = source.parentContext_;
     });
     context->attributes = std::make_shared<Attributes>(source.attributes ? *source.attributes : Attributes());
-    context->pageContextData = source.pageContextData;
-    context->nodeContextData = source.nodeContextData;
+    context->renderState.pageContextData = source.renderState.pageContextData;
+    context->renderState.nodeContextData = source.renderState.nodeContextData;
     context->valueMapping = source.valueMapping;
     context->dataCollections_ = copiesOf(source.dataCollections());
     context->dataCollectionNames = source.dataCollectionNames;
@@ -72,8 +73,8 @@ std::shared_ptr<Context> Context::mergingAllParents(const Context& source)
         context->globalContainerOverrides_ = source.globalContainerOverrides_;
         context->responsiveValues_ = source.responsiveValues_;
     });
-    context->pageContextData = source.pageContextData;
-    context->nodeContextData = source.nodeContextData;
+    context->renderState.pageContextData = source.renderState.pageContextData;
+    context->renderState.nodeContextData = source.renderState.nodeContextData;
     context->valueMapping = source.valueMapping;
     auto top = source.getTopMostParentContext();
     context->dataCollections_ = copiesOf(top->dataCollections());
@@ -206,16 +207,16 @@ void Context::merge(Values& values) const
 
 void Context::setPageContextData(std::optional<PageContextData> data)
 {
-    pageContextData = std::move(data);
+    renderState.pageContextData = std::move(data);
 }
 
 void Context::setNodeContextData(std::optional<NodeContextData> data)
 {
-    nodeContextData = std::move(data);
-    if (!nodeContextData)
+    renderState.nodeContextData = std::move(data);
+    if (!renderState.nodeContextData)
         return;
     ContextValue::Dictionary node;
-    for (const auto& [key, value] : nodeContextData->node.jsDict()) {
+    for (const auto& [key, value] : renderState.nodeContextData->node.jsDict()) {
         if (const auto* contextValue = value.as<ContextValue>())
             node.emplace(key, *contextValue);
         else if (auto converted = ContextValue::converted(value, ContextValue::Conversion::plain, key))

@@ -87,20 +87,20 @@ void ContextAttributes::encode(Platform::Encoder& encoder) const
 
 std::string Context::elementId() const
 {
-    if (!nodeContextData) {
+    if (!renderState.nodeContextData) {
         std::string line = "Context " + id + ": elementId read without node data\n";
         std::fputs(line.c_str(), stdout);
         std::fflush(stdout);
         return {};
     }
-    return nodeContextData->node.id;
+    return renderState.nodeContextData->node.id;
 }
 
 std::string Context::tnMode() const
 {
-    if (pageContextData) {
-        auto mode = pageContextData->project.find("mode");
-        if (mode != pageContextData->project.end()) {
+    if (renderState.pageContextData) {
+        auto mode = renderState.pageContextData->project.find("mode");
+        if (mode != renderState.pageContextData->project.end()) {
             if (const auto* text = mode->second.as<std::string>())
                 return *text;
         }
@@ -115,9 +115,9 @@ std::optional<Context::Values> Context::tnElementWrapper() const
 
 std::optional<std::vector<std::string>> Context::getBreakpointNames() const
 {
-    if (!pageContextData)
+    if (!renderState.pageContextData)
         return std::nullopt;
-    return pageContextData->theme.breakpoints.names;
+    return renderState.pageContextData->theme.breakpoints.names;
 }
 
 namespace {

@@ -54,24 +54,24 @@ std::optional<AnyValue> Context::valueForPath(std::string_view path, const std::
 
 void Context::pushLoopIndex(std::int64_t index)
 {
-    loopIndexPath.push_back(index);
+    renderState.loopIndexPath.push_back(index);
 }
 
 void Context::popLoopIndex()
 {
-    if (!loopIndexPath.empty())
-        loopIndexPath.pop_back();
+    if (!renderState.loopIndexPath.empty())
+        renderState.loopIndexPath.pop_back();
 }
 
 std::string Context::currentLoopIndexSuffix() const
 {
-    if (loopIndexPath.empty())
+    if (renderState.loopIndexPath.empty())
         return {};
     std::string suffix = "__index__";
-    for (std::size_t i = 0; i < loopIndexPath.size(); ++i) {
+    for (std::size_t i = 0; i < renderState.loopIndexPath.size(); ++i) {
         if (i > 0)
             suffix += "__";
-        suffix += std::to_string(loopIndexPath[i]);
+        suffix += std::to_string(renderState.loopIndexPath[i]);
     }
     return suffix;
 }

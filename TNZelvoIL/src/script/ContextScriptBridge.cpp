@@ -150,9 +150,9 @@ AnyValue argument(std::span<const JavaScriptValue> arguments, std::size_t index)
 
 TNTemplateFeedback& feedbackOf(Context& context)
 {
-    if (!context.feedback)
-        context.feedback = TNTemplateFeedback::create();
-    return *context.feedback;
+    if (!context.renderState.feedback)
+        context.renderState.feedback = TNTemplateFeedback::create();
+    return *context.renderState.feedback;
 }
 
 }
@@ -236,9 +236,9 @@ void ContextScriptBridge::setProps(Context& context, const AnyValue& values)
 void ContextScriptBridge::includeAssets(Context& context, const AnyValue& names)
 {
     auto array = names.as<AnyValue::Array>();
-    if (!array || !context.nodeContextData)
+    if (!array || !context.renderState.nodeContextData)
         return;
-    auto& assets = feedbackOf(context).assets[context.nodeContextData->component.id];
+    auto& assets = feedbackOf(context).assets[context.renderState.nodeContextData->component.id];
     for (const AnyValue& name : *array) {
         if (auto text = name.as<std::string>())
             assets.insert(*text);
@@ -251,7 +251,7 @@ JavaScriptValue ContextScriptBridge::scriptObject(const std::shared_ptr<Context>
     // Page and node data read at every access: the host may attach them after the object was made.
     auto pageDictionary = [context](AnyValue::Dictionary PageContextData::*field) {
         return [context, field](JavaScriptContext& script) {
-            return toScript(script, context->pageContextData ? (*context->pageContextData).*field : AnyValue::Dictionary());
+            return toScript(script, context->renderState.pageContextData ? (*context->renderState.pageContextData).*field : AnyValue::Dictionary());
         };
     };
     std::vector<Property> properties {
@@ -261,25 +261,25 @@ JavaScriptValue ContextScriptBridge::scriptObject(const std::shared_ptr<Context>
         { "project", pageDictionary(&PageContextData::project) },
         { "theme",
             [context](JavaScriptContext& script) {
-                return toScript(script, context->pageContextData ? context->pageContextData->theme.jsDict() : AnyValue::Dictionary());
+                return toScript(script, context->renderState.pageContextData ? context->renderState.pageContextData->theme.jsDict() : AnyValue::Dictionary());
             } },
         { "collections", [context](JavaScriptContext& script) { return toScript(script, collections(*context)); } },
         { "resources", pageDictionary(&PageContextData::resources) },
         { "pages",
             [context](JavaScriptContext& script) {
                 AnyValue::Array pages;
-                if (context->pageContextData)
-                    pages.assign(context->pageContextData->pages.begin(), context->pageContextData->pages.end());
+                if (context->renderState.pageContextData)
+                    pages.assign(context->renderState.pageContextData->pages.begin(), context->renderState.pageContextData->pages.end());
                 return toScript(script, pages);
             } },
         { "page", pageDictionary(&PageContextData::page) },
         { "node",
             [context](JavaScriptContext& script) {
-                return toScript(script, context->nodeContextData ? context->nodeContextData->node.jsDict() : AnyValue::Dictionary());
+                return toScript(script, context->renderState.nodeContextData ? context->renderState.nodeContextData->node.jsDict() : AnyValue::Dictionary());
             } },
         { "component",
             [context](JavaScriptContext& script) {
-                return toScript(script, context->nodeContextData ? context->nodeContextData->component.jsDict() : AnyValue::Dictionary());
+                return toScript(script, context->renderState.nodeContextData ? context->renderState.nodeContextData->component.jsDict() : AnyValue::Dictionary());
             } },
         { "props", [context](JavaScriptContext& script) { return toScript(script, props(*context)); } },
         { "responsiveProps", [context](JavaScriptContext& script) { return toScript(script, responsiveProps(*context)); } },

@@ -165,7 +165,7 @@ void appendElementContainer(std::string& out, const std::string& identifier, con
     bool insideLoop = context.isInsideLoop();
     if (insideLoop && !title.empty()) {
         title += ' ';
-        appendDecimal(title, context.loopIndexPath.back() + 1);
+        appendDecimal(title, context.renderState.loopIndexPath.back() + 1);
     }
     out += "<TNElementContainer";
     appendAttribute(out, "containerId", contentKey);
@@ -174,7 +174,7 @@ void appendElementContainer(std::string& out, const std::string& identifier, con
         appendAttribute(out, "elementData", *data);
     out += "></TNElementContainer>";
     feedback.addDropzone(contentKey, std::move(title), horizontal, insideLoop ? std::optional<std::string>(identifier) : std::nullopt,
-        insideLoop ? std::optional<std::vector<std::int64_t>>(context.loopIndexPath) : std::nullopt);
+        insideLoop ? std::optional<std::vector<std::int64_t>>(context.renderState.loopIndexPath) : std::nullopt);
 }
 
 void appendAnchor(std::string& out, const ComponentArgs& arguments, Context& context, TNTemplateFeedback& feedback)
@@ -193,9 +193,9 @@ void appendAnchor(std::string& out, const ComponentArgs& arguments, Context& con
 void appendPreparedText(std::string& out, const std::string& contentKey, const ComponentArgs& arguments, Context& context,
     TNTemplateFeedback& feedback)
 {
-    if (context.slateResults) {
-        auto result = context.slateResults->find(contentKey);
-        if (result != context.slateResults->end()) {
+    if (context.renderState.slateResults) {
+        auto result = context.renderState.slateResults->find(contentKey);
+        if (result != context.renderState.slateResults->end()) {
             if (result->second.anchors)
                 feedback.anchors.insert(feedback.anchors.end(), result->second.anchors->begin(), result->second.anchors->end());
             if (result->second.html)
@@ -211,10 +211,10 @@ void appendPreparedText(std::string& out, const std::string& contentKey, const C
 
 void appendMarkdown(std::string& out, const std::string& contentKey, Context& context)
 {
-    if (!context.markdownResults)
+    if (!context.renderState.markdownResults)
         return;
-    auto result = context.markdownResults->find(contentKey);
-    if (result != context.markdownResults->end())
+    auto result = context.renderState.markdownResults->find(contentKey);
+    if (result != context.renderState.markdownResults->end())
         out += result->second;
 }
 

@@ -135,36 +135,30 @@ TNSegmentValue Evaluator::argValue(const std::string& name, std::optional<std::i
     if (index)
         indexedKey = keyFor(name, index);
     const std::string& key = index ? indexedKey : name;
-    struct Lookup {
-        TNTemplateFeedback& feedback;
-        std::optional<std::int64_t> maxSize;
-        bool found = false;
-        std::optional<TNSegmentValue> value;
-    } lookup { feedback_, maxSizeOf(attrs) };
+    std::optional<std::int64_t> maxSize = maxSizeOf(attrs);
+    bool stored = false;
+    std::optional<TNSegmentValue> value;
     // Read in place, under the holding context's lock: no copy of the stored value.
-    context.visitValueForPath(key, [](void* state, const ContextValue* stored) {
-        auto& lookup = *static_cast<Lookup*>(state);
-        if (!stored)
+    context.visitValueForPath(key, [&](const ContextValue* found) {
+        if (!found)
             return;
-        lookup.found = true;
+        stored = true;
         // A dictionary is a resource and stands for its path; one that renders to nothing is absent,
         // which reads as the empty text.
-        if (auto resource = stored->payload<ContextValue::Dictionary>()) {
+        if (auto resource = found->payload<ContextValue::Dictionary>()) {
             std::string path;
-            appendResource(path, *resource, lookup.maxSize, lookup.feedback);
-            lookup.value = TNSegmentValue(std::move(path));
+            appendResource(path, *resource, maxSize, feedback_);
+            value = TNSegmentValue(std::move(path));
         } else {
-            lookup.value = segmentValueOf(*stored);
+            value = segmentValueOf(*found);
         }
-    }, &lookup);
-    std::optional<Platform::AnyValue> found;
-    if (!lookup.found) {
-        found = context.value<std::optional<Platform::AnyValue>>(key);
+    });
+    if (!stored) {
+        std::optional<Platform::AnyValue> found = context.value<std::optional<Platform::AnyValue>>(key);
         if (!found && index)
             found = context.value<std::optional<Platform::AnyValue>>(name);
-        lookup.value = found ? segmentValueOf(std::move(*found)) : TNSegmentValue(std::string());
+        value = found ? segmentValueOf(std::move(*found)) : TNSegmentValue(std::string());
     }
-    std::optional<TNSegmentValue>& value = lookup.value;
     if (!value)
         return std::string();
     return inverse ? value->inverted() : std::move(*value);
@@ -188,9 +182,9 @@ TNSegmentValue Evaluator::operand(const Segments& segments, Context& context, in
 
 bool Evaluator::modeMatches(const Segment::Mode& mode, Context& context)
 {
-    if (!context.pageContextData)
+    if (!context.renderState.pageContextData)
         return false;
-    const auto& project = context.pageContextData->project;
+    const auto& project = context.renderState.pageContextData->project;
     auto entry = project.find("mode");
     if (entry == project.end())
         return false;
@@ -303,8 +297,8 @@ void Evaluator::renderPortal(const Segment::Portal& portal, Context& context, In
     std::optional<std::string> key;
     if (auto id = portal.args.find("id"); id != portal.args.end())
         key = id->second.stringValue();
-    else if (context.nodeContextData)
-        key = context.nodeContextData->component.id;
+    else if (context.renderState.nodeContextData)
+        key = context.renderState.nodeContextData->component.id;
     auto includeOnce = portal.args.find("includeOnce");
     if (key && includeOnce != portal.args.end() && includeOnce->second.boolValue())
         feedback_.setIncludeOncePortalContent(*key, portal.name, std::move(content));

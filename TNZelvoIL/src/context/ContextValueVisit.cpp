@@ -1,4 +1,4 @@
-// The evaluator's borrowed path read on the context (declared with the context's other path reads).
+// The evaluator's borrowed path read on the context.
 
 #include "TNZelvoIL/Context.h"
 
@@ -39,11 +39,11 @@ const ContextValue* walk(const ContextValue& start, std::string_view subPath)
 
 }
 
-void Context::visitValueForPath(std::string_view path, void (*visit)(void* state, const ContextValue* value), void* state) const
+void Context::visitValueForPath(std::string_view path, Platform::FunctionRef<void(const ContextValue*)> visit) const
 {
     std::size_t start = path.find_first_not_of('.');
     if (start == std::string_view::npos) {
-        visit(state, nullptr);
+        visit(nullptr);
         return;
     }
     std::size_t end = path.find('.', start);
@@ -60,14 +60,14 @@ void Context::visitValueForPath(std::string_view path, void (*visit)(void* state
             return;
         }
         // Overridden without a value: absent, and the parent is not asked.
-        visit(state, found == values_.end() ? nullptr : walk(found->second, subPath));
+        visit(found == values_.end() ? nullptr : walk(found->second, subPath));
     });
     if (local)
         return;
     if (parent)
-        parent->visitValueForPath(path, visit, state);
+        parent->visitValueForPath(path, visit);
     else
-        visit(state, nullptr);
+        visit(nullptr);
 }
 
 }
