@@ -9,6 +9,8 @@
 #include <Platform/Task.h>
 #include <Platform/TaskHandle.h>
 
+#include <TestSupport/LoopbackServer.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -246,4 +248,23 @@ TEST(TNResourceState, ImageSizeComesFromTheHeaderAndIsEmptiedWithTheContentInfo)
     auto file = folder.write("r.png", std::string(png.begin(), png.end()));
     remote->publishedURL = Platform::URL::fileURL(file);
     EXPECT_FALSE(remote->cgImageSourceRef()) << "a remote resource is loaded from the web only";
+}
+
+TEST(TNResourceState, ARemoteResourceLoadsItsPictureFromTheWeb)
+{
+    std::vector<std::uint8_t> pixels(30 * 20 * 4, 90);
+    Data png = Platform::Image(30, 20, pixels).pngData();
+    TestSupport::LoopbackServer server([&](const TestSupport::HTTPRequest& request) {
+        if (request.target == "/missing.png")
+            return TestSupport::HTTPReply::make(404, "not here", "text/plain");
+        return TestSupport::HTTPReply::make(200, std::string(png.begin(), png.end()), "image/png");
+    });
+    auto remote = named("r.png", SiteResourceKind::remoteResource);
+    remote->publishedURL = Platform::URL::parse(server.url("/r.png"));
+    remote->ensureImageSizeLoaded();
+    EXPECT_EQ(remote->cgImageSize(), (Platform::Size { 30, 20 }));
+
+    auto missing = named("m.png", SiteResourceKind::remoteResource);
+    missing->publishedURL = Platform::URL::parse(server.url("/missing.png"));
+    EXPECT_FALSE(missing->cgImageSourceRef()) << "an error status gives no picture";
 }
