@@ -63,7 +63,11 @@ struct Outcome {
     std::optional<TNTailwind::TailwindResult> result;
     std::exception_ptr error;
 
-    std::optional<std::string> output() const { return result ? result->output : std::nullopt; }
+    const std::optional<std::string>& output() const
+    {
+        static const std::optional<std::string> none;
+        return result ? result->output : none;
+    }
     /// The text of a failedToProcess error; absent for any other outcome.
     std::optional<std::string> failure() const
     {

@@ -1,0 +1,87 @@
+// Bundles the two Tailwind processor scripts into classic scripts (no modules, timers or Node built-ins)
+// and writes the version file of the bundled Tailwind 4:
+//   node build.mjs <output folder>
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const output = process.argv[2] && path.resolve(process.argv[2]);
+if (!output) {
+  console.error('usage: node build.mjs <output folder>');
+  process.exit(2);
+}
+const v3 = path.join(here, '..', 'tailwind-v3');
+const v4 = path.join(here, '..', 'tailwind-v4');
+for (const folder of [v3, v4]) {
+  if (!existsSync(path.join(folder, 'node_modules', 'tailwindcss'))) {
+    console.error(`${folder}/node_modules is missing: run scripts/setup first`);
+    process.exit(1);
+  }
+}
+const { build } = createRequire(path.join(v3, 'package.json'))('esbuild');
+mkdirSync(output, { recursive: true });
+const shims = path.join(here, 'src', 'shims');
+
+// Node built-ins and modules that only serve files and configuration files: each gets a stand-in.
+function shimPlugin(nodeModules) {
+  const replaced = {
+    fs: 'fs.js', 'fs/promises': 'empty.js', path: null, url: 'url.js', os: 'os.js', crypto: 'crypto.js',
+    'fast-glob': 'fast-glob.js', micromatch: 'unavailable.js', sucrase: 'unavailable.js', jiti: 'jiti.js',
+    'jiti/dist/babel.js': 'unavailable.js',
+  };
+  const builtins = new Set(['stream', 'events', 'util', 'assert', 'module', 'process', 'tty', 'v8', 'perf_hooks', 'vm', 'child_process', 'worker_threads', 'http', 'https', 'zlib', 'buffer', 'readline', 'net']);
+  return {
+    name: 'zelvo-shims',
+    setup(build) {
+      build.onResolve({ filter: /.*/ }, (args) => {
+        const name = args.path.replace(/^node:/, '');
+        if (name === 'path') return { path: path.join(nodeModules, 'path-browserify', 'index.js') };
+        if (name in replaced) return { path: path.join(shims, replaced[name]) };
+        if (name.startsWith('jiti/')) return { path: path.join(shims, 'jiti.js') };
+        if (builtins.has(name)) return { path: path.join(shims, 'empty.js') };
+        // The browser build of object-hash makes every warm call several times slower.
+        if (name === 'object-hash') return { path: path.join(nodeModules, 'object-hash', 'index.js') };
+        return undefined;
+      });
+      // Packages imported by the sources here come from the version's own folder, never from a
+      // node_modules further up.
+      build.onResolve({ filter: /^[^./]/ }, async (args) => {
+        if (args.pluginData === 'own' || !args.importer.startsWith(path.join(here, 'src'))) return undefined;
+        return build.resolve(args.path, { kind: args.kind, resolveDir: path.dirname(nodeModules), pluginData: 'own' });
+      });
+    },
+  };
+}
+
+const common = {
+  bundle: true,
+  format: 'iife',
+  platform: 'browser',
+  target: 'es2020',
+  legalComments: 'none',
+  logLevel: 'warning',
+  loader: { '.css': 'text' },
+  define: { __dirname: '"/"', __filename: '"/index.js"', 'process.env.NODE_ENV': '"production"' },
+  inject: [path.join(shims, 'process.js')],
+};
+
+await build({
+  ...common,
+  absWorkingDir: v3,
+  nodePaths: [path.join(v3, 'node_modules')],
+  entryPoints: [path.join(here, 'src', 'processor-v3.js')],
+  outfile: path.join(output, 'tailwind-processor.js'),
+  plugins: [shimPlugin(path.join(v3, 'node_modules'))],
+});
+await build({
+  ...common,
+  absWorkingDir: v4,
+  nodePaths: [path.join(v4, 'node_modules')],
+  entryPoints: [path.join(here, 'src', 'processor-v4.js')],
+  outfile: path.join(output, 'tailwind-processor-v4.js'),
+  plugins: [shimPlugin(path.join(v4, 'node_modules'))],
+});
+const version = JSON.parse(readFileSync(path.join(v4, 'node_modules', 'tailwindcss', 'package.json'), 'utf8')).version;
+writeFileSync(path.join(output, 'tailwind-v4-version.json'), JSON.stringify({ version }) + '\n');

@@ -1,0 +1,195 @@
+// The real processor scripts in the engine, compared byte for byte with the official command-line tools.
+#include "support/EngineFixture.h"
+#include "support/TailwindCLI.h"
+
+#include <TNTailwind/TailwindResources.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+using TNTailwind::TailwindVersion;
+using TailwindTests::CLIRequest;
+using TailwindTests::Outcome;
+
+namespace {
+
+std::shared_ptr<TNTailwind::TailwindPool> realPool(int contexts = 1)
+{
+    TNTailwind::TailwindPool::Settings settings;
+    settings.contextCount = contexts;
+    return TNTailwind::TailwindPool::make(settings);
+}
+
+Outcome process(TNTailwind::TailwindPool& pool, const CLIRequest& request, TailwindVersion version)
+{
+    return Platform::syncWait([](TNTailwind::TailwindPool& pool, CLIRequest request, TailwindVersion version) -> Platform::Task<Outcome> {
+        Outcome outcome;
+        try {
+            outcome.result = co_await TNTailwind::process(request.config, request.screens, request.content, version, pool);
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        co_return outcome;
+    }(pool, request, version));
+}
+
+std::string readFile(const std::filesystem::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+const TNTailwind::TailwindScreens noScreens;
+const TNTailwind::TailwindScreens twoScreens { { "md", { { "screenMinWidth", "768" }, { "containerMaxWidth", "720px" } } },
+    { "lg", { { "screenMinWidth", "1024" }, { "containerMaxWidth", "960px" } } } };
+
+struct Configuration {
+    const char* description;
+    std::string config;
+    TNTailwind::TailwindScreens screens;
+};
+
+const std::string typographyBlock = R"({"DEFAULT":"","article":{"css":{":not(blockquote) > p":{"@apply leading-[1.5] tracking-[0.05rem] font-[600.0]":{},"a":{"@apply underline":{},"&:hover":{"@apply no-underline":{}}}}}},"content":{"css":{"h1":{"@apply leading-[1.0]":{},"a":{"@apply no-underline":{},"&:hover":{"@apply no-underline":{}},"&:visited":{"@apply no-underline":{}}}},"ul":{"@apply list-disc list-inside":{}},"li":{"@apply mt-2 mb-2":{}}}}})";
+
+std::vector<Configuration> configurations()
+{
+    return {
+        { "empty theme", R"j({"theme":{"extend":{}}})j", noScreens },
+        { "brand shades and md", R"j({"theme":{"screens":{"md":"768px"},"extend":{"colors":{"brand":{"DEFAULT":"#445566","500":"#112233"}}}}})j", noScreens },
+        { "dark mode class", R"j({"theme":{"extend":{"colors":{"brand":"#112233"}}},"darkMode":"class"})j", noScreens },
+        { "hover on touch", R"j({"theme":{"extend":{}},"darkMode":"class","legacyV3HoverOnTouch":true})j", noScreens },
+        { "typography", R"j({"theme":{"extend":{"typography":)j" + typographyBlock + "}}}", noScreens },
+        { "shadows", R"j({"theme":{"extend":{"boxShadow":{"card":"0 1px 2px rgb(0 0 0 \/ 0.05)"},"dropShadow":{"glow":["0 0 2px #fff","0 0 4px #000"]},"textShadow":{"soft":"0 1px 2px rgb(0 0 0 \/ 0.2)","DEFAULT":"0 1px 1px #000"}}}})j", noScreens },
+        { "whole-pixel spacing", R"j({"theme":{"extend":{"spacing":{"18":"4.5rem","gutter":"24px","px3":"3px"}}}})j", noScreens },
+        { "list styles", R"j({"theme":{"listStyleType":{"none":"none","disc":"disc","decimal":"decimal","circle":"circle","square":"square","decimal-leading-zero":"decimal-leading-zero","lower-alpha":"lower-alpha","upper-alpha":"upper-alpha","lower-roman":"lower-roman","upper-roman":"upper-roman"},"extend":{}}})j", noScreens },
+        { "two screens with containers", R"j({"theme":{"screens":{"md":"768px","lg":"1024px"},"extend":{}}})j", twoScreens },
+    };
+}
+
+std::vector<std::string> featurePages()
+{
+    return {
+        R"(<div class="dark:bg-brand-500 dark:text-white md:p-4 hover:underline container mx-auto">dark and screens</div>)",
+        R"(<p class="w-[37px] bg-[#abcdef] text-[13px] grid-cols-[1fr_2fr] p-18 m-gutter mt-px3 before:content-['x']">arbitrary</p>)",
+        R"(<article class="prose prose-article prose-content"><p>Text <a href="#">link</a></p><h1>Head <a href="#">l</a></h1><ul><li>i</li></ul></article>)",
+        R"(<ul class="list-disc list-inside list-decimal-leading-zero list-upper-roman list-none"><li>a</li></ul>)",
+        R"(<div class="shadow-card shadow-sm drop-shadow-glow text-shadow-soft text-shadow text-shadow-[0_1px_2px_red]">shadows</div>)",
+        "<script>const t = `${a} </script>`; let s = '${b}';</script><div class=\"p-[3px] `m-2` ${x}\">script text</div>",
+    };
+}
+
+std::vector<std::string> corpusPages()
+{
+    std::vector<std::string> pages;
+    for (const auto& entry : std::filesystem::directory_iterator(ZELVO_SOURCE_DIR "/TNZelvoILTranspiler/tests/corpus")) {
+        if (std::filesystem::exists(entry.path() / "output.html"))
+            pages.push_back(readFile(entry.path() / "output.html"));
+    }
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+// The pages of one configuration run in turn on one context; each must give what the tool gives for that
+// page alone.
+void expectSameAsTheTool(TailwindVersion version)
+{
+    std::vector<CLIRequest> requests;
+    std::vector<std::string> descriptions;
+    for (const Configuration& configuration : configurations()) {
+        for (const std::string& page : featurePages()) {
+            requests.push_back({ configuration.config, configuration.screens, page });
+            descriptions.push_back(std::string(configuration.description) + " / " + page.substr(0, 60));
+        }
+    }
+    for (const std::string& page : corpusPages()) {
+        requests.push_back({ configurations()[1].config, noScreens, page });
+        descriptions.push_back("corpus page / " + page.substr(0, 60));
+    }
+    // The tool reads the configuration the script receives: for version 4 the text with its keys sorted.
+    std::vector<CLIRequest> toolRequests = requests;
+    for (CLIRequest& request : toolRequests)
+        request.config = TNTailwind::prepare(request.config, version).config;
+    std::vector<std::string> expected = TailwindTests::cliCSS(version, toolRequests);
+    auto pool = realPool();
+    for (std::size_t index = 0; index < requests.size(); ++index) {
+        Outcome outcome = process(*pool, requests[index], version);
+        ASSERT_TRUE(outcome.output()) << descriptions[index] << ": " << outcome.failure().value_or("");
+        const std::string& css = *outcome.output();
+        if (css == expected[index])
+            continue;
+        std::size_t at = std::mismatch(css.begin(), css.end(), expected[index].begin(), expected[index].end()).first - css.begin();
+        ADD_FAILURE() << descriptions[index] << ": differs from the tool's CSS at byte " << at << ": engine \""
+                      << css.substr(at > 80 ? at - 80 : 0, 240) << "\" tool \"" << expected[index].substr(at > 80 ? at - 80 : 0, 240) << "\"";
+    }
+}
+
+}
+
+TEST(TailwindScripts, Version3GivesTheToolsCSSPageByPage)
+{
+    expectSameAsTheTool(TailwindVersion::v3);
+}
+
+TEST(TailwindScripts, Version4GivesTheToolsCSSPageByPage)
+{
+    expectSameAsTheTool(TailwindVersion::v4);
+}
+
+TEST(TailwindScripts, BrandShadesAndScreens)
+{
+    auto pool = realPool();
+    for (TailwindVersion version : { TailwindVersion::v3, TailwindVersion::v4 }) {
+        Outcome outcome = process(*pool, { configurations()[1].config, noScreens, R"(<div class="bg-brand-500 md:p-4">)" }, version);
+        ASSERT_TRUE(outcome.output()) << outcome.failure().value_or("");
+        const std::string css = *outcome.output();
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(css, match, std::regex(R"(\.bg-brand-500 \{[^}]*\})"))) << css;
+        const std::string rule = match.str();
+        EXPECT_TRUE(rule.find("rgb(17 34 51") != std::string::npos || rule.find("#112233") != std::string::npos) << rule;
+        std::size_t media = css.find("@media (min-width: 768px)");
+        if (media == std::string::npos)
+            media = css.find("@media (width >= 768px)");
+        ASSERT_NE(media, std::string::npos) << css;
+        EXPECT_NE(css.find(".md\\:p-4", media), std::string::npos);
+    }
+}
+
+TEST(TailwindScripts, TypographyBlocksApplyTheirClasses)
+{
+    auto pool = realPool();
+    for (TailwindVersion version : { TailwindVersion::v3, TailwindVersion::v4 }) {
+        Outcome outcome = process(*pool, { configurations()[4].config, noScreens, R"(<article class="prose prose-article prose-content">)" }, version);
+        ASSERT_TRUE(outcome.output()) << outcome.failure().value_or("");
+        const std::string css = *outcome.output();
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(css, match, std::regex(R"(\.prose-article :where\(:not\(blockquote\) > p\)[^{]*\{[^}]*\})"))) << css.substr(0, 2000);
+        const std::string rule = match.str();
+        EXPECT_NE(rule.find("line-height: 1.5"), std::string::npos) << rule;
+        EXPECT_NE(rule.find("letter-spacing: 0.05rem"), std::string::npos) << rule;
+        EXPECT_NE(rule.find("font-weight: 600"), std::string::npos) << rule;
+        EXPECT_TRUE(std::regex_search(css, std::regex(R"(\.prose-content :where\(h1\)[^{]*\{[^}]*line-height: 1(\.0)?;)"))) << "leading-[1.0]";
+        EXPECT_TRUE(std::regex_search(css, std::regex(R"(\.prose-content :where\(h1\)[^{]*a[^{]*\{[^}]*text-decoration-line: none;)"))) << "no-underline links";
+    }
+}
+
+TEST(TailwindScripts, AFailedApplyLeavesTheContextServing)
+{
+    auto pool = realPool();
+    for (TailwindVersion version : { TailwindVersion::v3, TailwindVersion::v4 }) {
+        const std::string broken = R"({"theme":{"extend":{"typography":{"DEFAULT":"","x":{"css":{"p":{"@apply not-a-class-anywhere":{}}}}}}}})";
+        Outcome failed = process(*pool, { broken, noScreens, R"(<div class="prose-x">)" }, version);
+        ASSERT_TRUE(failed.failure()) << TNTailwind::rawValue(version);
+        EXPECT_NE(failed.failure()->find("not-a-class-anywhere"), std::string::npos) << *failed.failure();
+        Outcome next = process(*pool, { R"({"theme":{"extend":{}}})", noScreens, R"(<div class="p-4">)" }, version);
+        ASSERT_TRUE(next.output()) << next.failure().value_or("");
+        EXPECT_NE(next.output()->find(".p-4"), std::string::npos);
+    }
+}
+
+TEST(TailwindScripts, TheVersionFileNamesTheBundledRelease)
+{
+    std::string package = readFile(ZELVO_SOURCE_DIR "/TNTailwind/scripts/tailwind-v4/node_modules/tailwindcss/package.json");
+    EXPECT_EQ(TNTailwind::Tailwind::v4Version(), Platform::parseJSON(package).at("version").get<std::string>());
+}
