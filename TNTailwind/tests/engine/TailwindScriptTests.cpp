@@ -2,11 +2,14 @@
 #include "support/EngineFixture.h"
 #include "support/TailwindCLI.h"
 
+#include <TNTailwind/TailwindRequest.h>
 #include <TNTailwind/TailwindResources.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <condition_variable>
+#include <mutex>
 #include <regex>
 
 using TNTailwind::TailwindVersion;
@@ -192,4 +195,42 @@ TEST(TailwindScripts, TheVersionFileNamesTheBundledRelease)
 {
     std::string package = readFile(ZELVO_SOURCE_DIR "/TNTailwind/scripts/tailwind-v4/node_modules/tailwindcss/package.json");
     EXPECT_EQ(TNTailwind::Tailwind::v4Version(), Platform::parseJSON(package).at("version").get<std::string>());
+}
+
+TEST(TailwindScripts, TheFullConfigurationIsPlainJSON)
+{
+    auto pool = realPool();
+    std::shared_ptr<TNTailwind::TailwindJS> context = Platform::syncWait(pool->acquire(TailwindVersion::v3));
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<std::pair<std::optional<std::string>, std::optional<std::string>>> answer;
+    auto request = std::make_shared<TNTailwind::TailwindRequest>(R"({"theme":{"extend":{"colors":{"brand":"#112233"}}},"darkMode":"class"})", "", "", "", true,
+        TNTailwind::TailwindScreens {}, [&](std::optional<std::string> output, std::optional<std::string> error) {
+            std::lock_guard lock(mutex);
+            answer.emplace(std::move(output), std::move(error));
+            changed.notify_all();
+        });
+    context->process(request);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return answer.has_value(); }));
+    }
+    pool->checkIn(context);
+    ASSERT_TRUE(answer->first) << answer->second.value_or("");
+    Platform::JSON config = Platform::parseJSON(*answer->first);
+    ASSERT_TRUE(config.contains("theme"));
+    EXPECT_EQ(config.value("darkMode", ""), "class");
+    const Platform::JSON& colors = config["theme"].at("colors");
+    EXPECT_EQ(colors.at("brand"), "#112233");
+    for (const char* deprecated : { "lightBlue", "warmGray", "trueGray", "coolGray", "blueGray" })
+        EXPECT_FALSE(colors.contains(deprecated)) << deprecated;
+    for (const auto& [name, color] : colors.items()) {
+        ASSERT_TRUE(color.is_string() || color.is_object()) << name;
+        if (color.is_object())
+            for (const auto& [shade, value] : color.items())
+                EXPECT_TRUE(value.is_string()) << name << "." << shade;
+    }
+    for (const char* step : { "0", "0.5", "px" })
+        EXPECT_TRUE(config["theme"].at("spacing").contains(step)) << step;
+    EXPECT_EQ(answer->first->find("null"), std::string::npos) << "no null anywhere";
 }
