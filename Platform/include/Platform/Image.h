@@ -26,7 +26,18 @@ public:
 
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
-    Size size() const { return { double(width_), double(height_) }; }
+    /// The size in points: the pixel size unless `withSize` set another.
+    Size size() const { return pointSize_ ? *pointSize_ : Size { double(width_), double(height_) }; }
+    /// A copy drawn at `points` (the pixels are not touched).
+    Image withSize(Size points) const
+    {
+        Image copy = *this;
+        copy.pointSize_ = points;
+        return copy;
+    }
+    /// A template picture is a shape: its colours are ignored and it is drawn in the colour of its place.
+    bool isTemplate() const { return isTemplate_; }
+    void setTemplate(bool isTemplate) { isTemplate_ = isTemplate; }
     bool isEmpty() const { return width_ == 0 || height_ == 0; }
     /// width x height x 4 bytes.
     const std::vector<std::uint8_t>& rgba() const;
@@ -40,6 +51,8 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
+    std::optional<Size> pointSize_;
+    bool isTemplate_ = false;
     std::shared_ptr<const std::vector<std::uint8_t>> pixels_;
 };
 
