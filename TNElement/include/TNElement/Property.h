@@ -150,6 +150,16 @@ public:
     {
         return computeValues(kind, context, breakpointNames, mode, valueFor);
     }
+
+    /// The computation through the process-wide result cache (TNElement/PropertyComputeCache.h): with the
+    /// cache on and a cacheable kind, the stored result for (kind, breakpoints, raw, schema), computed and
+    /// stored on a miss; otherwise computed and timed. Never throws.
+    std::shared_ptr<const PropertyCompute::ComputeResult> cachedCompute(const TNZelvoIL::Context& context,
+        const std::optional<std::vector<std::string>>& breakpointNames, TNZelvoExtensions::TNExportMode mode,
+        const PropertyCompute::ValueFor& valueFor, PropertyCompute::CacheUse cache) const;
+    /// The stored result for these arguments, or null; never computes, counts no miss.
+    std::shared_ptr<const PropertyCompute::ComputeResult> cachedComputeResult(const TNZelvoIL::Context& context,
+        const std::optional<std::vector<std::string>>& breakpointNames) const;
 };
 
 /// The text of a kind ("info" for Kind::info).

@@ -29,6 +29,9 @@ namespace TNElement::PropertyCompute {
 /// The host's resolver of links, resources and theme item ids; nothing when it has no answer.
 using ValueFor = std::function<std::optional<Platform::AnyValue>(const ComputedContextValue&)>;
 
+/// Whether a computation goes through the result cache.
+enum class CacheUse { on, off };
+
 /// The parameters of one property's computation. Borrowed: valid for the duration of the call.
 struct Params {
     const TNZelvoIL::Context& context;

@@ -2,6 +2,9 @@
 
 #include "property/PropertyCoding.h"
 
+#include "TNElement/PropertyComputeCache.h"
+#include "compute/CacheInternals.h"
+
 namespace TNElement {
 
 namespace {
@@ -145,7 +148,13 @@ PropertyCompute::ComputeResult Property::computeValues(Kind kind, const TNZelvoI
     const PropertyCompute::ValueFor& valueFor) const
 {
     using namespace PropertyCompute;
-    const Params params { context, breakpointNames, mode, valueFor, format, responsive, propertyName };
+    // Diagnostics first: they only report, and cost one atomic read each while unset.
+    if (auto hook = PropertyCompute::detail::hooks().recordFingerprint.get())
+        (*hook)(kindText(kind), rawValueHash(*this, context));
+    std::optional<ValueFor> traced;
+    if (PropertyCompute::detail::hooks().recordValueFor.get())
+        traced = tracedValueFor(valueFor);
+    const Params params { context, breakpointNames, mode, traced ? *traced : valueFor, format, responsive, propertyName };
     switch (kind) {
     case Kind::buttons:
         return buttons ? computeButtonsValues(buttons->buttons, params) : ComputeResult {};
@@ -191,6 +200,24 @@ PropertyCompute::ComputeResult Property::computeValues(Kind kind, const TNZelvoI
         return themeBorderRadius ? computeThemeBorderRadiusClasses(themeBorderRadius->propertyName, params) : ComputeResult {};
     }
     return {};
+}
+
+std::shared_ptr<const PropertyCompute::ComputeResult> Property::cachedCompute(const TNZelvoIL::Context& context,
+    const std::optional<std::vector<std::string>>& breakpointNames, TNZelvoExtensions::TNExportMode mode,
+    const PropertyCompute::ValueFor& valueFor, PropertyCompute::CacheUse cache) const
+{
+    return PropertyCompute::detail::lookupOrComputeWith(
+        kindText(kind), breakpointNames, [&] { return PropertyCompute::rawValueHash(*this, context); },
+        [&] { return PropertyCompute::schemaCacheHash(PropertyCompute::schemaFingerprint(*this), context); }, cache,
+        [&] { return computeValues(context, breakpointNames, mode, valueFor); });
+}
+
+std::shared_ptr<const PropertyCompute::ComputeResult> Property::cachedComputeResult(const TNZelvoIL::Context& context,
+    const std::optional<std::vector<std::string>>& breakpointNames) const
+{
+    return PropertyCompute::detail::existingCachedResultWith(
+        kindText(kind), breakpointNames, [&] { return PropertyCompute::rawValueHash(*this, context); },
+        [&] { return PropertyCompute::schemaCacheHash(PropertyCompute::schemaFingerprint(*this), context); });
 }
 
 }

@@ -144,7 +144,6 @@ public:
     std::atomic<bool> bypassAccessQueue { false };
     /// True after a deferred decoding until a fully decoded twin hands over its values.
     std::atomic<bool> valuesAreDeferred { false };
-    std::map<std::string, std::uint64_t> valueHashes;
     /// The editor attributes; none while the context is linked to a parent.
     std::shared_ptr<Attributes> attributes;
     std::optional<TNZelvoExtensions::TNValueMappings> valueMapping;
@@ -353,6 +352,20 @@ public:
     /// value's valueForPath; a responsive result resolved for the prefixes when given, as a ContextValue
     /// object), else through the parent with the whole path. Nothing for a path without a name.
     std::optional<Platform::AnyValue> valueForPath(std::string_view path, const std::optional<std::vector<std::string>>& prefixes = {}) const;
+    /// Calls `visit(value, storedHash)` for the value stored under `key` at each level of the chain that
+    /// holds one, nearest first, under that level's read lock and without copying; `storedHash` is that
+    /// level's stored value hash for the key, or null. `visit` must not call back into the chain.
+    void visitValueChain(const std::string& key, Platform::FunctionRef<void(const ContextValue& value, const std::uint64_t* storedHash)> visit) const;
+
+    // Value hashes: a table from own value name to a hash of that value's content, made by the compute
+    // cache. Every write of an own value drops the stored hash of its name; a bulk replacement drops the
+    // table, so a stored hash always describes the value stored beside it.
+
+    /// Replaces the table with `hash` of every own value, computed under the write lock.
+    void storeValueHashes(Platform::FunctionRef<std::uint64_t(const ContextValue& value)> hash);
+    /// A copy of the table.
+    std::map<std::string, std::uint64_t> valueHashes() const;
+
     /// valueForPath without prefixes, for the evaluator's hot path: calls `visit(value)` once with the
     /// stored value the path names (a dictionary stands for itself; any other value answers every
     /// sub-path) or with null, under the read lock of the context that holds it, without copying.
@@ -440,6 +453,7 @@ private:
 
     // Guarded by accessQueue_.
     Values values_;
+    std::map<std::string, std::uint64_t> valueHashes_;
     Values responsiveValues_;
     std::set<std::string> globalPropertyOverrides_;
     std::set<std::string> globalContainerOverrides_;

@@ -209,6 +209,7 @@ void Context::updateValue(std::optional<ContextValue> value, const std::string& 
             changed = !value || !(stored->second == *value);
         if (!changed)
             return;
+        valueHashes_.erase(key);
         if (!value)
             values_.erase(stored);
         else if (stored != values_.end())
@@ -256,5 +257,39 @@ template void Context::setValue(const std::string&, TNThemeBorderWidthValue);
 template void Context::setValue(const std::string&, TNThemeBorderRadiusValue);
 template void Context::setValue(const std::string&, ResponsiveContextValue);
 template void Context::setValue(const std::string&, std::optional<AnyValue>);
+
+}
+
+namespace TNZelvoIL {
+
+void Context::visitValueChain(const std::string& key, Platform::FunctionRef<void(const ContextValue& value, const std::uint64_t* storedHash)> visit) const
+{
+    // Child before parent, the parent's read inside the child's, like every fallback read.
+    runOnAccessQueue([&] {
+        if (auto found = values_.find(key); found != values_.end()) {
+            auto hash = valueHashes_.find(key);
+            visit(found->second, hash == valueHashes_.end() ? nullptr : &hash->second);
+        }
+        if (auto parent = parentContext_.lock())
+            parent->visitValueChain(key, visit);
+        return 0;
+    });
+}
+
+void Context::storeValueHashes(Platform::FunctionRef<std::uint64_t(const ContextValue& value)> hash)
+{
+    // Hashed under the write lock: a hash made from a copy could be stored after a write it no longer
+    // describes.
+    accessQueue_.write([&] {
+        valueHashes_.clear();
+        for (const auto& [name, value] : values_)
+            valueHashes_.emplace_hint(valueHashes_.end(), name, hash(value));
+    });
+}
+
+std::map<std::string, std::uint64_t> Context::valueHashes() const
+{
+    return accessQueue_.read([&] { return valueHashes_; });
+}
 
 }

@@ -74,7 +74,10 @@ void Context::linkToContext(const std::shared_ptr<Context>& context)
         setParentContext(context); // refuses with its line
         return;
     }
-    accessQueue_.write([&] { values_.clear(); });
+    accessQueue_.write([&] {
+        values_.clear();
+        valueHashes_.clear();
+    });
     attributes = nullptr;
     setDataCollections({});
     setParentContext(context);
@@ -99,6 +102,7 @@ void Context::unlinkFromParentContext()
         globalContainerOverrides_.clear();
         parentContext_.reset();
         values_ = std::move(effective);
+        valueHashes_.clear();
     });
     subscribeToParent(nullptr);
     notePersistableChange();
@@ -131,6 +135,7 @@ void Context::toggleOverriddenProperty(const std::string& key)
         auto parent = parentContext_.lock();
         if (!parent)
             return;
+        valueHashes_.erase(key);
         if (globalPropertyOverrides_.erase(key)) {
             values_.erase(key);
             change = OverrideChange { key, false };
@@ -158,6 +163,7 @@ void Context::overrideProperty(const std::string& key)
         if (!parent)
             return;
         globalPropertyOverrides_.insert(key);
+        valueHashes_.erase(key);
         if (auto value = parent->getTopMostParentContext()->ownValue(key))
             values_.insert_or_assign(key, std::move(*value));
         overridden = true;
@@ -173,6 +179,7 @@ void Context::clearOverriddenProperty(const std::string& key)
     accessQueue_.write([&] {
         globalPropertyOverrides_.erase(key);
         values_.erase(key);
+        valueHashes_.erase(key);
     });
     changedValueSubject_.send(ValueChange { key, std::nullopt });
     globalPropertyOverrideChanged.send(OverrideChange { key, false });

@@ -9,6 +9,7 @@ void Context::dangerouslyUpdateValue(std::optional<ContextValue> value, const st
     auto stored = values_.find(key);
     bool changed = stored == values_.end() ? value.has_value() : !value || !(stored->second == *value);
     if (changed) {
+        valueHashes_.erase(key);
         if (!value)
             values_.erase(stored);
         else
@@ -21,6 +22,7 @@ void Context::dangerouslyUpdateValue(std::optional<ContextValue> value, const st
 void Context::dangerouslyReplaceAllValues(Values values)
 {
     values_ = std::move(values);
+    valueHashes_.clear();
     notePersistableChange();
 }
 
@@ -38,8 +40,10 @@ void Context::quicklyUpdateValues(const AnyValue::Dictionary& values)
             converted.insert_or_assign(key, std::move(*contextValue));
     }
     accessQueue_.write([&] {
-        for (auto& [key, value] : converted)
+        for (auto& [key, value] : converted) {
+            valueHashes_.erase(key);
             values_.insert_or_assign(key, std::move(value));
+        }
     });
     notePersistableChange();
 }
@@ -51,8 +55,10 @@ Context& Context::setDefaults(const Values& defaults)
         if (!parentContext_.expired())
             return; // a context with a parent takes no defaults
         for (const auto& entry : defaults) {
-            if (values_.emplace(entry.first, entry.second).second)
+            if (values_.emplace(entry.first, entry.second).second) {
+                valueHashes_.erase(entry.first);
                 written.push_back(&entry);
+            }
         }
     });
     for (const auto* entry : written) {
