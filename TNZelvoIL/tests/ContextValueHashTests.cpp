@@ -68,3 +68,22 @@ TEST(ContextValueHashes, VisitsEveryLevelNearestFirstWithItsOwnHash)
     child->visitValueChain("missing", visit);
     EXPECT_TRUE(visit.levels.empty());
 }
+
+TEST(ContextValueHashes, TheChainStampChangesWithEveryWriteAtAnyLevel)
+{
+    auto parent = Context::make(Context::Values { { "a", ContextValue::string("x") } });
+    auto child = Context::make();
+    child->setParentContext(parent);
+    auto stamp = child->chainValuesGeneration();
+    EXPECT_EQ(child->chainValuesGeneration(), stamp);
+    (void)child->value<std::string>("a");
+    EXPECT_EQ(child->chainValuesGeneration(), stamp) << "reads leave it";
+    parent->setValue<std::string>("a", "y");
+    EXPECT_NE(child->chainValuesGeneration(), stamp);
+    stamp = child->chainValuesGeneration();
+    child->setParentContext(nullptr);
+    EXPECT_NE(child->chainValuesGeneration(), stamp);
+    stamp = child->chainValuesGeneration();
+    child->dangerouslyReplaceAllValues({});
+    EXPECT_NE(child->chainValuesGeneration(), stamp);
+}

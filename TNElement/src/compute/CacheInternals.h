@@ -72,9 +72,11 @@ ComputeResult timedWith(std::string_view kind, Body&& body)
     }
 }
 
-template <typename Raw, typename Schema, typename Compute>
+/// `unchanged` answers, after a miss is computed, whether what the key was hashed from is still what the
+/// computation read; a result made while its values changed is returned but not stored.
+template <typename Raw, typename Schema, typename Compute, typename Unchanged>
 std::shared_ptr<const ComputeResult> lookupOrComputeWith(std::string_view kind, const std::optional<std::vector<std::string>>& breakpoints,
-    Raw&& raw, Schema&& schema, CacheUse use, Compute&& compute)
+    Raw&& raw, Schema&& schema, CacheUse use, Compute&& compute, Unchanged&& unchanged)
 {
     auto lookupHook = hooks().recordCacheLookup.get();
     auto partsHook = hooks().recordCacheHitParts.get();
@@ -96,7 +98,8 @@ std::shared_ptr<const ComputeResult> lookupOrComputeWith(std::string_view kind, 
             return hit;
         }
         result = std::make_shared<const ComputeResult>(compute());
-        Cache::set(key, result);
+        if (unchanged())
+            Cache::set(key, result);
     } else {
         result = std::make_shared<const ComputeResult>(timedWith(kind, compute));
     }

@@ -224,7 +224,7 @@ std::shared_ptr<const ComputeResult> lookupOrCompute(std::string_view kind, cons
     const std::function<std::uint64_t()>& raw, const std::function<std::uint64_t()>& schema, CacheUse use,
     const std::function<ComputeResult()>& compute)
 {
-    return detail::lookupOrComputeWith(kind, breakpoints, raw, schema, use, compute);
+    return detail::lookupOrComputeWith(kind, breakpoints, raw, schema, use, compute, [] { return true; });
 }
 
 std::shared_ptr<const ComputeResult> existingCachedResult(std::string_view kind, const std::optional<std::vector<std::string>>& breakpoints,

@@ -5,6 +5,8 @@
 #include "TNElement/PropertyComputeCache.h"
 #include "compute/CacheInternals.h"
 
+#include <TNZelvoIL/Context.h>
+
 namespace TNElement {
 
 namespace {
@@ -206,10 +208,12 @@ std::shared_ptr<const PropertyCompute::ComputeResult> Property::cachedCompute(co
     const std::optional<std::vector<std::string>>& breakpointNames, TNZelvoExtensions::TNExportMode mode,
     const PropertyCompute::ValueFor& valueFor, PropertyCompute::CacheUse cache) const
 {
+    // A write while the result is computed would store it under the key of the values before the write.
+    std::uint64_t stamp = cache == PropertyCompute::CacheUse::on ? context.chainValuesGeneration() : 0;
     return PropertyCompute::detail::lookupOrComputeWith(
         kindText(kind), breakpointNames, [&] { return PropertyCompute::rawValueHash(*this, context); },
         [&] { return PropertyCompute::schemaCacheHash(PropertyCompute::schemaFingerprint(*this), context); }, cache,
-        [&] { return computeValues(context, breakpointNames, mode, valueFor); });
+        [&] { return computeValues(context, breakpointNames, mode, valueFor); }, [&] { return context.chainValuesGeneration() == stamp; });
 }
 
 std::shared_ptr<const PropertyCompute::ComputeResult> Property::cachedComputeResult(const TNZelvoIL::Context& context,

@@ -239,3 +239,21 @@ TEST_F(CacheTest, SchemaFingerprintCoversTheDefinition)
     EXPECT_EQ(schemaFingerprint(*once), schemaFingerprint(*once));
     EXPECT_NE(once->schemaFingerprintCache.peek(), nullptr);
 }
+
+TEST_F(CacheTest, AResultComputedWhileItsValuesChangeIsNotStored)
+{
+    auto subject = property(selectJSON);
+    bool written = false;
+    // The fingerprint hook runs inside the computation, after the key was hashed: a write there stands
+    // for a writer on another thread.
+    Hooks::setRecordFingerprint([&](std::string_view, std::uint64_t) {
+        if (!written) {
+            written = true;
+            context->setValue<std::optional<ContextValue>>("size", responsive({ { "base", text("b") } }));
+        }
+    });
+    EXPECT_EQ(textOf(compute(*subject, *context), "size"), "b");
+    EXPECT_EQ(Cache::stats().entries, 0);
+    auto unchanged = Context::make(Context::Values { { "size", responsive({ { "base", text("a") } }) } });
+    EXPECT_EQ(textOf(compute(*subject, *unchanged), "size"), "a");
+}

@@ -365,6 +365,9 @@ public:
     void storeValueHashes(Platform::FunctionRef<std::uint64_t(const ContextValue& value)> hash);
     /// A copy of the table.
     std::map<std::string, std::uint64_t> valueHashes() const;
+    /// A stamp of the chain's values: it changes with every write of an own value at any level and every
+    /// relinking, so equal stamps before and after a computation mean that nothing it read changed meanwhile.
+    std::uint64_t chainValuesGeneration() const;
 
     /// valueForPath without prefixes, for the evaluator's hot path: calls `visit(value)` once with the
     /// stored value the path names (a dictionary stands for itself; any other value answers every
@@ -441,6 +444,19 @@ private:
     std::optional<T> lookUpTyped(const std::string& key) const;
     void writeAnyValue(const std::string& key, const std::optional<Platform::AnyValue>& value);
     void subscribeToParent(const std::shared_ptr<Context>& parent);
+    // Every write of own values goes through these, under the write lock (the dangerous paths without).
+    void dropValueHash(const std::string& key)
+    {
+        valueHashes_.erase(key);
+        noteValuesChanged();
+    }
+    void dropValueHashes()
+    {
+        valueHashes_.clear();
+        noteValuesChanged();
+    }
+    /// Gives the context a generation no context of the process had before.
+    void noteValuesChanged();
     bool chainContains(const Context* context) const;
     std::optional<ContextValue> ownValue(const std::string& key) const;
     /// Changes the collection list under the lock, then publishes the difference and notes the change.
@@ -454,6 +470,7 @@ private:
     // Guarded by accessQueue_.
     Values values_;
     std::map<std::string, std::uint64_t> valueHashes_;
+    std::atomic<std::uint64_t> valuesGeneration_ { 0 };
     Values responsiveValues_;
     std::set<std::string> globalPropertyOverrides_;
     std::set<std::string> globalContainerOverrides_;

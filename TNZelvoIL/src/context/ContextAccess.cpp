@@ -209,7 +209,7 @@ void Context::updateValue(std::optional<ContextValue> value, const std::string& 
             changed = !value || !(stored->second == *value);
         if (!changed)
             return;
-        valueHashes_.erase(key);
+        dropValueHash(key);
         if (!value)
             values_.erase(stored);
         else if (stored != values_.end())
@@ -290,6 +290,35 @@ void Context::storeValueHashes(Platform::FunctionRef<std::uint64_t(const Context
 std::map<std::string, std::uint64_t> Context::valueHashes() const
 {
     return accessQueue_.read([&] { return valueHashes_; });
+}
+
+namespace {
+
+std::atomic<std::uint64_t> lastValuesGeneration { 0 };
+
+std::uint64_t mixed(std::uint64_t x)
+{
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+}
+
+void Context::noteValuesChanged()
+{
+    valuesGeneration_.store(lastValuesGeneration.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+std::uint64_t Context::chainValuesGeneration() const
+{
+    // Generations are unique in the process, so a change at any level changes the stamp.
+    std::uint64_t stamp = mixed(valuesGeneration_.load(std::memory_order_acquire));
+    for (auto parent = parentContext(); parent; parent = parent->parentContext())
+        stamp = mixed(stamp ^ parent->valuesGeneration_.load(std::memory_order_acquire));
+    return stamp;
 }
 
 }

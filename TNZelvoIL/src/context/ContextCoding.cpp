@@ -118,7 +118,7 @@ void Context::adoptMaterializedValues(const Context& other)
     DataCollections theirs = other.accessQueue_.read([&] { return other.dataCollections_; });
     accessQueue_.write([&] {
         values_ = std::move(values);
-        valueHashes_.clear();
+        dropValueHashes();
         valuesAreDeferred = false;
     });
 

@@ -27,7 +27,10 @@ void Context::setParentContext(const std::shared_ptr<Context>& parent)
         std::fflush(stdout);
         return;
     }
-    accessQueue_.write([&] { parentContext_ = parent; });
+    accessQueue_.write([&] {
+        parentContext_ = parent;
+        noteValuesChanged(); // what the chain reads may differ now
+    });
     subscribeToParent(parent);
 }
 
@@ -76,7 +79,7 @@ void Context::linkToContext(const std::shared_ptr<Context>& context)
     }
     accessQueue_.write([&] {
         values_.clear();
-        valueHashes_.clear();
+        dropValueHashes();
     });
     attributes = nullptr;
     setDataCollections({});
@@ -102,7 +105,7 @@ void Context::unlinkFromParentContext()
         globalContainerOverrides_.clear();
         parentContext_.reset();
         values_ = std::move(effective);
-        valueHashes_.clear();
+        dropValueHashes();
     });
     subscribeToParent(nullptr);
     notePersistableChange();
@@ -135,7 +138,7 @@ void Context::toggleOverriddenProperty(const std::string& key)
         auto parent = parentContext_.lock();
         if (!parent)
             return;
-        valueHashes_.erase(key);
+        dropValueHash(key);
         if (globalPropertyOverrides_.erase(key)) {
             values_.erase(key);
             change = OverrideChange { key, false };
@@ -163,7 +166,7 @@ void Context::overrideProperty(const std::string& key)
         if (!parent)
             return;
         globalPropertyOverrides_.insert(key);
-        valueHashes_.erase(key);
+        dropValueHash(key);
         if (auto value = parent->getTopMostParentContext()->ownValue(key))
             values_.insert_or_assign(key, std::move(*value));
         overridden = true;
@@ -179,7 +182,7 @@ void Context::clearOverriddenProperty(const std::string& key)
     accessQueue_.write([&] {
         globalPropertyOverrides_.erase(key);
         values_.erase(key);
-        valueHashes_.erase(key);
+        dropValueHash(key);
     });
     changedValueSubject_.send(ValueChange { key, std::nullopt });
     globalPropertyOverrideChanged.send(OverrideChange { key, false });

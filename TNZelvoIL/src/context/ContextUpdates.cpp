@@ -9,7 +9,7 @@ void Context::dangerouslyUpdateValue(std::optional<ContextValue> value, const st
     auto stored = values_.find(key);
     bool changed = stored == values_.end() ? value.has_value() : !value || !(stored->second == *value);
     if (changed) {
-        valueHashes_.erase(key);
+        dropValueHash(key);
         if (!value)
             values_.erase(stored);
         else
@@ -22,7 +22,7 @@ void Context::dangerouslyUpdateValue(std::optional<ContextValue> value, const st
 void Context::dangerouslyReplaceAllValues(Values values)
 {
     values_ = std::move(values);
-    valueHashes_.clear();
+    dropValueHashes();
     notePersistableChange();
 }
 
@@ -41,7 +41,7 @@ void Context::quicklyUpdateValues(const AnyValue::Dictionary& values)
     }
     accessQueue_.write([&] {
         for (auto& [key, value] : converted) {
-            valueHashes_.erase(key);
+            dropValueHash(key);
             values_.insert_or_assign(key, std::move(value));
         }
     });
@@ -56,7 +56,7 @@ Context& Context::setDefaults(const Values& defaults)
             return; // a context with a parent takes no defaults
         for (const auto& entry : defaults) {
             if (values_.emplace(entry.first, entry.second).second) {
-                valueHashes_.erase(entry.first);
+                dropValueHash(entry.first);
                 written.push_back(&entry);
             }
         }
