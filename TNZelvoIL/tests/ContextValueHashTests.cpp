@@ -37,7 +37,7 @@ TEST(ContextValueHashes, EveryWriteOfAnOwnValueDropsItsStoredHash)
     };
     for (const auto& row : rows) {
         auto context = Context::make(Context::Values { { "a", ContextValue::string("x") }, { "b", ContextValue::string("y") } });
-        context->storeValueHashes(lengthHash);
+        context->storeValueHashes([](const ContextValue& value) { return lengthHash(value); });
         row.write(*context);
         EXPECT_EQ(context->valueHashes(), row.remaining) << row.description;
     }
@@ -50,7 +50,7 @@ TEST(ContextValueHashes, VisitsEveryLevelNearestFirstWithItsOwnHash)
     middle->setParentContext(top);
     auto child = Context::make();
     child->setParentContext(middle);
-    top->storeValueHashes(lengthHash);
+    top->storeValueHashes([](const ContextValue& value) { return lengthHash(value); });
     child->setValue<std::string>("a", "child"); // a linked context writes into the level that holds the key
     Visit visit;
     child->visitValueChain("a", visit);
@@ -60,7 +60,7 @@ TEST(ContextValueHashes, VisitsEveryLevelNearestFirstWithItsOwnHash)
 
     child->overrideProperty("a");
     child->dangerouslyUpdateValue(ContextValue::string("own"), "a");
-    child->storeValueHashes(lengthHash);
+    child->storeValueHashes([](const ContextValue& value) { return lengthHash(value); });
     visit.levels.clear();
     child->visitValueChain("a", visit);
     EXPECT_EQ(visit.levels, (std::vector<std::pair<std::string, std::optional<std::uint64_t>>> { { "own", 103 }, { "child", std::nullopt } }));

@@ -383,7 +383,7 @@ std::uint64_t hashValues(const std::map<std::string, ContextValue>& values)
 
 void fillValueHashes(TNZelvoIL::Context& context)
 {
-    context.storeValueHashes(contentHash);
+    context.storeValueHashes([](const ContextValue& value) { return contentHash(value); });
 }
 
 std::uint64_t fingerprint(std::string_view kind, const std::optional<std::string>& format, bool responsive, const std::vector<NamedRead>& names,
