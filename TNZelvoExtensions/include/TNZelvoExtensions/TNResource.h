@@ -346,6 +346,28 @@ public:
     /// other kinds, without an image source, or when the picture has no properties.
     std::shared_ptr<Metadata> readImageMetadata() const;
 
+    // Export and resized image data --------------------------------------------------------------------
+
+    /// Encoded picture bytes and their format.
+    struct ImageData {
+        std::optional<Platform::Data> data;
+        ImageType type = ImageType::jpeg;
+    };
+
+    /// The picture bounded by `size` (pixels; never enlarged; bounded by both sides), encoded as PNG when
+    /// `format` is png and as JPEG (quality 0.7) otherwise; with `forceExactSize`, centred on a transparent
+    /// canvas of exactly `size`. A picture already of that size whose own extension is the format's
+    /// extension (exact case) is returned unchanged. None when the content is no picture. Throws only when
+    /// that unchanged content cannot be read.
+    static std::optional<ImageData> resizedImageData(const TNResource& resource, Platform::Size size, ImageType format, bool forceExactSize);
+    /// Always none.
+    std::optional<Platform::Image> resize(Platform::Size size) const;
+    /// Writes `to`/`path`/`safeBasename`@`maxSize`.`ext` for the resource (a folder exports its first
+    /// non-folder child; nothing for a folder of folders), through a temporary sibling renamed into place.
+    /// Throws the encoding or writing failure (std::filesystem::filesystem_error, ResourceError BadImage when
+    /// the content is no picture).
+    static void exportResource(const TNResource& resource, int maxSize, const Platform::URL& to);
+
     // Observable state, caches and loading --------------------------------------------------------------
 
     bool isLoading() const { return isLoading_.value(); }
