@@ -1,5 +1,7 @@
 #include "text/Characters.h"
 
+#include <TNZelvoExtensions/UserCharacters.h>
+
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -107,20 +109,7 @@ bool isWhitespace(char32_t c)
 
 bool isWholeAt(std::string_view text, std::size_t pos, std::size_t length)
 {
-    std::size_t after = pos + length;
-    if (after < text.size() && static_cast<unsigned char>(text[after]) >= 0x80) {
-        std::size_t cursor = after;
-        auto kind = u_getIntPropertyValue(static_cast<UChar32>(decode(text, cursor)), UCHAR_GRAPHEME_CLUSTER_BREAK);
-        if (kind == U_GCB_EXTEND || kind == U_GCB_ZWJ || kind == U_GCB_SPACING_MARK)
-            return false;
-    }
-    if (pos > 0 && static_cast<unsigned char>(text[pos - 1]) >= 0x80) {
-        std::size_t cursor = pos;
-        auto kind = u_getIntPropertyValue(static_cast<UChar32>(decodeBefore(text, cursor)), UCHAR_GRAPHEME_CLUSTER_BREAK);
-        if (kind == U_GCB_PREPEND)
-            return false;
-    }
-    return true;
+    return TNZelvoExtensions::isWholeASCIIAt(text, pos, length);
 }
 
 std::size_t findWhole(std::string_view text, char c, std::size_t from)
@@ -179,18 +168,7 @@ std::string normaliseWhitespace(std::string_view text)
 
 std::size_t characterCount(std::string_view text)
 {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; }))
-        return text.size();
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    if (U_FAILURE(status))
-        return static_cast<std::size_t>(unicode.countChar32());
-    characters->setText(unicode);
-    std::size_t count = 0;
-    for (int32_t boundary = characters->next(); boundary != icu::BreakIterator::DONE; boundary = characters->next())
-        ++count;
-    return count;
+    return TNZelvoExtensions::characterCount(text);
 }
 
 std::string lowercased(std::string_view text)

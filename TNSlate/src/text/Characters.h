@@ -21,8 +21,7 @@ bool isWhitespaceOrLineEnd(char32_t c);
 /// The Unicode White_Space property.
 bool isWhitespace(char32_t c);
 
-/// True when the ASCII character at `pos` (of length `length`) is a whole user-perceived character:
-/// no combining mark or joiner follows it and no prepend mark precedes it.
+/// TNZelvoExtensions::isWholeASCIIAt.
 bool isWholeAt(std::string_view text, std::size_t pos, std::size_t length = 1);
 
 /// The position of the next whole occurrence of the ASCII character `c` at or after `from`, or npos.
@@ -82,7 +81,7 @@ std::string normaliseWhitespace(std::string_view text);
 /// Appends the pieces of `text` split at whitespace and line ends, joined with one space.
 void appendNormalised(std::string& out, std::string_view text);
 
-/// The number of user-perceived characters (grapheme clusters).
+/// TNZelvoExtensions::characterCount.
 std::size_t characterCount(std::string_view text);
 
 /// Lower case: ASCII directly, other text through the Unicode case mapping.

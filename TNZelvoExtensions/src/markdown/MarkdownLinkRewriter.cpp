@@ -1,6 +1,7 @@
 #include "TNZelvoExtensions/MarkdownLinkRewriter.h"
 
 #include "TNZelvoExtensions/StringHelpers.h"
+#include "TNZelvoExtensions/UserCharacters.h"
 
 #include "text/Unicode.h"
 
@@ -353,7 +354,7 @@ private:
     // The ASCII character `c` stands alone at `pos` (no mark joins it).
     bool isCharacter(std::size_t pos, char c)
     {
-        return pos < text_.size() && text_[pos] == c && characterEnd(pos) == pos + 1;
+        return pos < text_.size() && text_[pos] == c && isWholeASCIIAt(text_, pos);
     }
     bool isBlank(std::size_t pos) { return isCharacter(pos, ' ') || isCharacter(pos, '\t'); }
     bool atLineEndOrEnd(std::size_t pos) const { return pos >= text_.size() || lineEndLength(pos) != 0; }
