@@ -3,6 +3,7 @@
 
 #include <Platform/CodingError.h>
 
+#include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -237,9 +238,9 @@ TEST(ContextAccess, PlainValueWritesUnwrapConvertOrReport)
 
     int pairs = 0;
     auto token = context->changedValuePublisher().sink([&] { ++pairs; });
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     context->setValue<std::optional<AnyValue>>("bad", AnyValue::object(Opaque {}));
-    std::string output = testing::internal::GetCapturedStdout();
+    std::string output = captured.take();
     // Once from the conversion, once from the write.
     std::size_t first = output.find("ERROR ENCODING ");
     ASSERT_NE(first, std::string::npos);
@@ -252,10 +253,10 @@ TEST(ContextAccess, PlainValueWritesUnwrapConvertOrReport)
 TEST(ContextAccess, NonFiniteNumbersAreNotStoredSoTheContextStaysWritable)
 {
     auto context = Context::make(Context::Values { { "f", ContextValue::float_(1) } });
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     context->setValue<float>("f", std::numeric_limits<float>::quiet_NaN());
     context->setValue<Platform::Date>("d", Platform::Date { std::numeric_limits<double>::infinity() });
-    std::string output = testing::internal::GetCapturedStdout();
+    std::string output = captured.take();
     EXPECT_NE(output.find("ERROR ENCODING "), std::string::npos);
     EXPECT_EQ(context->value<float>("f"), 1.0f);
     EXPECT_FALSE(context->hasValueFor("d"));

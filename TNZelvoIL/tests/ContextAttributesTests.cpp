@@ -2,6 +2,7 @@
 
 #include <Platform/JSONCoding.h>
 
+#include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 
 using namespace TNZelvoIL;
@@ -172,9 +173,9 @@ TEST(ContextAttributes, RenderDataAccessors)
     auto context = Context::make();
     EXPECT_EQ(context->tnMode(), "edit");
     EXPECT_FALSE(context->getBreakpointNames());
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     EXPECT_EQ(context->elementId(), "");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("elementId"), std::string::npos);
+    EXPECT_NE(captured.take().find("elementId"), std::string::npos);
 
     context->setPageContextData(PageContextData::forDropzoneCalculation());
     EXPECT_EQ(context->tnMode(), "edit");

@@ -3,6 +3,7 @@
 
 #include <Platform/JSONCoding.h>
 
+#include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -228,9 +229,9 @@ TEST(ContextCoding, DebugDumpsThePersistedStateAlsoWhileDeferred)
         SCOPED_TRACE(deferred ? "deferred" : "full");
         auto context = decode(document, deferred ? std::optional<Platform::JSON>(true) : std::nullopt);
         context->dataCollectionNames = std::map<std::string, std::string> { { "c1", "gallery" } };
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedLines captured;
         context->debug();
-        std::string output = testing::internal::GetCapturedStdout();
+        std::string output = captured.take();
         for (const char* member : { "values:", "attributes:", "globalPropertyOverrides:", "globalContainerOverrides:", "dataCollections:", "dataCollectionNames:" })
             EXPECT_NE(output.find(member), std::string::npos) << member;
         EXPECT_NE(output.find("\"Hero\""), std::string::npos);

@@ -1,5 +1,6 @@
 #include <TNZelvoIL/Context.h>
 
+#include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -152,10 +153,10 @@ TEST(ContextHierarchy, CyclesAreRefused)
     auto a = Context::make();
     auto b = Context::make();
     b->linkToContext(a);
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     a->linkToContext(b);
     a->setParentContext(a);
-    std::string output = testing::internal::GetCapturedStdout();
+    std::string output = captured.take();
     EXPECT_NE(output.find("cycle"), std::string::npos);
     EXPECT_EQ(a->parentContext(), nullptr);
     a->setValue<std::int64_t>("k", 1);

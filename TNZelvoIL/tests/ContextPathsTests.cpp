@@ -1,5 +1,6 @@
 #include <TNZelvoIL/Context.h>
 
+#include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 
 using namespace TNZelvoIL;
@@ -81,9 +82,9 @@ TEST(ContextPaths, PrettyPrintShowsEachLevel)
     auto context = Context::make(Context::Values { { "k", ContextValue::integer(12) } });
     context->setParentContext(parent);
     context->setGlobalPropertyOverrides({ "k" });
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     context->prettyPrint("Card");
-    std::string output = testing::internal::GetCapturedStdout();
+    std::string output = captured.take();
 
     EXPECT_EQ(output.rfind("\nCard\n====================\n", 0), 0u) << output;
     EXPECT_NE(output.find("identifier    | " + context->id + " : "), std::string::npos) << output;

@@ -1,6 +1,7 @@
 #include <TNZelvoIL/Context.h>
 #include <TNZelvoIL/TNElementValue.h>
 
+#include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 
 using namespace TNZelvoIL;
@@ -42,16 +43,16 @@ TEST(ContextUpdates, WhatEachBulkWriteStoresSendsAndNotes)
         { "quick update of nothing still notes", false, [](Context& c) { c.quicklyUpdateValues({}); }, initial, {}, 1 },
         { "quick update skips what it cannot convert", false,
             [](Context& c) {
-                testing::internal::CaptureStdout();
+                TestSupport::CapturedLines captured;
                 c.quicklyUpdateValues({ { "b", AnyValue("x") }, { "bad", AnyValue::object(Opaque {}) } });
-                testing::internal::GetCapturedStdout();
+                captured.take();
             },
             { { "a", ContextValue::integer(1) }, { "b", ContextValue::string("x") } }, {}, 1 },
         { "quick update does not unwrap element values", false,
             [](Context& c) {
-                testing::internal::CaptureStdout();
+                TestSupport::CapturedLines captured;
                 c.quicklyUpdateValues({ { "e", AnyValue::object(TNElementValue(AnyValue("x"))) } });
-                testing::internal::GetCapturedStdout();
+                captured.take();
             },
             initial, {}, 1 },
         { "defaults fill only missing keys, whatever the present kind", false,
@@ -106,9 +107,9 @@ TEST(ContextUpdates, OwnValueQueries)
 
 TEST(ContextUpdates, FromDictConvertsEachEntry)
 {
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     auto context = Context::fromDict({ { "n", AnyValue(std::int64_t(3)) }, { "bad", AnyValue::object(Opaque {}) } });
-    std::string output = testing::internal::GetCapturedStdout();
+    std::string output = captured.take();
     EXPECT_NE(output.find("ERROR ENCODING "), std::string::npos);
     EXPECT_EQ(context->dangerouslyGetValues(), (Context::Values { { "n", ContextValue::integer(3) } }));
     ASSERT_NE(context->attributes, nullptr);
@@ -120,9 +121,9 @@ TEST(ContextUpdates, ResponsiveValuesByName)
 {
     auto context = Context::make();
     context->setResponsiveValue(AnyValue("wide"), "layout");
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     context->setResponsiveValue(AnyValue::object(Opaque {}), "broken");
-    testing::internal::GetCapturedStdout();
+    captured.take();
     EXPECT_EQ(context->responsiveValues(), (Context::Values { { "layout", ContextValue::string("wide") } }));
 }
 

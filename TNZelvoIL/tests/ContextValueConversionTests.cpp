@@ -10,6 +10,7 @@
 #include <TNZelvoExtensions/TNThemeSpacingValue.h>
 
 #include <cmath>
+#include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 
 using namespace TNZelvoIL;
@@ -28,9 +29,9 @@ struct Unconvertible {
 std::pair<std::optional<ContextValue>, std::vector<std::string>> convert(const AnyValue& value, Conversion conversion = Conversion::plain,
     std::string_view key = {})
 {
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     auto result = ContextValue::converted(value, conversion, key);
-    std::string output = testing::internal::GetCapturedStdout();
+    std::string output = captured.take();
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < output.size();) {
         std::size_t end = output.find('\n', start);
@@ -118,14 +119,14 @@ TEST(ContextValueConversion, FailuresInsideListsAndDictionaries)
     EXPECT_EQ(contextList, ContextValue::array({}));
     EXPECT_EQ(contextListLines.size(), 1u);
 
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     try {
         ContextValue::from(bad);
         ADD_FAILURE() << "converted";
     } catch (const ContextValue::DataTypeError& error) {
         EXPECT_EQ(error, ContextValue::DataTypeError {});
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(captured.take(),
         "ERROR ENCODING (anonymous namespace)::Unconvertible VALUE INTO CONTEXT! invalidValue: Unknown value type\n");
 }
 

@@ -6,6 +6,7 @@
 #include <TNZelvoExtensions/TNThemeSpacingValue.h>
 
 #include <cmath>
+#include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 
 using namespace TNZelvoIL;
@@ -55,10 +56,10 @@ TEST(ResponsiveContextValue, Editing)
     value.set("md", Platform::AnyValue(2.5));
     EXPECT_EQ(value.responsiveValues.at("md"), ContextValue::float_(2.5f));
 
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     value.set("md", Platform::AnyValue::object(Unconvertible {}));
     value.setFloat("sm", NAN);
-    std::string output = testing::internal::GetCapturedStdout();
+    std::string output = captured.take();
     EXPECT_FALSE(value.hasValueFor("md"));
     EXPECT_FALSE(value.hasValueFor("sm"));
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2);

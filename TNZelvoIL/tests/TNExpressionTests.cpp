@@ -4,6 +4,7 @@
 
 #include <Platform/RegularExpression.h>
 
+#include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -154,20 +155,20 @@ TEST(TNExpression, InvalidPatternIsReportedOncePerExpression)
 {
     auto expression = TNExpression::build("title matches /(/");
     auto lookup = lookupIn({ { "title", ContextValue::string("(") } });
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     EXPECT_FALSE(expression->exec(lookup));
     EXPECT_FALSE(expression->exec(lookup));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Invalid regex\n");
+    EXPECT_EQ(captured.take(), "Invalid regex\n");
 }
 
 TEST(TNExpression, RunawayPatternIsStoppedByItsTimeLimit)
 {
     auto expression = TNExpression::build("title matches /^(a+)+$/");
     auto lookup = lookupIn({ { "title", ContextValue::string(std::string(64, 'a') + "b") } });
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     EXPECT_FALSE(expression->exec(lookup));
     EXPECT_FALSE(expression->exec(lookup));
-    std::string output = testing::internal::GetCapturedStdout();
+    std::string output = captured.take();
     EXPECT_EQ(output.rfind("Regex search failed: ", 0), 0u) << output;
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1);
 }

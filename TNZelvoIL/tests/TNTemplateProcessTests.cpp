@@ -5,6 +5,7 @@
 #include "TNZelvoIL/TNElementValue.h"
 
 #include <TestSupport/Files.h>
+#include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -291,9 +292,9 @@ TEST(TNTemplateProcess, RenderLimits)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.description);
         auto context = contextFrom("{}");
-        ::testing::internal::CaptureStdout();
+        TestSupport::CapturedLines captured;
         auto rendered = render(row.compiled, *context);
-        std::string printed = ::testing::internal::GetCapturedStdout();
+        std::string printed = captured.take();
         EXPECT_EQ(rendered.html.size(), row.expectedLength);
         EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
     }
@@ -303,9 +304,9 @@ TEST(TNTemplateProcess, SelfIncludingTemplateStopsAtTheIncludeLimit)
 {
     auto context = contextFrom("{}");
     TNTemplate::Includes includes { { "loop", templateFrom(R"([{"text": "x"}, {"include": {"args": {"template": "loop"}}}])") } };
-    ::testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     auto rendered = render(templateFrom(R"([{"include": {"args": {"template": "loop"}}}])"), *context, &includes);
-    std::string printed = ::testing::internal::GetCapturedStdout();
+    std::string printed = captured.take();
     EXPECT_EQ(rendered.html, std::string(32, 'x'));
     EXPECT_NE(printed.find("32"), std::string::npos) << printed;
 }
@@ -329,9 +330,9 @@ TEST(TNTemplateProcess, RenderBudgetStopsMultiplyingIncludesAndLoops)
         SCOPED_TRACE(row.description);
         auto context = contextFrom("{}");
         TNTemplate::Includes includes { { "loop", templateFrom(row.included) } };
-        ::testing::internal::CaptureStdout();
+        TestSupport::CapturedLines captured;
         auto rendered = render(templateFrom(row.main), *context, &includes);
-        std::string printed = ::testing::internal::GetCapturedStdout();
+        std::string printed = captured.take();
         EXPECT_LE(rendered.html.size(), 1'000'000u);
         EXPECT_GT(rendered.html.size(), 0u);
         EXPECT_NE(printed.find(row.printedLine), std::string::npos) << printed.substr(0, 300);

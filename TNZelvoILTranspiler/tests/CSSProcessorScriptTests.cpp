@@ -1,5 +1,5 @@
 // The bundled CSS processor run through its host in JavaScriptCore.
-#include "TestSupport.h"
+#include "TranspilerTests.h"
 
 #include <TNZelvoILTranspiler/TNCSS.h>
 #include <TNZelvoILTranspiler/TNCSSError.h>

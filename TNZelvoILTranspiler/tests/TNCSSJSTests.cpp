@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "TranspilerTests.h"
 
 #include <TNZelvoILTranspiler/TNCSSError.h>
 #include <TNZelvoILTranspiler/TNCSSJS.h>

@@ -1,5 +1,6 @@
-#include "TestSupport.h"
+#include "TranspilerTests.h"
 
+#include <TestSupport/Diagnostics.h>
 #include <TNZelvoILTranspiler/TNZelvoError.h>
 #include <TNZelvoILTranspiler/TNZelvoJS.h>
 
@@ -32,18 +33,18 @@ std::string failureOf(TNZelvoJS& host, const std::string& source)
 TEST(TNZelvoJS, ConsoleWritesTimestampAndFirstArgumentOnly)
 {
     TNZelvoJS host(fixtures() / "zelvoLangTranspiler.js");
-    CapturedOutput output;
+    TestSupport::CapturedLines output;
     EXPECT_EQ(host.run("log"), il("log"));
-    std::string text = output.text();
+    std::string text = output.take();
     EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d{8}T\d{6}\.\d{4} first\n)"))) << text;
 }
 
 TEST(TNZelvoJS, ThrowAfterLoggingKeepsTheLineAndReportsTheException)
 {
     TNZelvoJS host(fixtures() / "zelvoLangTranspiler.js");
-    CapturedOutput output;
+    TestSupport::CapturedLines output;
     EXPECT_EQ(failureOf(host, "throw:bad tag"), "Error: bad tag");
-    EXPECT_NE(output.text().find(" before the throw\n"), std::string::npos);
+    EXPECT_NE(output.take().find(" before the throw\n"), std::string::npos);
 }
 
 TEST(TNZelvoJS, OutcomesOfARun)

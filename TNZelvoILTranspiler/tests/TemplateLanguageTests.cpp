@@ -2,7 +2,7 @@
 // tests/corpus: one folder per template with its source (template.html), its expected IL (il.json), the
 // property values it renders against (context.json) and the expected output when published (output.html) and,
 // for some, when edited (output-edit.html).
-#include "TestSupport.h"
+#include "TranspilerTests.h"
 
 #include <Platform/DateFormatter.h>
 #include <Platform/JSONCoding.h>

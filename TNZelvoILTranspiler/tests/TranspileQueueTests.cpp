@@ -1,6 +1,6 @@
 // The awaitable entry points of rich-text rendering and transpiling run on the shared transpile queue, so
 // they count against the limit its operations respect.
-#include "TestSupport.h"
+#include "TranspilerTests.h"
 
 #include <Platform/Operation.h>
 #include <Platform/TaskHandle.h>

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "TranspilerTests.h"
 
 #include <Platform/ProcessInfo.h>
 #include <Platform/TaskHandle.h>

@@ -4,7 +4,8 @@
 //   ZelvoTemplateExample <template file>          prints the compiled IL instead
 // The context file is one JSON object of plain values (texts, numbers, true and false, lists, objects).
 // The HTML goes to standard output, followed by each page area that a portal filled, after a comment naming
-// it. Exit status: 0, 1 with the reason on standard error, 2 for usage.
+// it; the libraries' own lines go to standard error. Exit status: 0, 1 with the reason on standard error, 2 for usage.
+#include <Platform/Diagnostics.h>
 #include <Platform/JSONCoding.h>
 #include <TNZelvoIL/Context.h>
 #include <TNZelvoIL/TNTemplate.h>
@@ -41,6 +42,9 @@ TNZelvoIL::TNTemplate compile(const char* path)
 
 int main(int argc, char** argv)
 {
+    // Standard output carries only the HTML: the libraries' own lines (render limits, encoding errors) go to
+    // standard error.
+    Platform::setDiagnosticsSink(Platform::writeToStandardError);
     if (argc < 2 || argc > 4) {
         std::cerr << "usage: " << argv[0] << " <template file> [<context JSON file> [edit|preview|publish]]\n";
         return 2;

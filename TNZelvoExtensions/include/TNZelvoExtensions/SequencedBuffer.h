@@ -1,11 +1,13 @@
 #pragma once
 
+#include <Platform/Diagnostics.h>
+
 #include <algorithm>
 #include <concepts>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace TNZelvoExtensions {
@@ -98,10 +100,7 @@ private:
     static void handOn(Released& released, Process& process)
     {
         for (std::uint64_t sequence : released.dropped)
-            std::printf("SEQUENCED BUFFER ERROR: dropped item %llu, its number was released already\n",
-                static_cast<unsigned long long>(sequence));
-        if (!released.dropped.empty())
-            std::fflush(stdout);
+            Platform::printLine("SEQUENCED BUFFER ERROR: dropped item " + std::to_string(sequence) + ", its number was released already");
         for (Element& element : released.due)
             process(element);
     }

@@ -4,6 +4,7 @@
 
 #include "files/FileContents.h"
 
+#include <Platform/Diagnostics.h>
 #include <Platform/Data.h>
 
 #include <algorithm>
@@ -21,8 +22,7 @@ namespace fs = std::filesystem;
 
 Shell::Status failure(const std::string& reason)
 {
-    std::printf("Unexpected error:%s\n", reason.c_str());
-    std::fflush(stdout);
+    Platform::printLine("Unexpected error:" + reason);
     return { false, reason };
 }
 

@@ -1,5 +1,6 @@
 #include "TNZelvoExtensions/InstanceCounter.h"
 
+#include <Platform/Diagnostics.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -63,11 +64,11 @@ void InstanceCounter::printInstanceCount()
     }
     std::stable_sort(leaked.begin(), leaked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-    std::string report = "\n=====================\nLeaked instances\n=====================\n";
+    for (const char* line : { "", "=====================", "Leaked instances", "=====================" })
+        Platform::printLine(line);
     for (const auto& [key, entry] : leaked)
-        report += "  " + entry->first + " : " + std::to_string(entry->second) + "\n";
-    report += "\n";
-    std::cout << report << std::flush;
+        Platform::printLine("  " + entry->first + " : " + std::to_string(entry->second));
+    Platform::printLine("");
 }
 
 }

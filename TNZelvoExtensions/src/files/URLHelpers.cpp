@@ -2,6 +2,7 @@
 
 #include "TNZelvoExtensions/WebLinks.h"
 
+#include <Platform/Diagnostics.h>
 #include <Platform/URLError.h>
 
 #include <unicode/uchar.h>
@@ -231,8 +232,7 @@ std::vector<URL> topLevelURLs(const URL& url)
             result.push_back(urlOf(entry));
         return result;
     } catch (const fs::filesystem_error& error) {
-        std::printf("%s\n", error.what());
-        std::fflush(stdout);
+        Platform::printLine(error.what());
         return {};
     }
 }

@@ -2,6 +2,7 @@
 
 #include "text/Unicode.h"
 
+#include <Platform/Diagnostics.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,9 +23,7 @@ namespace {
 
 void writeFailureLine(std::string_view text)
 {
-    std::string line = "FAILED to parse color in string '" + std::string(text) + "'\n";
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    Platform::printLine("FAILED to parse color in string '" + std::string(text) + "'");
 }
 
 locale_t cLocale()

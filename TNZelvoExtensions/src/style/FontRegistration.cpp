@@ -1,5 +1,6 @@
 #include "TNZelvoExtensions/FontRegistration.h"
 
+#include <Platform/Diagnostics.h>
 #include <Platform/ThreadPool.h>
 #include <Platform/URL.h>
 #include <Platform/URLError.h>
@@ -15,8 +16,7 @@ namespace {
 
 void printLine(const std::string& line)
 {
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
+    Platform::printLine(line);
 }
 
 constexpr const char* failureLine = "Unsucessfully registered font";

@@ -2,6 +2,7 @@
 
 #include "text/Unicode.h"
 
+#include <Platform/Diagnostics.h>
 #include <algorithm>
 #include <cstdio>
 
@@ -35,10 +36,9 @@ void prettyPrint(const std::vector<std::map<std::string, std::string>>& maps, st
             out += padded(key, keyWidth);
             out += " | ";
             out += padded(value, valueWidth);
-            out += '\n';
+            Platform::printLine(out);
+            out.clear();
         }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
 }
 
 }

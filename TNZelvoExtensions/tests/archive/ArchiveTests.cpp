@@ -4,6 +4,7 @@
 
 #include <TestSupport/Files.h>
 
+#include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 
 #include <zip.h>
@@ -242,17 +243,16 @@ TEST(Shell, ArchivesAndUnarchivesBesideItself)
 TEST(Shell, ReportsFailure)
 {
     ScratchFolder scratch;
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     auto status = Shell::unarchiveURL(file(scratch / "missing.zip"));
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = captured.take();
     EXPECT_FALSE(status);
     EXPECT_FALSE(status.errorText.empty());
     EXPECT_EQ(printed, "Unexpected error:" + status.errorText + "\n");
 
-    testing::internal::CaptureStdout();
     EXPECT_FALSE(Shell::archiveURL(file(scratch / "missing"), file(scratch / "a.zip")));
     EXPECT_FALSE(Shell::createIcnsFromIconset(file(scratch / "Missing.iconset")));
-    testing::internal::GetCapturedStdout();
+    captured.take();
 }
 
 namespace {
@@ -293,9 +293,9 @@ TEST(Shell, MakesAnIconFileFromAnIconSet)
     EXPECT_EQ(types, (std::vector<std::string> { "icp4", "ic11", "ic10" }));
 
     scratch.write("Bad.iconset/icon_32x32.png", fakePNG(16)); // wrong size for its name
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     auto status = Shell::createIcnsFromIconset(file(scratch / "Bad.iconset"));
-    testing::internal::GetCapturedStdout();
+    captured.take();
     EXPECT_FALSE(status);
     EXPECT_NE(status.errorText.find("16x16"), std::string::npos) << status.errorText;
     EXPECT_FALSE(fs::exists(scratch / "Bad.icns"));

@@ -1,5 +1,6 @@
 #include "TNZelvoExtensions/SequencedBuffer.h"
 
+#include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,7 +46,7 @@ TEST(SequencedBuffer, HandsOnItemsStrictlyInNumberOrderWithoutGaps)
         SCOPED_TRACE(row.description);
         SequencedBuffer<Item> buffer;
         std::vector<std::vector<std::uint64_t>> released;
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedLines captured;
         for (const std::string& step : row.steps) {
             std::vector<std::uint64_t> handed;
             auto collect = [&](const Item& item) { handed.push_back(item.number); };
@@ -57,7 +58,7 @@ TEST(SequencedBuffer, HandsOnItemsStrictlyInNumberOrderWithoutGaps)
                 buffer.append(Item { std::stoull(step), step });
             released.push_back(handed);
         }
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), row.output);
+        EXPECT_EQ(captured.take(), row.output);
         EXPECT_EQ(released, row.released);
     }
 }

@@ -1,5 +1,6 @@
 #include "TNZelvoExtensions/InstanceCounter.h"
 
+#include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,9 +16,9 @@ const std::string heading = "\n=====================\nLeaked instances\n========
 
 std::string report(InstanceCounter& counter)
 {
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     counter.printInstanceCount();
-    return testing::internal::GetCapturedStdout();
+    return captured.take();
 }
 
 }

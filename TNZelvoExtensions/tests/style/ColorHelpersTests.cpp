@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -70,9 +71,9 @@ TEST(ColorHelpers, ParsesCSSText)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedLines captured;
         auto color = row.parser(row.text);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), row.output);
+        EXPECT_EQ(captured.take(), row.output);
         ASSERT_EQ(color.has_value(), row.expected.has_value());
         if (color) {
             EXPECT_DOUBLE_EQ(color->red, row.expected->red);

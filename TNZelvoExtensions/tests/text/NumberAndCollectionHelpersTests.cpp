@@ -2,6 +2,7 @@
 #include "TNZelvoExtensions/NumberHelpers.h"
 
 #include <cmath>
+#include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 #include <limits>
 #include <set>
@@ -38,18 +39,16 @@ TEST(CollectionHelpers, Maps)
 
 TEST(CollectionHelpers, PrettyPrintPadsToTheWidestKeyAndValue)
 {
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     prettyPrint({ { { "k", "vv" } }, { { "key", "v" } } }, "> ");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "> k   | vv\n> key | v \n");
+    EXPECT_EQ(captured.take(), "> k   | vv\n> key | v \n");
 
     // A separator row is drawn with dashes on both sides.
-    testing::internal::CaptureStdout();
     prettyPrint({ { { "---", "---" }, { "name", "\xc3\xa9t\xc3\xa9 long" } } }, "");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "---- | --------\nname | \xc3\xa9t\xc3\xa9 long\n");
+    EXPECT_EQ(captured.take(), "---- | --------\nname | \xc3\xa9t\xc3\xa9 long\n");
 
-    testing::internal::CaptureStdout();
     prettyPrint({}, "> ");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(captured.take(), "");
 }
 
 TEST(NumberHelpers, FloatingTexts)

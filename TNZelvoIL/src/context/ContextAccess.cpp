@@ -2,6 +2,7 @@
 
 #include "TNZelvoIL/TNElementValue.h"
 
+#include <Platform/Diagnostics.h>
 #include <Platform/CodingError.h>
 
 #include <cmath>
@@ -20,13 +21,6 @@ std::uint64_t uptimeNanoseconds()
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
-}
-
-void printLine(const std::string& line)
-{
-    // One write per line, so that lines of concurrent writers never interleave.
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
 }
 
 }
@@ -188,7 +182,7 @@ void Context::writeAnyValue(const std::string& key, const std::optional<AnyValue
         return;
     }
     Platform::EncodingError error(Platform::EncodingError::Kind::invalidValue, {}, "Unknown value type");
-    printLine("ERROR ENCODING " + plain.description() + " VALUE INTO CONTEXT! " + error.what() + "\n");
+    Platform::printLine("ERROR ENCODING " + plain.description() + " VALUE INTO CONTEXT! " + error.what());
 }
 
 void Context::updateValue(std::optional<ContextValue> value, const std::string& key)

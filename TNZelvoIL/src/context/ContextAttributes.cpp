@@ -1,5 +1,6 @@
 #include "TNZelvoIL/Context.h"
 
+#include <Platform/Diagnostics.h>
 #include <Platform/JSONCoding.h>
 
 #include <cstdio>
@@ -88,9 +89,7 @@ void ContextAttributes::encode(Platform::Encoder& encoder) const
 std::string Context::elementId() const
 {
     if (!renderState.nodeContextData) {
-        std::string line = "Context " + id + ": elementId read without node data\n";
-        std::fputs(line.c_str(), stdout);
-        std::fflush(stdout);
+        Platform::printLine("Context " + id + ": elementId read without node data");
         return {};
     }
     return renderState.nodeContextData->node.id;

@@ -1,6 +1,7 @@
 #include "TNZelvoIL/Context.h"
 #include "TNZelvoIL/DataCollection.h"
 
+#include <Platform/Diagnostics.h>
 #include <Platform/JSONCoding.h>
 
 #include <chrono>
@@ -152,12 +153,12 @@ void Context::debug() const
         containerOverrides = globalContainerOverrides_;
         collections = dataCollections_;
     });
-    std::cout << "values: " << show(values) << '\n';
-    std::cout << "attributes: " << (attributes ? show(*attributes) : std::string("nil")) << '\n';
-    std::cout << "globalPropertyOverrides: " << show(std::vector<std::string>(propertyOverrides.begin(), propertyOverrides.end())) << '\n';
-    std::cout << "globalContainerOverrides: " << show(std::vector<std::string>(containerOverrides.begin(), containerOverrides.end())) << '\n';
-    std::cout << "dataCollections: " << show(collections) << '\n';
-    std::cout << "dataCollectionNames: " << (dataCollectionNames ? show(*dataCollectionNames) : std::string("nil")) << '\n';
+    Platform::printLine("values: " + show(values));
+    Platform::printLine("attributes: " + (attributes ? show(*attributes) : std::string("nil")));
+    Platform::printLine("globalPropertyOverrides: " + show(std::vector<std::string>(propertyOverrides.begin(), propertyOverrides.end())));
+    Platform::printLine("globalContainerOverrides: " + show(std::vector<std::string>(containerOverrides.begin(), containerOverrides.end())));
+    Platform::printLine("dataCollections: " + show(collections));
+    Platform::printLine("dataCollectionNames: " + (dataCollectionNames ? show(*dataCollectionNames) : std::string("nil")));
 }
 
 }

@@ -1,5 +1,6 @@
 #include "TNZelvoIL/Context.h"
 
+#include <Platform/Diagnostics.h>
 #include <cstdio>
 
 namespace TNZelvoIL {
@@ -22,9 +23,7 @@ void Context::setParentContext(const std::shared_ptr<Context>& parent)
 {
     // A cycle would send every fallback read and redirected write round the chain for ever.
     if (parent && parent->chainContains(this)) {
-        std::string line = "Context " + id + ": refusing parent " + parent->id + ", which would make the chain a cycle\n";
-        std::fputs(line.c_str(), stdout);
-        std::fflush(stdout);
+        Platform::printLine("Context " + id + ": refusing parent " + parent->id + ", which would make the chain a cycle");
         return;
     }
     accessQueue_.write([&] {

@@ -1,5 +1,6 @@
 #include "TNZelvoIL/Context.h"
 
+#include <Platform/Diagnostics.h>
 #include <TNZelvoExtensions/CollectionHelpers.h>
 
 #include <cstdio>
@@ -111,9 +112,9 @@ void Context::prettyPrint(const std::string& title) const
             first = false;
         }
     }
-    std::string heading = "\n" + title + "\n====================\n";
-    std::fputs(heading.c_str(), stdout);
-    std::fflush(stdout);
+    Platform::printLine("");
+    Platform::printLine(title);
+    Platform::printLine("====================");
     TNZelvoExtensions::prettyPrint(rows, "");
     if (parent)
         parent->prettyPrint(title + " - Parent");

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <Platform/Diagnostics.h>
+
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
 namespace TNZelvoIL::RenderLimits {
 
 // Templates come from third-party packs: these bounds keep one from exhausting the stack or the time of
-// a render. What lies beyond a bound renders as the empty text, after one line on standard output.
+// a render. What lies beyond a bound renders as the empty text, after one line through Platform::printLine.
 inline constexpr int maxNestingDepth = 256;
 inline constexpr int maxIncludeDepth = 32;
 inline constexpr std::int64_t maxIterations = 10'000;
@@ -20,27 +22,25 @@ enum class Limit { nesting, includes, iterations, includesPerRender, passesPerRe
 
 inline void report(Limit limit)
 {
+    auto number = [](std::int64_t value) { return std::to_string(value); };
     switch (limit) {
     case Limit::nesting:
-        std::printf("Template nesting deeper than %d levels: the deeper segments render as empty text\n", maxNestingDepth);
+        Platform::printLine("Template nesting deeper than " + number(maxNestingDepth) + " levels: the deeper segments render as empty text");
         break;
     case Limit::includes:
-        std::printf("Template includes nested deeper than %d levels: the deeper include renders as empty text\n", maxIncludeDepth);
+        Platform::printLine("Template includes nested deeper than " + number(maxIncludeDepth)
+            + " levels: the deeper include renders as empty text");
         break;
     case Limit::iterations:
-        std::printf("Template loop longer than %lld passes: only the first %lld render\n", static_cast<long long>(maxIterations),
-            static_cast<long long>(maxIterations));
+        Platform::printLine("Template loop longer than " + number(maxIterations) + " passes: only the first " + number(maxIterations) + " render");
         break;
     case Limit::includesPerRender:
-        std::printf("Template renders more than %lld includes: the later includes render as empty text\n",
-            static_cast<long long>(maxIncludesPerRender));
+        Platform::printLine("Template renders more than " + number(maxIncludesPerRender) + " includes: the later includes render as empty text");
         break;
     case Limit::passesPerRender:
-        std::printf("Template loops make more than %lld passes in one render: the later passes do not render\n",
-            static_cast<long long>(maxPassesPerRender));
+        Platform::printLine("Template loops make more than " + number(maxPassesPerRender) + " passes in one render: the later passes do not render");
         break;
     }
-    std::fflush(stdout);
 }
 
 /// Prints the line of each limit once per walk or render that meets it.

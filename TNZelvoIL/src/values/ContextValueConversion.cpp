@@ -2,6 +2,7 @@
 
 #include "TNZelvoIL/ScriptBooleans.h"
 
+#include <Platform/Diagnostics.h>
 #include <Platform/CodingError.h>
 #include <TNZelvoExtensions/TNLinkInfo.h>
 #include <TNZelvoExtensions/TNThemeBorderRadiusValue.h>
@@ -25,10 +26,7 @@ namespace {
 void report(const AnyValue& value, const CodingPath& path, std::string reason)
 {
     Platform::EncodingError error(Platform::EncodingError::Kind::invalidValue, path, std::move(reason));
-    std::string line = "ERROR ENCODING " + value.description() + " VALUE INTO CONTEXT! " + error.what() + "\n";
-    // One write per line, so that lines of concurrent conversions never interleave.
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
+    Platform::printLine("ERROR ENCODING " + value.description() + " VALUE INTO CONTEXT! " + error.what());
 }
 
 std::optional<ContextValue> unknown(const AnyValue& value, const CodingPath& path)

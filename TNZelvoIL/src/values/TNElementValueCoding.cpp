@@ -3,6 +3,7 @@
 #include "TNZelvoIL/ContextValue.h"
 #include "values/ElementValueKinds.h"
 
+#include <Platform/Diagnostics.h>
 #include <Platform/JSONCoding.h>
 
 #include <cmath>
@@ -69,9 +70,7 @@ std::string shortDescription(const Platform::JSON& json)
 void report(const AnyValue& value, std::string reason)
 {
     Platform::EncodingError error(Platform::EncodingError::Kind::invalidValue, {}, std::move(reason));
-    std::string line = "ERROR ENCODING " + value.description() + " VALUE INTO CONTEXT! " + error.what() + "\n";
-    std::fputs(line.c_str(), stdout);
-    std::fflush(stdout);
+    Platform::printLine("ERROR ENCODING " + value.description() + " VALUE INTO CONTEXT! " + error.what());
 }
 
 // JSON has no form for NaN or the infinities, so such a number is not written.

@@ -5,6 +5,7 @@
 #include "TNZelvoIL/ValueText.h"
 #include "values/ElementValueKinds.h"
 
+#include <Platform/Diagnostics.h>
 #include <Platform/RegularExpression.h>
 
 #include <iostream>
@@ -323,14 +324,14 @@ bool TNExpression::matches(const Node& node, const PropertyLookup& lookup, const
         return false;
     if (!pattern->regex) {
         if (!reportedInvalidRegex_.exchange(true))
-            std::cout << "Invalid regex" << std::endl;
+            Platform::printLine("Invalid regex");
         return false;
     }
     try {
         return pattern->regex->containsMatch(text, searchTimeLimit);
     } catch (const Platform::RegularExpression::SearchFailed& error) {
         if (!reportedSearchFailure_.exchange(true))
-            std::cout << "Regex search failed: " << error.what() << std::endl;
+            Platform::printLine(std::string("Regex search failed: ") + error.what());
         return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "TNZelvoILTranspiler/ProcessorProtocol.h"
 
+#include <Platform/Diagnostics.h>
 #include <Platform/ResourceFolder.h>
 #include <TNZelvoExtensions/StringHelpers.h>
 
@@ -93,10 +94,7 @@ std::optional<Platform::JavaScriptContext> prepareContext(ExceptionRecorder reco
         context->evaluate("var window = { }");
     context->setGlobal("_consoleLog", context->function("_consoleLog", [](Platform::JavaScriptContext& context, std::span<const Platform::JavaScriptValue> arguments) {
         std::string message = arguments.empty() ? "undefined" : arguments[0].toString().value_or("undefined");
-        std::string line = TNZelvoExtensions::timestamp() + " " + message + "\n";
-        // One write per line, so lines of parallel runs interleave whole.
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
+        Platform::printLine(TNZelvoExtensions::timestamp() + " " + message);
         return context.undefined();
     }));
     if (script)
