@@ -158,6 +158,16 @@ std::string AnyValue::description() const
 
 AnyValue AnyValue::fromJSON(const JSON& json)
 {
+    return fromJSON(json, 0);
+}
+
+// The depth is checked before each level is converted: a document built in memory (not read by parseJSON,
+// which refuses it already) must not exhaust the stack either.
+AnyValue AnyValue::fromJSON(const JSON& json, std::size_t depth)
+{
+    if (depth >= maximumJSONDepth && (json.is_array() || json.is_object()))
+        throw DecodingError(DecodingError::Kind::dataCorrupted, {},
+            "nested deeper than " + std::to_string(maximumJSONDepth) + " arrays and objects");
     switch (json.type()) {
     case JSON::value_t::boolean: return Number::boolean(json.get<bool>());
     case JSON::value_t::number_integer: return Number::integer(json.get<std::int64_t>());
@@ -173,13 +183,13 @@ AnyValue AnyValue::fromJSON(const JSON& json)
         Array array;
         array.reserve(json.size());
         for (const auto& element : json)
-            array.push_back(fromJSON(element));
+            array.push_back(fromJSON(element, depth + 1));
         return array;
     }
     case JSON::value_t::object: {
         Dictionary dictionary;
         for (const auto& [key, element] : json.items())
-            dictionary.insert_or_assign(key, fromJSON(element));
+            dictionary.insert_or_assign(key, fromJSON(element, depth + 1));
         return dictionary;
     }
     case JSON::value_t::null:

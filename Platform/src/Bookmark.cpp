@@ -1,5 +1,7 @@
 #include "Platform/Bookmark.h"
 
+#include "Platform/JSONCoding.h"
+
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
@@ -32,10 +34,15 @@ std::optional<Data> bookmarkData(const URL& url)
 
 std::optional<ResolvedBookmark> resolveBookmark(std::span<const std::uint8_t> bytes)
 {
-    auto bookmark = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    JSON bookmark;
+    try {
+        bookmark = parseJSON(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
     if (!bookmark.is_object())
         return std::nullopt;
-    auto field = [&](const char* key) -> const nlohmann::json* {
+    auto field = [&](const char* key) -> const JSON* {
         auto found = bookmark.find(key);
         return found == bookmark.end() ? nullptr : &*found;
     };

@@ -1,3 +1,4 @@
+#include "Platform/AnyValue.h"
 #include "Platform/JSONCoding.h"
 
 #include <cmath>
@@ -349,4 +350,59 @@ TEST(JSONCoding, UserInfoReachesNestedReadersAndStaysOutOfPaths)
     } catch (const DecodingError& error) {
         EXPECT_EQ(error.codingPath(), (CodingPath { CodingKey::key("items"), CodingKey::index(0), CodingKey::key("probe") }));
     }
+}
+
+// Hostile documents: every reader refuses nesting past 512 arrays and objects with a decoding error, before a
+// recursive conversion (or the value's destructor) could exhaust the stack.
+TEST(JSONCoding, RefusesDocumentsNestedDeeperThan512Levels)
+{
+    auto nested = [](std::size_t depth, std::string_view open, std::string_view close, std::string_view inner = "1") {
+        std::string text;
+        for (std::size_t level = 0; level < depth; ++level)
+            text += open;
+        text += inner;
+        for (std::size_t level = 0; level < depth; ++level)
+            text += close;
+        return text;
+    };
+    struct Row {
+        const char* description;
+        std::string document;
+        bool accepted;
+    };
+    const Row rows[] {
+        { "512 arrays", nested(512, "[", "]"), true },
+        { "513 arrays", nested(513, "[", "]"), false },
+        { "512 objects", nested(511, "{\"a\":", "}", "{}"), true },
+        { "513 objects", nested(512, "{\"a\":", "}", "{}"), false },
+        { "alternating past the limit", nested(300, "[{\"k\":", "}]"), false },
+        { "20 000 arrays", nested(20'000, "[", "]"), false },
+        { "20 000 openings never closed", std::string(20'000, '['), false },
+        { "deep after a long flat run", [&] {
+             std::string flat = "[";
+             for (int i = 0; i < 50'000; ++i)
+                 flat += "0,";
+             return flat + nested(600, "[", "]") + "]";
+         }(), false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.description);
+        if (row.accepted) {
+            Platform::JSON json = Platform::parseJSON(row.document);
+            EXPECT_NO_THROW(Platform::AnyValue::fromJSON(json));
+            continue;
+        }
+        try {
+            Platform::parseJSON(row.document);
+            ADD_FAILURE() << "accepted";
+        } catch (const Platform::DecodingError& error) {
+            EXPECT_EQ(error.kind(), Platform::DecodingError::Kind::dataCorrupted);
+        }
+    }
+
+    // A value built in memory rather than read is refused by the conversion itself.
+    Platform::JSON deep = Platform::JSON::array();
+    for (int level = 0; level < 600; ++level)
+        deep = Platform::JSON::array({ std::move(deep) });
+    EXPECT_THROW(Platform::AnyValue::fromJSON(deep), Platform::DecodingError);
 }

@@ -199,8 +199,10 @@ public:
     std::string description() const;
 
     /// From a JSON value: null is Null, numbers and booleans are generic Numbers, strings, arrays and
-    /// objects map one to one.
+    /// objects map one to one. Throws DecodingError (dataCorrupted) for a value nested deeper than
+    /// maximumJSONDepth arrays and objects, the limit every JSON reader keeps.
     static AnyValue fromJSON(const nlohmann::ordered_json& json);
+    static constexpr std::size_t maximumJSONDepth = 512;
     /// To a JSON value. Throws EncodingError for dates, colours, objects and non-finite numbers, which
     /// have no JSON form.
     nlohmann::ordered_json toJSON() const;
@@ -209,6 +211,7 @@ public:
     friend bool operator==(const AnyValue& a, const AnyValue& b) { return a.storage_ == b.storage_; }
 
 private:
+    static AnyValue fromJSON(const nlohmann::ordered_json& json, std::size_t depth);
     template <typename T, typename... Types>
     static constexpr bool isStorageType(std::variant<Types...>*) { return (std::same_as<T, Types> || ...); }
 
