@@ -64,6 +64,28 @@ std::shared_ptr<Context> makeContext()
     return context;
 }
 
+// 200 cards that differ in every value and in their number of items, as the elements of one page.
+std::vector<std::shared_ptr<Context>> makePage()
+{
+    std::vector<std::shared_ptr<Context>> page;
+    for (int card = 0; card < 200; ++card) {
+        auto context = makeContext();
+        context->setValue<std::string>("id", "card-" + std::to_string(card));
+        context->setValue<std::string>("title", "Card <" + std::to_string(card) + ">");
+        context->setValue<std::string>("imageAlt", "Picture " + std::to_string(card));
+        context->setValue<bool>("onSale", card % 3 == 0);
+        context->setValue<float>("price", 1.25f * static_cast<float>(card % 17));
+        context->setValue<std::int64_t>("quantity", card % 5);
+        ContextValue::Array items;
+        for (int item = 0; item < card % 12; ++item)
+            items.push_back(ContextValue::dict({ { "label", ContextValue::string("Item " + std::to_string(card) + "." + std::to_string(item)) },
+                { "price", ContextValue::float_(0.5f * static_cast<float>(item + card)) } }));
+        context->updateValue(ContextValue::array(std::move(items)), "items");
+        page.push_back(std::move(context));
+    }
+    return page;
+}
+
 std::atomic<double> singleThreadNanoseconds { 0 };
 std::string engineHTML;
 
@@ -97,6 +119,24 @@ void BM_RenderCardSingle(benchmark::State& state)
     engineHTML = html;
     state.SetItemsProcessed(state.iterations());
     state.counters["ns_per_render"] = singleThreadNanoseconds.load();
+}
+
+// A page publish: every card of the page rendered once, in sequence, on one thread.
+void BM_RenderPageOf200Cards(benchmark::State& state)
+{
+    auto page = makePage();
+    const TNTemplate& compiled = card();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (auto& context : page) {
+            TNTemplateFeedback feedback;
+            std::string html = compiled.process(*context, nullptr, feedback);
+            bytes += html.size();
+            benchmark::DoNotOptimize(html.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(page.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
 void BM_HandlebarsCard(benchmark::State& state)
@@ -133,4 +173,5 @@ void BM_HandlebarsCard(benchmark::State& state)
 
 BENCHMARK(BM_RenderCardSingle)->MinTime(1.0);
 BENCHMARK(BM_RenderCard)->Threads(1)->Threads(static_cast<int>(Platform::activeProcessorCount()))->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RenderPageOf200Cards)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_HandlebarsCard)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,9 @@
 #include <new>
 
 // Heap accounting for this program: bytes in use and the highest level reached since the last reset.
+// Replacing the global operator new counts every allocation of the whole process, the libraries' too, with
+// two shared atomic operations each: that is why this benchmark is a program of its own
+// (TNZelvoIL_heap_bench) and no other benchmark may be linked into it.
 namespace {
 
 std::atomic<std::int64_t> heapInUse { 0 };
