@@ -43,6 +43,51 @@ std::size_t receive(char* bytes, std::size_t size, std::size_t count, void* cont
     return length;
 }
 
+std::size_t receiveHeader(char* bytes, std::size_t size, std::size_t count, void* context)
+{
+    auto& headers = *static_cast<std::vector<std::pair<std::string, std::string>>*>(context);
+    std::string line(bytes, size * count);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    // A status line starts the fields of a new response (after a redirect or an interim reply).
+    if (line.starts_with("HTTP/")) {
+        headers.clear();
+        return size * count;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string::npos)
+        return size * count;
+    std::string value = line.substr(colon + 1);
+    auto start = value.find_first_not_of(" \t");
+    value = start == std::string::npos ? std::string() : value.substr(start);
+    headers.emplace_back(line.substr(0, colon), value);
+    return size * count;
+}
+
+bool holdsLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos || text.find('\0') != std::string_view::npos;
+}
+
+bool isToken(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    });
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
 struct CertificateDeleter {
     void operator()(X509* certificate) const { X509_free(certificate); }
 };
@@ -103,8 +148,23 @@ URLError::Code errorCode(CURLcode result)
 URLResponse URLLoader::load(const URLRequest& request)
 {
     const std::string& scheme = request.url.scheme();
-    if (scheme != "http" && scheme != "https" && scheme != "file")
+    std::string protocols, redirectProtocols;
+    for (const char* known : { "http", "https", "file" }) {
+        if (std::find(request.allowedSchemes.begin(), request.allowedSchemes.end(), known) == request.allowedSchemes.end())
+            continue;
+        protocols += (protocols.empty() ? "" : ",") + std::string(known);
+        if (std::string_view(known) != "file")
+            redirectProtocols += (redirectProtocols.empty() ? "" : ",") + std::string(known);
+    }
+    if ((scheme != "http" && scheme != "https" && scheme != "file")
+        || std::find(request.allowedSchemes.begin(), request.allowedSchemes.end(), scheme) == request.allowedSchemes.end())
         throw URLError(URLError::Code::unsupportedURL, request.url.absoluteString());
+    // Fields and methods go into the request head as they stand: a line break would start a header of its own.
+    if (!isToken(request.httpMethod))
+        throw URLError(URLError::Code::badURL, "the request method is no token");
+    for (const auto& [field, value] : request.headers)
+        if (!isToken(field) || holdsLineBreak(value))
+            throw URLError(URLError::Code::badURL, "a request header field holds a line break or is no token");
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -117,9 +177,13 @@ URLResponse URLLoader::load(const URLRequest& request)
     std::string address = request.url.absoluteString();
     long idleSeconds = std::max(1L, static_cast<long>(request.timeoutInterval));
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols.c_str());
+    if (redirectProtocols.empty())
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    else
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols.c_str());
+    if (!redirectProtocols.empty())
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, idleSeconds);
@@ -131,6 +195,29 @@ URLResponse URLLoader::load(const URLRequest& request)
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receive);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    std::vector<std::pair<std::string, std::string>> responseHeaders;
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, receiveHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &responseHeaders);
+    if (request.httpMethod == "HEAD")
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    else if (request.httpMethod != "GET")
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.httpMethod.c_str());
+    if (request.httpBody && request.httpMethod != "GET" && request.httpMethod != "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.httpBody->data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.httpBody->size()));
+    }
+    std::unique_ptr<curl_slist, ListDeleter> headerList;
+    for (const auto& [field, value] : request.headers) {
+        // "Name;" sends a field with an empty value; "Name:" would remove one.
+        std::string line = value.empty() ? field + ";" : field + ": " + value;
+        curl_slist* extended = curl_slist_append(headerList.get(), line.c_str());
+        if (!extended)
+            throw URLError(URLError::Code::unknown, "cannot build the request header");
+        headerList.release();
+        headerList.reset(extended);
+    }
+    if (headerList)
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
     Certificates authorities = extraAuthorities();
     if (!authorities.empty()) {
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, trustExtraAuthorities);
@@ -151,7 +238,16 @@ URLResponse URLLoader::load(const URLRequest& request)
         response.statusCode = static_cast<int>(status);
     }
     response.data = std::move(transfer.data);
+    response.headers = std::move(responseHeaders);
     return response;
+}
+
+std::optional<std::string> URLResponse::value(std::string_view field) const
+{
+    for (const auto& [name, value] : headers)
+        if (equalIgnoringCase(name, field))
+            return value;
+    return std::nullopt;
 }
 
 }

@@ -5,6 +5,10 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Platform {
 
@@ -15,12 +19,28 @@ struct URLRequest {
     double timeoutInterval = 60;
     /// Bodies longer than this fail with dataLengthExceedsMaximum, however the server announced them.
     std::size_t maximumLength = 64 * 1024 * 1024;
+    /// "GET", "HEAD" (no body is read), "POST", or any other token.
+    std::string httpMethod = "GET";
+    /// Extra request header fields, sent in order.
+    std::vector<std::pair<std::string, std::string>> headers;
+    /// Sent as the request body (with methods other than GET and HEAD).
+    std::optional<Data> httpBody;
+    /// The schemes the request and its redirects may use, among "http", "https" and "file" (redirects never
+    /// go to "file").
+    std::vector<std::string> allowedSchemes { "http", "https", "file" };
+
+    void setValue(std::string value, std::string field) { headers.emplace_back(std::move(field), std::move(value)); }
 };
 
 struct URLResponse {
     /// The HTTP status of the last response (after redirects); absent for file URLs.
     std::optional<int> statusCode;
     Data data;
+    /// The header fields of the last response (after redirects), in order, names as sent.
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    /// The first header field of that name, compared without letter case.
+    std::optional<std::string> value(std::string_view field) const;
 
     bool isSuccess() const { return !statusCode || (*statusCode >= 200 && *statusCode < 300); }
 };
@@ -33,7 +53,8 @@ class URLLoader {
 public:
     URLLoader() = delete;
 
-    /// Throws URLError: unsupportedURL for other schemes, fileDoesNotExist, cannotFindHost,
+    /// Throws URLError: unsupportedURL for a scheme that is not allowed, badURL for a header or method holding
+    /// a line break or a method that is no token, fileDoesNotExist, cannotFindHost,
     /// cannotConnectToHost, timedOut, dataLengthExceedsMaximum, networkConnectionLost for transfers cut off,
     /// serverCertificateUntrusted, unknown for anything else (also a ZELVO_EXTRA_CA_FILE without a
     /// certificate); the message carries libcurl's description.
