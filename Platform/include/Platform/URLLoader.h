@@ -14,6 +14,14 @@ namespace Platform {
 
 /// A request for the resource at a URL.
 struct URLRequest {
+    URLRequest() = default;
+    URLRequest(URL url, double timeoutInterval = 60, std::size_t maximumLength = 64 * 1024 * 1024)
+        : url(std::move(url))
+        , timeoutInterval(timeoutInterval)
+        , maximumLength(maximumLength)
+    {
+    }
+
     URL url;
     /// Seconds the transfer may stand still (while connecting, or with no byte arriving) before it fails.
     double timeoutInterval = 60;
