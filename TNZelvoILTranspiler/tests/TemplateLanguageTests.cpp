@@ -282,3 +282,35 @@ TEST(TemplateLanguage, SyntaxErrorsNameLineColumnAndWhatWasExpected)
         EXPECT_NE(message.find(row.expected, marker), std::string::npos) << message;
     }
 }
+
+// A literal number is that number in every operator, on either side (it used to reach integer views as a
+// text, whose integer view is 1: 1 << 4 gave 2).
+TEST(TemplateLanguage, LiteralNumbersAreNumbersInEveryOperator)
+{
+    struct Row {
+        const char* source;
+        const char* expected;
+    };
+    const Row rows[] {
+        { "{{ 1 << 4 }}", "16" },
+        { "{{ 256 >> 2 }}", "64" },
+        { "{{ a << 4 }}", "16" },
+        { "{{ 4 << a }}", "8" },
+        { "{{ 7 - 2 }}", "5" },
+        { "{{ 2 * 3 + 1 }}", "7" },
+        { "{{ 6 / a }}", "6" },
+        { "{{#if 3 > 2}}y{{else}}n{{/if}}", "y" },
+        { "{{#if 2 <= 1}}y{{else}}n{{/if}}", "n" },
+        { "{{#if 1 == a}}y{{else}}n{{/if}}", "y" },
+        { "{{#if a != 1}}y{{else}}n{{/if}}", "n" },
+        { "{{#if 0 || 0}}y{{else}}n{{/if}}", "n" },
+        { "{{#if 1 && 0}}y{{else}}n{{/if}}", "n" },
+        { "{{#if a && 2}}y{{else}}n{{/if}}", "y" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.source);
+        auto compiled = TestSupport::compileTemplate(row.source);
+        auto context = TestSupport::contextFromJSON(R"({"a": 1})", "publish");
+        EXPECT_EQ(TestSupport::renderWithPortals(*compiled, *context), row.expected);
+    }
+}

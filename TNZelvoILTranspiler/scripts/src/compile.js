@@ -57,11 +57,58 @@ function expectationList(names) {
     return `${expectationMarker}\n\n${names.map((name) => `  ${name}`).join("\n")}\n`;
 }
 
-// The source line of a position with a caret under its column, as the parser's own errors show it.
+// The lines around a position (two before, two after) with a caret under its column. A long line shows a
+// window around the column, so that a message never repeats a whole megabyte of text.
 function excerpt(source, line, col) {
-    const text = source.split("\n")[line - 1] ?? "";
-    const number = String(line);
-    return `${number}  ${text}\n${" ".repeat(number.length + 2 + Math.max(0, col - 1))}^\n`;
+    const lines = source.split("\n");
+    const first = Math.max(1, line - 2);
+    const last = Math.min(lines.length, line + 2);
+    const width = String(last).length;
+    let result = "";
+    for (let number = first; number <= last; ++number) {
+        let text = lines[number - 1];
+        let caret = col - 1;
+        const start = number === line ? Math.max(0, caret - 60) : 0;
+        if (start > 0) {
+            text = "…" + text.slice(start);
+            caret = caret - start + 1;
+        }
+        if (text.length > 120)
+            text = text.slice(0, 120) + "…";
+        result += `${String(number).padStart(width)}  ${text}\n`;
+        if (number === line)
+            result += `${" ".repeat(width + 2 + Math.max(0, caret))}^\n`;
+    }
+    return result;
+}
+
+// A token as a reader knows it: its text (shortened), and for plain text what it is.
+function tokenDescription(token) {
+    const text = token.text.length > 40 ? `${token.text.slice(0, 40)}…` : token.text;
+    return token.type === "text" ? `plain text ${JSON.stringify(text)}` : JSON.stringify(text);
+}
+
+// The opening "{{#" of the innermost block still open where the text ends, from the parse's pending states.
+function innermostOpenBlock(column) {
+    let innermost = null;
+    for (const state of column.states) {
+        if (state.dot === 0 || state.isComplete)
+            continue;
+        const first = state.rule.symbols[0];
+        if (!first || first.type !== "blockOpen")
+            continue;
+        if (!innermost || state.reference > innermost.reference)
+            innermost = state;
+    }
+    if (!innermost)
+        return null;
+    const children = innermost.build();
+    return Object.assign({}, children[0], { blockWord: children[1] });
+}
+
+function blockName(opened) {
+    const word = Array.isArray(opened.blockWord) ? opened.blockWord[0] : opened.blockWord;
+    return word && word.text ? word.text : "";
 }
 
 function endPosition(source) {
@@ -76,19 +123,33 @@ export function parse(source) {
     } catch (error) {
         if (!parser.table || parser.table.length < 2)
             throw error;
-        // Keep the parser's first lines (position, excerpt, what it met) and list the expected terminals once
-        // each instead of its derivation dumps.
-        const message = String(error.message);
-        const cut = message.indexOf(expectationMarker);
-        const head = cut >= 0 ? message.slice(0, cut) : message;
+        // The parser's own excerpt counts lines from the end of the text and names internal token types: the
+        // message is written here from the token's position, with the terminals the parse could take instead.
+        if (error.token) {
+            const { line, col } = error.token;
+            const expected = expectedIn(parser.table[parser.table.length - 2]);
+            throw new TemplateError(`Syntax error at line ${line} col ${col}:\n\n${excerpt(source, line, col)}`
+                + `Unexpected ${tokenDescription(error.token)}. ${expectationList(expected)}`);
+        }
+        const position = /at line (\d+) col (\d+)/.exec(String(error.message));
+        if (!position)
+            throw error;
+        const line = Number(position[1]);
+        const col = Number(position[2]);
+        const character = source.split("\n")[line - 1]?.[col - 1] ?? "";
+        // The parser adds an empty column for the token it could not get; the one before it tells what fits.
         const expected = expectedIn(parser.table[parser.table.length - 2]);
-        throw new TemplateError(`${head.trimEnd()} ${expectationList(expected)}`);
+        throw new TemplateError(`Syntax error at line ${line} col ${col}:\n\n${excerpt(source, line, col)}`
+            + `Unexpected character ${JSON.stringify(character)}. ${expectationList(expected)}`);
     }
     if (parser.results.length === 0) {
         const { line, col } = endPosition(source);
-        const expected = expectedIn(parser.table[parser.table.length - 1]);
+        const column = parser.table[parser.table.length - 1];
+        const expected = expectedIn(column);
+        const opened = innermostOpenBlock(column);
+        const unclosed = opened ? ` The block opened at line ${opened.line} col ${opened.col} ("${opened.text}${blockName(opened, column)}") is not closed.` : "";
         throw new TemplateError(`Syntax error at line ${line} col ${col}:\n\n${excerpt(source, line, col)}`
-            + `Unexpected end of template. ${expectationList(expected)}`);
+            + `Unexpected end of template.${unclosed} ${expectationList(expected)}`);
     }
     // The grammar is meant to be unambiguous; a second reading would make the output depend on parser order.
     if (parser.results.length > 1 && new Set(parser.results.map((result) => JSON.stringify(result))).size > 1)
@@ -221,14 +282,16 @@ function operand(segments) {
 }
 
 function calculation(expression) {
-    const left = segmentsOf(expression.left);
-    let right = segmentsOf(expression.right);
-    const op = expression.operator.value;
-    // Equality is decided by the left value's kind, and a text's integer view only says whether it is empty:
-    // a number compared with a property must reach it as a number, so it is made one by adding zero.
-    if ((op === "==" || op === "!=") && numberLiteral(expression.right))
-        right = [{ calc: [right[0], "+", { text: "0" }] }];
-    return { calc: [operand(left), op, operand(right)], s: expressionPosition(expression) };
+    // A literal number compiles to a text, whose integer view only says whether it is empty (so 1 << 4 would
+    // read 1 << 1) and whose kind decides equality: as an operand it is made a number by adding zero, so that
+    // every view of it is that number.
+    const operandOf = (side) => {
+        const segments = segmentsOf(side);
+        return numberLiteral(side) ? [{ calc: [segments[0], "+", { text: "0" }] }] : segments;
+    };
+    const left = operandOf(expression.left);
+    const right = operandOf(expression.right);
+    return { calc: [operand(left), expression.operator.value, operand(right)], s: expressionPosition(expression) };
 }
 
 function numberLiteral(expression) {
@@ -386,7 +449,15 @@ function repeat(item) {
 
 /// The IL of a template source, as a JSON-ready object. Throws TemplateError.
 export function compile(source) {
-    return { converter: { version: ilVersion }, segments: blockOf(parse(String(source))) };
+    const segments = blockOf(parse(String(source)));
+    // A byte-order mark is not content. It is dropped from the output, not from the source, so offsets keep
+    // counting from the first character of the file as the editor's do.
+    if (segments.length > 0 && "text" in segments[0] && segments[0].text.startsWith("\uFEFF")) {
+        segments[0].text = segments[0].text.slice(1);
+        if (segments[0].text === "")
+            segments.shift();
+    }
+    return { converter: { version: ilVersion }, segments };
 }
 
 /// The IL JSON text of a template source. Throws TemplateError.

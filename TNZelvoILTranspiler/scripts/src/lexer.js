@@ -18,7 +18,9 @@ const base = moo.states({
         blockClose: { match: "{{/", push: "tag" },
         commandOpen: { match: "{{>", push: "tag" },
         open: { match: "{{", push: "tag" },
-        text: { match: /(?:[^{\\]|\{(?!\{)|\\(?!\{\{))+/, lineBreaks: true },
+        // Runs of ordinary characters are taken whole, so a long text costs the regular expression engine no
+        // backtracking state per character.
+        text: { match: /(?:[^{\\]+|\{(?!\{)|\\(?!\{\{))+/, lineBreaks: true },
     },
     tag: {
         ws: { match: /[ \t\r\n]+/, lineBreaks: true },

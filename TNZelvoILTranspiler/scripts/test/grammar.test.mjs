@@ -43,7 +43,7 @@ test("operators bind as in C, left to right within one level", () => {
         ["{{ !a && b }}", calc({ arg: "a", inverse: true }, "&&", arg("b"))],
         ["{{ !(a && b) }}", { calc: [arg("a"), "&&", arg("b")], inverse: true }],
         ["{{ (a) }}", arg("a")],
-        ["{{ a * -2 }}", calc(arg("a"), "*", text("-2"))],
+        ["{{ a * -2 }}", calc(arg("a"), "*", calc(text("-2"), "+", text("0")))],
         ["{{ x | encodeHTML }}", { format: [arg("x"), ["encodeHTML"]] }],
         ["{{ a + b | shortDate }}", { format: [calc(arg("a"), "+", arg("b")), ["shortDate"]] }],
         ["{{ x | encodeHTML | encodeHTMLAttribute }}", { format: [{ format: [arg("x"), ["encodeHTML"]] }, ["encodeHTMLAttribute"]] }],
@@ -52,13 +52,16 @@ test("operators bind as in C, left to right within one level", () => {
         assert.deepEqual(withoutPositions(transpile(source)), [expected], source);
 });
 
-test("a number compared for equality reaches the operator as a number", () => {
+test("a literal number reaches every operator as a number, on either side", () => {
     const number = (value) => ({ calc: [text(value), "+", text("0")] });
-    assert.deepEqual(withoutPositions(transpile("{{ n == 3 }}")), [calc(arg("n"), "==", number("3"))]);
-    assert.deepEqual(withoutPositions(transpile("{{ n != (7) }}")), [calc(arg("n"), "!=", number("7"))]);
-    // Elsewhere a number stays text: ordering and arithmetic read it as a number anyway.
-    assert.deepEqual(withoutPositions(transpile("{{ n < 3 }}")), [calc(arg("n"), "<", text("3"))]);
-    assert.deepEqual(withoutPositions(transpile("{{ 3 == n }}")), [calc(text("3"), "==", arg("n"))]);
+    const operators = ["||", "&&", "==", "!=", "<", ">", "<=", ">=", "<<", ">>", "+", "-", "*", "/"];
+    for (const op of operators) {
+        assert.deepEqual(withoutPositions(transpile(`{{ n ${op} 3 }}`)), [calc(arg("n"), op, number("3"))], op);
+        assert.deepEqual(withoutPositions(transpile(`{{ 3 ${op} n }}`)), [calc(number("3"), op, arg("n"))], op);
+        assert.deepEqual(withoutPositions(transpile(`{{ 1 ${op} (2) }}`)), [calc(number("1"), op, number("2"))], op);
+    }
+    // Output on its own stays the literal text.
+    assert.deepEqual(withoutPositions(transpile("{{ 42 }}")), [text("42")]);
 });
 
 test("joined texts are one operand, or one segment where one is required", () => {
@@ -114,11 +117,31 @@ test("mistakes after a correct parse name their line and column", () => {
 test("syntax errors list what was expected", () => {
     const message = errorOf("<p>\n  {{#if a}}x{{/each}}\n</p>");
     assert.match(message, /^TemplateError: Syntax error at line 2 col 16:/);
-    assert.match(message, /Unexpected name token: "each"\. Instead, I was expecting to see one of the following:\n\n {2}"if"\n/);
+    assert.match(message, /Unexpected "each"\. Instead, I was expecting to see one of the following:\n\n {2}"if"\n/);
     const unclosed = errorOf("{{#each i in list}}\n<li>");
-    assert.match(unclosed, /Syntax error at line 2 col 5:[^]*Unexpected end of template\. Instead, I was expecting to see one of the following:/);
+    assert.match(unclosed, /Syntax error at line 2 col 5:[^]*Unexpected end of template\. The block opened at line 1 col 1 \("\{\{#each"\) is not closed\. Instead, I was expecting to see one of the following:/);
     assert.match(unclosed, /"\{\{\/"/);
-    assert.match(errorOf("{{ a ? b }}"), /invalid syntax at line 1 col 6:[^]*Instead, I was expecting to see one of the following:[^]*"}}"/);
+    assert.match(errorOf("{{ a ? b }}"), /Syntax error at line 1 col 6:[^]*Unexpected character "\?"\. Instead, I was expecting to see one of the following:[^]*"}}"/);
+    // No message names the parser's token types.
+    for (const source of ["{{#if a}}x{{else}}y{{else}}z{{/if}}", "{{/if}}", "{{> text }}", "{{#if a}}x{{/each}}"])
+        assert.doesNotMatch(errorOf(source), /token|elseOpen|blockClose|blockOpen|commandOpen/, source);
+});
+
+test("an excerpt shows the lines around the error, also in a text ending with a line feed", () => {
+    const message = errorOf("<div>\n  <p>{{ price * }}</p>\n</div>\n<footer>end</footer>\n");
+    assert.ok(message.includes("Syntax error at line 2 col 17:\n\n1  <div>\n2    <p>{{ price * }}</p>\n                   ^\n"
+        + "3  </div>\n4  <footer>end</footer>\nUnexpected \"}}\"."), message);
+    // A long line shows a window around the column, not the whole line.
+    const long = errorOf("x".repeat(200000) + "{{ ? }}");
+    assert.ok(long.length < 2000, `${long.length} characters`);
+    assert.match(long, /line 1 col 200004/);
+});
+
+test("long texts and byte-order marks", () => {
+    const run = "a".repeat(600000);
+    assert.deepEqual(withoutPositions(transpile(run)), [text(run)]);
+    assert.deepEqual(withoutPositions(transpile("\uFEFF<p>{{x}}</p>")), [text("<p>"), arg("x"), text("</p>")]);
+    assert.deepEqual(withoutPositions(transpile("\uFEFF{{x}}")), [arg("x")]);
 });
 
 test("the CSS processor unfolds nesting and adds prefixes", () => {
