@@ -135,7 +135,7 @@ TEST(ZelvoTemplateExample, ShowsTheLinesAroundASyntaxError)
     auto broken = folder.write("broken.html", "<div>\n  <p>{{ price * }}</p>\n</div>\n<footer>end</footer>\n");
     Outcome outcome = runExample(broken.string());
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_NE(outcome.standardError.find(broken.string() + ": Syntax error at line 2 col 17:\n\n"
+    EXPECT_NE(outcome.standardError.find(broken.string() + ": TemplateError: Syntax error at line 2 col 17:\n\n"
                   "1  <div>\n"
                   "2    <p>{{ price * }}</p>\n"
                   "                   ^\n"
