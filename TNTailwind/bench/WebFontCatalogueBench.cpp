@@ -39,13 +39,12 @@ const std::string& catalogueText()
 void CatalogueDecode(benchmark::State& state)
 {
     const auto& text = catalogueText();
-    std::size_t retained = 0;
-    for (auto _ : state) {
-        std::size_t before = mallinfo2().uordblks;
-        auto response = Platform::JSONDecoder().decode<TNTailwind::GoogleResponse>(text);
-        retained = mallinfo2().uordblks - before;
-        benchmark::DoNotOptimize(response);
-    }
+    // The heap the decoded fonts hold, measured once outside the timed loop.
+    std::size_t before = mallinfo2().uordblks;
+    auto kept = Platform::JSONDecoder().decode<TNTailwind::GoogleResponse>(text);
+    std::size_t retained = mallinfo2().uordblks - before;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Platform::JSONDecoder().decode<TNTailwind::GoogleResponse>(text));
     state.counters["text_bytes"] = double(text.size());
     state.counters["retained_bytes"] = double(retained);
     state.counters["retained_per_text_byte"] = double(retained) / double(text.size());
