@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static auto loop = [] {
         auto executor = std::make_shared<Platform::MainLoopExecutor>();
         Platform::setMainExecutor(executor);
-        TNTailwind::GoogleFonts::replaceShared(std::make_shared<TNTailwind::GoogleFonts>(
+        TNTailwind::replaceSharedWebFontCatalogue(std::make_shared<TNTailwind::GoogleFonts>(
             []() -> TNTailwind::GoogleFontList { throw TNTailwind::GoogleFontsError("no catalogue"); }));
         return executor;
     }();

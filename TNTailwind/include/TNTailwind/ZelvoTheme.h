@@ -8,6 +8,7 @@
 #include "TNTailwind/theme/FontFamily.h"
 #include "TNTailwind/theme/FontStyle.h"
 #include "TNTailwind/theme/GoogleFonts.h"
+#include "TNTailwind/theme/WebFontCatalogue.h"
 #include "TNTailwind/theme/Page.h"
 #include "TNTailwind/theme/Screen.h"
 #include "TNTailwind/theme/Shadow.h"
@@ -142,7 +143,7 @@ public:
     bool isValid() const { return baseTailwindConfig || baseZelvoTheme; }
     TailwindVersion resolvedTailwindVersion() const { return baseTailwindVersion.value_or(TailwindVersion::v3); }
     /// The process's web-font catalogue.
-    std::shared_ptr<GoogleFonts> googleFonts() const { return GoogleFonts::shared(); }
+    std::shared_ptr<GoogleFonts> googleFonts() const { return sharedWebFontCatalogue(); }
     /// The custom families followed by the base families.
     List<FontFamily> allFontFamilies() const;
 

@@ -290,7 +290,7 @@ void ZelvoTheme::startWebFontRefresh(Resubscribe resubscribe)
     Platform::ThreadPool::shared().execute([self, resubscribe] {
         std::optional<GoogleFontList> fonts;
         try {
-            fonts = GoogleFonts::shared()->getFonts();
+            fonts = sharedWebFontCatalogue()->getFonts();
         } catch (const std::exception&) {
             // Without a catalogue the families stay as they are; a later step asks again.
         }

@@ -13,12 +13,12 @@ class ThemeEnvironment {
 public:
     explicit ThemeEnvironment(GoogleFonts::Fetch fetch = [] () -> GoogleFontList { throw GoogleFontsError("no catalogue in this test"); })
         : m_previousMain(Platform::setMainExecutor(m_loop))
-        , m_previousFonts(GoogleFonts::replaceShared(std::make_shared<GoogleFonts>(std::move(fetch))))
+        , m_previousFonts(replaceSharedWebFontCatalogue(std::make_shared<GoogleFonts>(std::move(fetch))))
     {
     }
     ~ThemeEnvironment()
     {
-        GoogleFonts::replaceShared(m_previousFonts);
+        replaceSharedWebFontCatalogue(m_previousFonts);
         Platform::setMainExecutor(m_previousMain);
     }
     ThemeEnvironment(const ThemeEnvironment&) = delete;
