@@ -6,6 +6,7 @@
 #include "monitor/FileSystemEvents.h"
 #include "text/Unicode.h"
 
+#include <Platform/Diagnostics.h>
 #include <Platform/CurrentValueSubject.h>
 
 #include <cstdio>
@@ -44,8 +45,7 @@ private:
 
 void printLine(const std::string& text, const std::string& error)
 {
-    std::printf("%s %s\n", text.c_str(), error.c_str());
-    std::fflush(stdout);
+    Platform::printLine(text + " " + error);
 }
 
 constexpr std::uint32_t fileEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
@@ -158,8 +158,7 @@ private:
 
 FileMonitor::~FileMonitor()
 {
-    std::printf("DEINIT FileMonitorController\n");
-    std::fflush(stdout);
+    Platform::printLine("DEINIT FileMonitorController");
 }
 
 std::shared_ptr<FileMonitor> FileMonitor::onChange(DataHandler onData, GoneHandler onGone)

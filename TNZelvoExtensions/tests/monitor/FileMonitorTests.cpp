@@ -2,6 +2,7 @@
 
 #include "EventBarrier.h"
 
+#include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -148,9 +149,9 @@ TEST(FileMonitor, NeedsSomethingAtThePath)
     auto folder = fileMonitor(URL::fileURL(scratch.path)); // accepted; reading it fails
     ASSERT_NE(folder, nullptr);
     Recorder<int> calls;
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     folder->onChange([&](const Platform::Data&) { calls.add(1); }, [&] { calls.add(2); });
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = captured.take();
     EXPECT_TRUE(printed.starts_with("FILE MONITOR ERROR ")) << printed;
     EXPECT_EQ(calls.count(), 0u);
 }
@@ -161,9 +162,9 @@ TEST(FileMonitor, StartFailureIsPrintedAndLeavesTheMonitorIdle)
     auto path = scratch.write("x.txt", "x");
     auto monitor = fileMonitor(URL::fileURL(path));
     fs::remove(path);
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedLines captured;
     auto same = monitor->onChange([](const Platform::Data&) { }, [] { });
-    std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed = captured.take();
     EXPECT_EQ(same, monitor);
     EXPECT_TRUE(printed.starts_with("FILE MONITOR ERROR ")) << printed;
 }
