@@ -5,10 +5,14 @@
 #include <Platform/JSONCoding.h>
 #include <Platform/URLError.h>
 #include <Platform/URLLoader.h>
+#include <Platform/UUID.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+
+#include <sys/random.h>
 
 namespace TNTailwind {
 
@@ -48,16 +52,6 @@ const StyleRow& row(GoogleFontStyle style)
     return styleRows[static_cast<std::size_t>(style)];
 }
 
-// The comparison text of a file key: "regular" sorts as "400", "italic" as "400Italic".
-std::string sortKey(const std::string& key)
-{
-    if (key == "regular")
-        return "400";
-    if (key == "italic")
-        return "400Italic";
-    return key;
-}
-
 std::string environment(const char* name)
 {
     const char* value = std::getenv(name);
@@ -72,6 +66,33 @@ std::string redacted(std::string text, const std::string& key)
     for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at))
         text.replace(at, key.size(), "<api key>");
     return text;
+}
+
+// A fresh random (version 4) UUID text. A catalogue has tens of thousands of files, so the random bytes are
+// drawn from the kernel a page at a time instead of once per id.
+std::string fileId()
+{
+    thread_local std::array<std::uint8_t, 4096> pool;
+    thread_local std::size_t used = pool.size();
+    if (used + 16 > pool.size()) {
+        std::size_t filled = 0;
+        while (filled < pool.size()) {
+            ssize_t count = getrandom(pool.data() + filled, pool.size() - filled, 0);
+            if (count < 0) {
+                if (errno == EINTR)
+                    continue;
+                return newItemId();
+            }
+            filled += std::size_t(count);
+        }
+        used = 0;
+    }
+    Platform::UUID::Bytes bytes;
+    std::copy_n(pool.begin() + used, 16, bytes.begin());
+    used += 16;
+    bytes[6] = std::uint8_t((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = std::uint8_t((bytes[8] & 0x3F) | 0x80);
+    return Platform::UUID(bytes).uuidString();
 }
 
 // Every byte outside the unreserved URL characters percent-encoded.
@@ -110,22 +131,32 @@ std::optional<GoogleFontStyle> googleFontStyle(std::string_view text)
     return std::nullopt;
 }
 
+Platform::URL GoogleFontFile::url() const
+{
+    return Platform::URL::parse(urlText).value_or(Platform::URL());
+}
+
 std::shared_ptr<GoogleFont> GoogleFont::decode(const Platform::Decoder& decoder)
 {
     auto c = decoder.container();
     auto font = std::make_shared<GoogleFont>();
     font->family = c.decode<std::string>("family");
-    auto files = c.decode<std::map<std::string, std::string>>("files");
+    // Only the keys that are styles are kept, so the others are never copied.
+    std::vector<std::pair<GoogleFontStyle, std::string>> files;
+    auto object = c.nestedContainer("files");
+    object.decodeEach<std::string>([&](const std::string& key, std::string&& address) {
+        if (auto style = googleFontStyle(key))
+            files.emplace_back(*style, std::move(address));
+    });
     font->version = c.decode<std::string>("version");
     font->category = c.decode<std::string>("category");
-    std::vector<std::pair<std::string, std::string>> ordered(files.begin(), files.end());
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return sortKey(a.first) < sortKey(b.first); });
-    for (const auto& [key, address] : ordered) {
-        auto style = googleFontStyle(key);
-        auto url = Platform::URL::parse(address);
-        if (!style || !url)
+    // The styles are declared by weight, each upright style before its italic one: the catalogue order.
+    std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    font->files.reserve(files.size());
+    for (auto& [style, address] : files) {
+        if (!Platform::URL::parse(address))
             continue;
-        font->files.push_back(std::make_shared<const GoogleFontFile>(GoogleFontFile { newItemId(), font->family, *style, *url }));
+        font->files.push_back(std::make_shared<const GoogleFontFile>(GoogleFontFile { fileId(), font->family, style, std::move(address) }));
     }
     return font;
 }
@@ -185,12 +216,42 @@ GoogleFontList GoogleFontService::fetchFonts() const
     }
 }
 
-GoogleFonts& GoogleFonts::shared()
+namespace {
+
+std::shared_ptr<GoogleFonts> defaultCatalogue()
 {
-    static GoogleFonts instance([] {
+    return std::make_shared<GoogleFonts>([] {
         return GoogleFontService(WebFontSettings::apiKey().value_or(""), WebFontSettings::catalogueHost()).fetchFonts();
     });
-    return instance;
+}
+
+// Never destroyed: web-font steps still running on the pool while the process exits read them.
+std::mutex& sharedMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::shared_ptr<GoogleFonts>& sharedInstance()
+{
+    static auto* instance = new std::shared_ptr<GoogleFonts>(defaultCatalogue());
+    return *instance;
+}
+
+}
+
+std::shared_ptr<GoogleFonts> GoogleFonts::shared()
+{
+    std::lock_guard lock(sharedMutex());
+    return sharedInstance();
+}
+
+std::shared_ptr<GoogleFonts> GoogleFonts::replaceShared(std::shared_ptr<GoogleFonts> fonts)
+{
+    std::lock_guard lock(sharedMutex());
+    auto former = std::move(sharedInstance());
+    sharedInstance() = fonts ? std::move(fonts) : defaultCatalogue();
+    return former;
 }
 
 GoogleFonts::GoogleFonts(Fetch fetch)

@@ -37,7 +37,7 @@ TEST(GoogleFont, FilesInStyleOrder)
         EXPECT_EQ(file->id.size(), 36u);
     }
     EXPECT_EQ(styles, (std::vector<GoogleFontStyle> { GoogleFontStyle::normal, GoogleFontStyle::normalItalic, GoogleFontStyle::bold, GoogleFontStyle::boldItalic }));
-    EXPECT_EQ(roboto.files[0]->url.absoluteString(), "https://f/r.ttf");
+    EXPECT_EQ(roboto.files[0]->url().absoluteString(), "https://f/r.ttf");
     EXPECT_TRUE(response.items[1]->files.empty());
 
     for (const char* bad : { R"({"items":[]})", R"({"kind":"k"})", R"({"kind":"k","items":[{"family":"A","files":{},"version":"1"}]})",

@@ -35,7 +35,12 @@ struct GoogleFontFile {
     std::string id;
     std::string family;
     GoogleFontStyle style;
-    Platform::URL url;
+    /// The address as the catalogue wrote it; it was checked to parse when the catalogue was read. Kept as text
+    /// because a catalogue holds tens of thousands of files.
+    std::string urlText;
+
+    /// Where the file is downloaded.
+    Platform::URL url() const;
 };
 
 /// One font of the catalogue, read-only after decoding and shared by every caller. Equal by family.
@@ -96,8 +101,11 @@ class GoogleFonts {
 public:
     using Fetch = std::function<GoogleFontList()>;
 
-    /// The process's instance, loading with GoogleFontService and the settings.
-    static GoogleFonts& shared();
+    /// The process's instance: by default one loading with GoogleFontService and the settings.
+    static std::shared_ptr<GoogleFonts> shared();
+    /// Replaces the process's instance (a host or a test pointing it elsewhere) and gives back the former one;
+    /// null restores the default.
+    static std::shared_ptr<GoogleFonts> replaceShared(std::shared_ptr<GoogleFonts> fonts);
     explicit GoogleFonts(Fetch fetch);
 
     /// The catalogue's fonts in its order. Throws what the load threw.
