@@ -124,6 +124,9 @@ public:
     /// The property's schema fingerprint, computed once on first use by the compute cache; never coded.
     OnceComputed<std::uint64_t> schemaFingerprintCache;
 
+    /// The property protocol's adapter (TNElement/PropertyGroup.h).
+    class Proxy;
+
     Property() = default;
     Property(const Property&) = delete;
     Property& operator=(const Property&) = delete;
