@@ -1,8 +1,10 @@
+#include "TNElement/PropertyComputeCache.h"
 #include "TNElement/PropertyGroup.h"
 
 #include "CodingOutcome.h"
 
 #include <TNZelvoIL/Context.h>
+#include <TNZelvoIL/ResponsiveContextValue.h>
 
 #include <gtest/gtest.h>
 
