@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace TNZelvoExtensions {
+struct ResourceAcceptRule;
+}
+
 namespace TNElement {
 
 /// How a set of buttons is drawn; coded as its text ("radio", "button", "checkbox", "switch"), matched
@@ -160,6 +164,10 @@ public:
     virtual std::vector<std::string> types() const = 0;
     virtual std::optional<std::string> accepts() const = 0;
     virtual std::optional<std::string> excludes() const = 0;
+
+    /// Which resources the property takes: accepts and excludes as the rule's strings, types as its
+    /// older type list.
+    TNZelvoExtensions::ResourceAcceptRule acceptRule() const;
 };
 
 /// The protocols of the kinds bound to one property and nothing else.

@@ -232,6 +232,8 @@ struct Resource {
     std::optional<std::string> accepts;
     std::optional<std::string> excludes;
 
+    TNZelvoExtensions::ResourceAcceptRule acceptRule() const;
+
     friend bool operator==(const Resource&, const Resource&) = default;
     static Resource decode(const Platform::Decoder&);
     void encode(Platform::Encoder&) const;

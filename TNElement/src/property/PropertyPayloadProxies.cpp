@@ -1,5 +1,16 @@
 #include "TNElement/PropertyPayloadProxies.h"
 
+#include <TNZelvoExtensions/ResourceAcceptRule.h>
+
+namespace TNElement {
+
+TNZelvoExtensions::ResourceAcceptRule TNElementPropertyResourceProtocol::acceptRule() const
+{
+    return TNZelvoExtensions::ResourceAcceptRule(accepts(), excludes(), types());
+}
+
+}
+
 namespace TNElement::Payload {
 
 namespace {
@@ -14,6 +25,11 @@ ProtocolList<Protocol> wrapEach(const std::vector<Entry>& entries)
     return adapters;
 }
 
+}
+
+TNZelvoExtensions::ResourceAcceptRule Resource::acceptRule() const
+{
+    return TNZelvoExtensions::ResourceAcceptRule(accepts, excludes, types);
 }
 
 ProtocolList<TNElementPropertyButtonProtocol> Buttons::Proxy::buttons() const

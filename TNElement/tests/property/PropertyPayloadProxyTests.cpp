@@ -1,6 +1,7 @@
 #include "TNElement/PropertyPayloadProxies.h"
 
 #include <Platform/JSONCoding.h>
+#include <TNZelvoExtensions/ResourceAcceptRule.h>
 
 #include <gtest/gtest.h>
 
@@ -148,4 +149,35 @@ TEST(PropertyPayloadProxies, ButtonStyleTextsMatchExactly)
     EXPECT_EQ(buttonStyleFromRawValue("Switch"), std::nullopt);
     EXPECT_EQ(buttonStyleFromRawValue("toggle"), std::nullopt);
     EXPECT_STREQ(rawValue(TNElementPropertyButtonStyle::checkbox), "checkbox");
+}
+
+TEST(PropertyPayloadProxies, ResourceAcceptRuleIsBuiltFromAcceptsExcludesAndTypes)
+{
+    using File = TNZelvoExtensions::ResourceAcceptRule::FileDescriptor;
+    const File png("png", "image/png");
+    const File gif("gif", "image/gif");
+    const File pdf("pdf", "application/pdf");
+    struct Row {
+        const char* json;
+        bool acceptsAll;
+        bool png, gif, pdf;
+    };
+    const Row rows[] = {
+        { R"({"propertyName":"r","types":[]})", true, true, true, true },
+        { R"({"propertyName":"r","types":[],"accepts":"image/*"})", false, true, true, false },
+        { R"({"propertyName":"r","types":[],"accepts":"image/*","excludes":".gif"})", false, true, false, false },
+        { R"({"propertyName":"r","types":[],"excludes":".gif"})", false, true, false, true },
+        { R"({"propertyName":"r","types":["pdf"]})", false, false, false, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.json);
+        const auto payload = decoded<Resource>(row.json);
+        const Resource::Proxy proxy(payload);
+        const auto rule = proxy.acceptRule();
+        EXPECT_EQ(rule, payload.acceptRule());
+        EXPECT_EQ(rule.acceptsAll(), row.acceptsAll);
+        EXPECT_EQ(rule.allows(png), row.png);
+        EXPECT_EQ(rule.allows(gif), row.gif);
+        EXPECT_EQ(rule.allows(pdf), row.pdf);
+    }
 }
