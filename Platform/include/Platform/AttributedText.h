@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/AnyValue.h"
+#include "Platform/ArchivedValues.h"
 #include "Platform/URL.h"
 
 #include <cstddef>
@@ -56,12 +58,24 @@ public:
     /// The link attribute: a URL, a string, or a link object.
     using Link = std::variant<URL, std::string, LinkObject>;
 
-    /// The attributes of a run. Runs are maximal: neighbouring runs always differ in some attribute.
+    /// A paragraph's alignment, with the raw values archives store.
+    enum class Alignment : std::int64_t { left = 0, right = 1, center = 2, justified = 3, natural = 4 };
+
+    /// The attributes of a run. Runs are maximal: neighbouring runs always differ in some attribute. Other
+    /// attributes of the sources (kerning, ligatures, baseline offsets, tab stops and the like) are dropped.
     struct Attributes {
         std::optional<Font> font;
         /// The underline style: 0 none, 1 single, 9 double; other values are patterned styles.
         std::optional<std::int64_t> underlineStyle;
         std::optional<Link> link;
+        /// The text colour, as the source stored it.
+        std::optional<ArchivedColor> foregroundColor;
+        /// The strike-through style, numbered as the underline style.
+        std::optional<std::int64_t> strikethroughStyle;
+        /// The alignment of the paragraph the run lies in.
+        std::optional<Alignment> alignment;
+        /// An attached object (a file wrapper, an image) as decoded from an archive.
+        std::optional<AnyValue> attachment;
 
         bool operator==(const Attributes&) const = default;
     };

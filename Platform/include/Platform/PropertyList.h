@@ -49,6 +49,13 @@ public:
     static PropertyList readBinary(const Data& bytes);
     static PropertyList readXML(const Data& bytes);
 
+    /// Writes the binary form: strings are written once however often they occur, text outside ASCII as
+    /// UTF-16; integers in the fewest bytes the format allows, beyond INT64_MAX in sixteen.
+    static Data writeBinary(const PropertyList& value);
+    /// Writes the XML form (tab-indented, data in Base64 lines of 68 characters, dates to the second, a UID as
+    /// a dictionary of "CF$UID"). Throws PropertyListError for a real that is not finite, which XML cannot hold.
+    static Data writeXML(const PropertyList& value);
+
     const Value& value() const { return *m_value; }
 
     template <typename T>

@@ -3,6 +3,7 @@
 // The legacy fixture generator (tests/fixtures/legacy_fixtures.py), run once per test program into a
 // scratch folder. A missing /usr/bin/python3 fails the tests that need it.
 
+#include "Platform/AnyValue.h"
 #include "Platform/Data.h"
 #include "Platform/JSONCoding.h"
 #include "Platform/PropertyList.h"
@@ -28,5 +29,13 @@ Platform::JSON sidecar(const std::string& caseName);
 Platform::JSON tagged(const Platform::PropertyList&);
 
 Platform::Data readFile(const std::string& path);
+
+/// A keyed archive case (<case>.archive) and the plain notation of its root (<case>.json).
+Platform::Data archive(const std::string& caseName);
+Platform::JSON archiveSidecar(const std::string& caseName);
+/// A decoded archive value in the plain notation of keyed_archives.py.
+Platform::JSON plain(const Platform::AnyValue&);
+/// What the generator's own reader makes of archive bytes (its layout checked); throws when it refuses them.
+Platform::JSON readArchiveWithPython(const Platform::Data& bytes);
 
 }

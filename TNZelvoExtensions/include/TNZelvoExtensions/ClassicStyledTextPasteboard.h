@@ -14,9 +14,9 @@ public:
     ClassicStyledTextPasteboard() = delete;
 
     /// The attributed text under "selection", when it has at least one character; absent for bytes that are no
-    /// keyed archive, a root that is no dictionary, a missing or empty selection. The archive is read as data:
-    /// only the dictionary, the attributed text and its attribute values (fonts, underline styles, links given
-    /// as strings, URLs or objects with named values) are read, and nothing the archive names is instantiated.
+    /// keyed archive, a root that is no dictionary, a missing or empty selection, or an archive the platform's
+    /// unarchiver refuses. Read with secure decoding: the dictionary, the attributed text and the classes styled
+    /// text holds, and the older application's page links ("TNInternalLink") for their named values only.
     /// A font's bold and italic traits come from its face name (see fontTraitsForName).
     static std::optional<Platform::AttributedText> unarchive(const Platform::Data& bytes);
 

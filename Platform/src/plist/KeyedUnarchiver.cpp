@@ -1,0 +1,804 @@
+#include "Platform/KeyedUnarchiver.h"
+
+#include "Platform/AttributedText.h"
+#include "Platform/PropertyList.h"
+#include "Platform/PropertyListCoding.h"
+#include "Platform/URL.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <unordered_map>
+
+namespace Platform {
+
+namespace {
+
+using PathLink = plist::detail::PathLink;
+
+constexpr std::size_t maximumNesting = 512;
+
+enum class BuiltIn { string, array, dictionary, data, date, url, color, font, attributedText, null, record };
+
+const std::map<std::string, BuiltIn, std::less<>>& builtIns()
+{
+    static const std::map<std::string, BuiltIn, std::less<>> table {
+        { "NSString", BuiltIn::string },
+        { "NSMutableString", BuiltIn::string },
+        { "NSArray", BuiltIn::array },
+        { "NSMutableArray", BuiltIn::array },
+        { "NSSet", BuiltIn::array },
+        { "NSMutableSet", BuiltIn::array },
+        { "NSOrderedSet", BuiltIn::array },
+        { "NSMutableOrderedSet", BuiltIn::array },
+        { "NSDictionary", BuiltIn::dictionary },
+        { "NSMutableDictionary", BuiltIn::dictionary },
+        { "NSData", BuiltIn::data },
+        { "NSMutableData", BuiltIn::data },
+        { "NSDate", BuiltIn::date },
+        { "NSURL", BuiltIn::url },
+        { "NSColor", BuiltIn::color },
+        { "NSFont", BuiltIn::font },
+        { "NSAttributedString", BuiltIn::attributedText },
+        { "NSMutableAttributedString", BuiltIn::attributedText },
+        { "NSNull", BuiltIn::null },
+        { "NSImage", BuiltIn::record },
+        { "NSFileWrapper", BuiltIn::record },
+        { "NSParagraphStyle", BuiltIn::record },
+        { "NSMutableParagraphStyle", BuiltIn::record },
+        { "NSShadow", BuiltIn::record },
+        { "NSTextTab", BuiltIn::record },
+        { "NSTextAttachment", BuiltIn::record },
+    };
+    return table;
+}
+
+CodingPath pathOf(const PathLink* link) { return plist::detail::codingPath(link); }
+
+DecodingError corrupted(const PathLink* link, std::string description)
+{
+    return DecodingError(DecodingError::Kind::dataCorrupted, pathOf(link), std::move(description));
+}
+
+DecodingError mismatch(const PathLink* link, std::string description)
+{
+    return DecodingError(DecodingError::Kind::typeMismatch, pathOf(link), std::move(description));
+}
+
+}
+
+bool ArchivedRecord::isKindOf(std::string_view name) const
+{
+    return std::find(classHierarchy.begin(), classHierarchy.end(), name) != classHierarchy.end();
+}
+
+struct KeyedUnarchiver::State {
+    PropertyList root { PropertyList::Dictionary {} };
+    const PropertyList::Array* objects = nullptr;
+    const PropertyList::Dictionary* top = nullptr;
+    std::map<std::string, Factory, std::less<>> table;
+    bool secure = true;
+    std::any context;
+    std::optional<std::string> source;
+
+    // Decoding state per entry of "$objects": 0 not yet, 1 being decoded, 2 done (value in `values`).
+    std::vector<std::uint8_t> status;
+    std::vector<AnyValue> values;
+
+    // What a class entry resolves to, worked out once per entry.
+    struct ClassInfo {
+        std::vector<std::string> classes;
+        std::size_t resolved = 0;
+        const Factory* factory = nullptr;
+        std::optional<BuiltIn> builtIn;
+        std::vector<std::string> hierarchy;
+    };
+    std::unordered_map<std::uint64_t, ClassInfo> classInfo;
+    const ClassInfo& classOf(const PropertyList::Dictionary& entry, const PathLink* path);
+    std::size_t nesting = 0;
+
+    // With checkOnly, only the admission of the referenced object itself is checked (nothing is decoded).
+    std::optional<AnyValue> value(const PropertyList& reference, const PathLink* path, const std::vector<std::string>& admitted, bool weak, bool checkOnly = false);
+    std::optional<AnyValue> entry(std::uint64_t uid, const PathLink* path, const std::vector<std::string>& admitted, bool weak, bool checkOnly);
+    std::optional<AnyValue> object(std::uint64_t uid, const PropertyList::Dictionary& entry, const PathLink* path, const std::vector<std::string>& admitted);
+    AnyValue builtIn(BuiltIn kind, const PropertyList::Dictionary& entry, const std::vector<std::string>& classes, const PathLink* path, const std::vector<std::string>& admitted);
+
+    // The member of an object entry, decoded; absent when missing or nil.
+    std::optional<AnyValue> member(const PropertyList::Dictionary& entry, std::string_view key, const PathLink* path, const std::vector<std::string>& admitted, bool weak = false)
+    {
+        auto found = entry.find(key);
+        if (found == entry.end())
+            return std::nullopt;
+        PathLink link { path, key };
+        return value(found->second, &link, admitted, weak);
+    }
+
+    std::vector<std::string> classesOf(const PropertyList::Dictionary& entry, const PathLink* path) const;
+    bool admits(const ClassInfo& info, const std::vector<std::string>& admitted) const
+    {
+        if (!secure)
+            return true;
+        for (std::size_t i = info.resolved; i < info.classes.size(); ++i) {
+            if (std::find(admitted.begin(), admitted.end(), info.classes[i]) != admitted.end())
+                return true;
+        }
+        return false;
+    }
+    void requireAdmitted(const ClassInfo& info, const PathLink* path, const std::vector<std::string>& admitted) const
+    {
+        if (!admits(info, admitted))
+            throw corrupted(path, "The data couldn't be read because an object of class " + info.classes.front() + " is not among the admitted classes.");
+    }
+    void requireAdmitted(std::string_view className, const PathLink* path, const std::vector<std::string>& admitted) const
+    {
+        if (secure && std::find(admitted.begin(), admitted.end(), className) == admitted.end())
+            throw corrupted(path, "The data couldn't be read because an object of class " + std::string(className) + " is not among the admitted classes.");
+    }
+
+    AttributedText attributedText(const PropertyList::Dictionary& entry, const PathLink* path, const std::vector<std::string>& admitted);
+    ArchivedColor color(const PropertyList::Dictionary& entry, const PathLink* path, const std::vector<std::string>& admitted);
+};
+
+std::vector<std::string> KeyedUnarchiver::State::classesOf(const PropertyList::Dictionary& entry, const PathLink* path) const
+{
+    PathLink link { path, "$class" };
+    auto reference = entry.find("$class");
+    const auto* uid = reference == entry.end() ? nullptr : reference->second.get<PropertyList::UID>();
+    if (!uid || uid->value >= objects->size())
+        throw corrupted(&link, "The object's class is no entry of the archive.");
+    const auto* description = (*objects)[uid->value].get<PropertyList::Dictionary>();
+    const PropertyList* list = description ? [&]() -> const PropertyList* { auto f = description->find("$classes"); return f == description->end() ? nullptr : &f->second; }() : nullptr;
+    const auto* array = list ? list->get<PropertyList::Array>() : nullptr;
+    std::vector<std::string> names;
+    if (array) {
+        for (const PropertyList& name : *array) {
+            if (const auto* text = name.get<std::string>())
+                names.push_back(*text);
+        }
+    } else if (description) {
+        if (auto name = description->find("$classname"); name != description->end() && name->second.get<std::string>())
+            names.push_back(*name->second.get<std::string>());
+    }
+    if (names.empty())
+        throw corrupted(&link, "The object's class is no class entry.");
+    return names;
+}
+
+const KeyedUnarchiver::State::ClassInfo& KeyedUnarchiver::State::classOf(const PropertyList::Dictionary& entry, const PathLink* path)
+{
+    auto reference = entry.find("$class");
+    const auto* uid = reference == entry.end() ? nullptr : reference->second.get<PropertyList::UID>();
+    if (uid) {
+        if (auto found = classInfo.find(uid->value); found != classInfo.end())
+            return found->second;
+    }
+    ClassInfo info;
+    info.classes = classesOf(entry, path);
+    while (info.resolved < info.classes.size() && !table.count(info.classes[info.resolved]) && !builtIns().count(info.classes[info.resolved]))
+        ++info.resolved;
+    if (info.resolved < info.classes.size()) {
+        const std::string& name = info.classes[info.resolved];
+        if (auto factory = table.find(name); factory != table.end())
+            info.factory = &factory->second;
+        else
+            info.builtIn = builtIns().find(name)->second;
+        info.hierarchy.assign(info.classes.begin() + static_cast<std::ptrdiff_t>(info.resolved), info.classes.end());
+    }
+    return classInfo.emplace(uid->value, std::move(info)).first->second;
+}
+
+std::optional<AnyValue> KeyedUnarchiver::State::value(const PropertyList& reference, const PathLink* path, const std::vector<std::string>& admitted, bool weak, bool checkOnly)
+{
+    if (const auto* uid = reference.get<PropertyList::UID>())
+        return entry(uid->value, path, admitted, weak, checkOnly);
+    // Inline values of an object's members.
+    const PropertyList::Value& v = reference.value();
+    if (const auto* flag = std::get_if<bool>(&v))
+        return AnyValue(*flag);
+    if (const auto* number = std::get_if<std::int64_t>(&v))
+        return AnyValue(*number);
+    if (const auto* number = std::get_if<std::uint64_t>(&v))
+        return AnyValue(static_cast<double>(*number));
+    if (const auto* real = std::get_if<double>(&v))
+        return AnyValue(*real);
+    if (const auto* text = std::get_if<std::string>(&v)) {
+        requireAdmitted("NSString", path, admitted);
+        return AnyValue(*text);
+    }
+    if (const auto* data = std::get_if<Data>(&v)) {
+        requireAdmitted("NSData", path, admitted);
+        return AnyValue::object(*data);
+    }
+    throw corrupted(path, "The value is neither a reference nor a plain value.");
+}
+
+std::optional<AnyValue> KeyedUnarchiver::State::entry(std::uint64_t uid, const PathLink* path, const std::vector<std::string>& admitted, bool weak, bool checkOnly)
+{
+    if (uid >= objects->size())
+        throw corrupted(path, "Reference " + std::to_string(uid) + " lies outside the archive's " + std::to_string(objects->size()) + " objects.");
+    const PropertyList& item = (*objects)[uid];
+    const PropertyList::Value& v = item.value();
+    if (const auto* text = std::get_if<std::string>(&v)) {
+        if (*text == "$null")
+            return std::nullopt;
+        requireAdmitted("NSString", path, admitted);
+        return AnyValue(*text);
+    }
+    if (const auto* data = std::get_if<Data>(&v)) {
+        requireAdmitted("NSData", path, admitted);
+        return AnyValue::object(*data);
+    }
+    if (const auto* dictionary = std::get_if<PropertyList::Dictionary>(&v); dictionary && dictionary->count("$class")) {
+        if (status[uid] != 0) {
+            // Admission holds per reference, so check again for this one.
+            requireAdmitted(classOf(*dictionary, path), path, admitted);
+            if (status[uid] == 2)
+                return values[uid];
+            if (weak && instanceOf<KeyedCodable>(values[uid]))
+                return values[uid];
+            throw corrupted(path, "The object refers to itself through a strong reference (a cycle).");
+        }
+        if (checkOnly) {
+            const ClassInfo& info = classOf(*dictionary, path);
+            if (info.resolved < info.classes.size())
+                requireAdmitted(info, path, admitted);
+            return std::nullopt;
+        }
+        return object(uid, *dictionary, path, admitted);
+    }
+    // Plain numbers and dates stand in "$objects" too (an NSNumber is written there).
+    if (const auto* flag = std::get_if<bool>(&v))
+        return AnyValue(*flag);
+    if (const auto* number = std::get_if<std::int64_t>(&v))
+        return AnyValue(*number);
+    if (const auto* number = std::get_if<std::uint64_t>(&v))
+        return AnyValue(static_cast<double>(*number));
+    if (const auto* real = std::get_if<double>(&v))
+        return AnyValue(*real);
+    if (const auto* date = std::get_if<Date>(&v))
+        return AnyValue(*date);
+    throw corrupted(path, "Entry " + std::to_string(uid) + " is no archived object.");
+}
+
+std::optional<AnyValue> KeyedUnarchiver::State::object(std::uint64_t uid, const PropertyList::Dictionary& dictionary, const PathLink* path, const std::vector<std::string>& admitted)
+{
+    const ClassInfo& info = classOf(dictionary, path);
+    if (info.resolved == info.classes.size()) {
+        if (!secure)
+            return std::nullopt;
+        throw corrupted(path, "The data couldn't be read because the archive holds an object of class " + info.classes.front() + ", which nothing decodes.");
+    }
+    requireAdmitted(info, path, admitted);
+    if (nesting >= maximumNesting)
+        throw corrupted(path, "Objects nest deeper than " + std::to_string(maximumNesting) + " levels.");
+
+    struct Guard {
+        State& state;
+        std::uint64_t uid;
+        bool finished = false;
+        ~Guard()
+        {
+            --state.nesting;
+            if (!finished) {
+                state.status[uid] = 0;
+                state.values[uid] = AnyValue();
+            }
+        }
+    };
+    ++nesting;
+    Guard guard { *this, uid };
+    status[uid] = 1;
+
+    if (info.factory) {
+        std::shared_ptr<KeyedCodable> instance = (*info.factory)();
+        if (!instance)
+            throw corrupted(path, "The class table made no object for " + info.hierarchy.front() + ".");
+        values[uid] = AnyValue::object(instance);
+        KeyedDecoder decoder(*this, &dictionary, &info.hierarchy, path, &admitted);
+        instance->decode(decoder);
+    } else {
+        values[uid] = builtIn(*info.builtIn, dictionary, info.classes, path, admitted);
+    }
+    status[uid] = 2;
+    guard.finished = true;
+    return values[uid];
+}
+
+namespace {
+
+std::vector<double> components(const Data& text, const PathLink* path)
+{
+    std::vector<double> numbers;
+    std::string buffer(text.begin(), text.end());
+    const char* cursor = buffer.c_str();
+    while (true) {
+        while (*cursor == ' ' || *cursor == '\t' || *cursor == '\n')
+            ++cursor;
+        if (!*cursor)
+            break;
+        char* end = nullptr;
+        double number = std::strtod(cursor, &end);
+        if (end == cursor || numbers.size() == 5)
+            throw corrupted(path, "The colour's components are not numbers.");
+        numbers.push_back(number);
+        cursor = end;
+    }
+    return numbers;
+}
+
+std::optional<std::int64_t> integerOf(const std::optional<AnyValue>& value)
+{
+    if (!value)
+        return std::nullopt;
+    if (const auto* number = value->as<std::int64_t>())
+        return *number;
+    if (const auto* flag = value->as<bool>())
+        return *flag ? 1 : 0;
+    if (const auto* real = value->as<double>(); real && *real == static_cast<double>(static_cast<std::int64_t>(*real)))
+        return static_cast<std::int64_t>(*real);
+    return std::nullopt;
+}
+
+std::optional<double> realOf(const std::optional<AnyValue>& value)
+{
+    if (!value)
+        return std::nullopt;
+    if (const auto* real = value->as<double>())
+        return *real;
+    if (const auto* number = value->as<std::int64_t>())
+        return static_cast<double>(*number);
+    return std::nullopt;
+}
+
+// Run lengths and attribute indexes of "NSAttributeInfo": pairs of unsigned numbers in base-128 groups, least
+// significant first, the high bit marking that another group follows.
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> attributeRuns(const Data& info)
+{
+    std::vector<std::size_t> numbers;
+    std::uint64_t value = 0;
+    unsigned shift = 0;
+    for (std::uint8_t byte : info) {
+        if (shift > 56)
+            return std::nullopt;
+        value |= std::uint64_t(byte & 0x7F) << shift;
+        if (byte & 0x80) {
+            shift += 7;
+            continue;
+        }
+        numbers.push_back(static_cast<std::size_t>(value));
+        value = 0;
+        shift = 0;
+    }
+    if (shift != 0 || numbers.size() % 2 != 0)
+        return std::nullopt;
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t i = 0; i < numbers.size(); i += 2)
+        runs.emplace_back(numbers[i], numbers[i + 1]);
+    return runs;
+}
+
+AttributedText::Link linkFrom(const AnyValue& value)
+{
+    if (const auto* url = value.as<URL>())
+        return *url;
+    if (const auto* text = value.as<std::string>())
+        return *text;
+    AttributedText::LinkObject object;
+    const AnyValue::Dictionary* members = value.as<AnyValue::Dictionary>();
+    if (const auto* record = value.as<ArchivedRecord>())
+        members = &record->members;
+    if (auto named = instanceOf<NamedValuesObject>(value))
+        members = &named->values();
+    if (members) {
+        for (const auto& [key, member] : *members) {
+            if (const auto* text = member.as<std::string>())
+                object.values.emplace(key, *text);
+            else if (const auto* flag = member.as<bool>())
+                object.values.emplace(key, *flag);
+            else if (const auto* number = member.as<std::int64_t>())
+                object.values.emplace(key, *number);
+            else if (const auto* real = member.as<double>())
+                object.values.emplace(key, *real);
+        }
+    }
+    return object;
+}
+
+AttributedText::Attributes attributesFrom(const AnyValue& value)
+{
+    AttributedText::Attributes result;
+    const auto* dictionary = value.as<AnyValue::Dictionary>();
+    if (!dictionary)
+        return result;
+    for (const auto& [key, member] : *dictionary) {
+        if (key == "NSFont") {
+            if (const auto* font = member.as<ArchivedFont>())
+                result.font = AttributedText::Font { font->name, font->pointSize, font->symbolicTraits() };
+        } else if (key == "NSColor") {
+            if (const auto* color = member.as<ArchivedColor>())
+                result.foregroundColor = *color;
+        } else if (key == "NSUnderline") {
+            result.underlineStyle = integerOf(member);
+        } else if (key == "NSStrikethrough") {
+            result.strikethroughStyle = integerOf(member);
+        } else if (key == "NSParagraphStyle") {
+            if (const auto* style = member.as<ArchivedRecord>()) {
+                auto alignment = style->members.find("NSAlignment");
+                auto raw = alignment == style->members.end() ? std::nullopt : integerOf(alignment->second);
+                if (raw && *raw >= 0 && *raw <= 4)
+                    result.alignment = static_cast<AttributedText::Alignment>(*raw);
+            }
+        } else if (key == "NSLink") {
+            result.link = linkFrom(member);
+        } else if (key == "NSAttachment") {
+            result.attachment = member;
+        }
+    }
+    return result;
+}
+
+}
+
+AttributedText KeyedUnarchiver::State::attributedText(const PropertyList::Dictionary& entry, const PathLink* path, const std::vector<std::string>& admitted)
+{
+    std::optional<AnyValue> string = member(entry, "NSString", path, admitted);
+    const std::string* text = string ? string->as<std::string>() : nullptr;
+    if (!text) {
+        PathLink link { path, "NSString" };
+        throw mismatch(&link, "An attributed text needs its string.");
+    }
+    AttributedText result(*text);
+    std::optional<AnyValue> attributes = member(entry, "NSAttributes", path, admitted);
+    if (!attributes)
+        return result;
+    const auto* list = attributes->as<AnyValue::Array>();
+    if (!list) {
+        result.setAttributes(attributesFrom(*attributes), { 0, result.length() });
+        return result;
+    }
+    std::optional<AnyValue> infoValue = member(entry, "NSAttributeInfo", path, admitted);
+    const Data* info = infoValue ? infoValue->as<Data>() : nullptr;
+    auto runs = info ? attributeRuns(*info) : std::nullopt;
+    if (!runs) {
+        PathLink link { path, "NSAttributeInfo" };
+        throw corrupted(&link, "The attributed text's runs cannot be read.");
+    }
+    // Each attribute dictionary read once: an archive may hold very many runs. Runs past the end of the text
+    // are cut off; text after the last run keeps no attributes.
+    std::vector<std::optional<AttributedText::Attributes>> read(list->size());
+    const std::u16string& units = result.string();
+    AttributedText text16;
+    std::size_t position = 0;
+    for (const auto& [length, index] : *runs) {
+        if (position >= units.size())
+            break;
+        std::size_t taken = std::min(length, units.size() - position);
+        static const AttributedText::Attributes none;
+        const AttributedText::Attributes* runAttributes = &none;
+        if (index < list->size()) {
+            if (!read[index])
+                read[index] = attributesFrom((*list)[index]);
+            runAttributes = &*read[index];
+        }
+        text16.append(std::u16string_view(units).substr(position, taken), *runAttributes);
+        position += taken;
+    }
+    if (position < units.size())
+        text16.append(std::u16string_view(units).substr(position), {});
+    return text16;
+}
+
+ArchivedColor KeyedUnarchiver::State::color(const PropertyList::Dictionary& entry, const PathLink* path, const std::vector<std::string>& admitted)
+{
+    // The component texts are plain data members; reading them must not depend on NSData being admitted.
+    static const std::vector<std::string> plain { "NSString", "NSData", "NSColor" };
+    auto bytes = [&](std::string_view key) -> std::optional<Data> {
+        auto found = entry.find(key);
+        if (found == entry.end())
+            return std::nullopt;
+        PathLink link { path, key };
+        auto value = this->value(found->second, &link, plain, false);
+        const Data* data = value ? value->as<Data>() : nullptr;
+        if (!data)
+            throw mismatch(&link, "A colour's components are data.");
+        return *data;
+    };
+    auto numbers = [&](std::string_view key, const Data& data) {
+        PathLink link { path, key };
+        return components(data, &link);
+    };
+    ArchivedColor color;
+    auto space = integerOf(member(entry, "NSColorSpace", path, plain));
+    if (space == 6) {
+        color.space = ArchivedColor::Space::catalog;
+        auto catalog = member(entry, "NSCatalogName", path, plain);
+        auto name = member(entry, "NSColorName", path, plain);
+        color.catalogName = catalog && catalog->as<std::string>() ? *catalog->as<std::string>() : "";
+        color.colorName = name && name->as<std::string>() ? *name->as<std::string>() : "";
+        if (auto fallback = member(entry, "NSColor", path, plain)) {
+            if (const auto* archived = fallback->as<ArchivedColor>())
+                color.fallback = archived->rgba();
+        }
+        return color;
+    }
+    if (auto rgb = bytes("NSRGB")) {
+        color.space = ArchivedColor::Space::rgb;
+        color.components = numbers("NSRGB", *rgb);
+    } else if (auto white = bytes("NSWhite")) {
+        color.space = ArchivedColor::Space::white;
+        color.components = numbers("NSWhite", *white);
+    } else if (auto cmyk = bytes("NSCMYK")) {
+        color.space = ArchivedColor::Space::cmyk;
+        color.components = numbers("NSCMYK", *cmyk);
+    } else if (auto generic = bytes("NSComponents")) {
+        color.components = numbers("NSComponents", *generic);
+        color.space = color.components.size() <= 2 ? ArchivedColor::Space::white : color.components.size() == 5 ? ArchivedColor::Space::cmyk : ArchivedColor::Space::rgb;
+    } else {
+        throw corrupted(path, "The colour has no components.");
+    }
+    std::size_t needed = color.space == ArchivedColor::Space::white ? 1 : color.space == ArchivedColor::Space::cmyk ? 4 : 3;
+    if (color.components.size() < needed)
+        throw corrupted(path, "The colour has too few components.");
+    return color;
+}
+
+AnyValue KeyedUnarchiver::State::builtIn(BuiltIn kind, const PropertyList::Dictionary& entry, const std::vector<std::string>& classes, const PathLink* path, const std::vector<std::string>& admitted)
+{
+    auto listOf = [&](std::string_view key) -> const PropertyList::Array* {
+        auto found = entry.find(key);
+        if (found == entry.end())
+            return nullptr;
+        const auto* array = found->second.get<PropertyList::Array>();
+        if (!array) {
+            PathLink link { path, key };
+            throw mismatch(&link, "Expected a list of references.");
+        }
+        return array;
+    };
+    switch (kind) {
+    case BuiltIn::string: {
+        auto text = member(entry, "NS.string", path, admitted);
+        if (!text || !text->as<std::string>()) {
+            PathLink link { path, "NS.string" };
+            throw mismatch(&link, "A string object holds no string.");
+        }
+        return *text;
+    }
+    case BuiltIn::array: {
+        AnyValue::Array result;
+        if (const auto* elements = listOf("NS.objects")) {
+            result.reserve(elements->size());
+            // Paths name elements as the collection's own: Children[2], not Children.NS.objects[2].
+            for (std::size_t i = 0; i < elements->size(); ++i) {
+                PathLink link { path, {}, i, true };
+                if (auto element = value((*elements)[i], &link, admitted, false))
+                    result.push_back(std::move(*element));
+            }
+        }
+        return result;
+    }
+    case BuiltIn::dictionary: {
+        AnyValue::Dictionary result;
+        const auto* keys = listOf("NS.keys");
+        const auto* values = listOf("NS.objects");
+        std::size_t count = keys ? keys->size() : 0;
+        if ((values ? values->size() : 0) != count)
+            throw corrupted(path, "A dictionary's keys and values do not pair up.");
+        PathLink keysLink { path, "NS.keys" };
+        for (std::size_t i = 0; i < count; ++i) {
+            PathLink keyLink { &keysLink, {}, i, true };
+            auto key = value((*keys)[i], &keyLink, admitted, false);
+            const std::string* name = key ? key->as<std::string>() : nullptr;
+            if (!name)
+                throw mismatch(&keyLink, "Dictionary keys must be strings.");
+            PathLink valueLink { path, *name };
+            if (auto element = value((*values)[i], &valueLink, admitted, false))
+                result.insert_or_assign(*name, std::move(*element));
+        }
+        return result;
+    }
+    case BuiltIn::data: {
+        for (std::string_view key : { "NS.data", "NS.bytes" }) {
+            auto found = entry.find(key);
+            if (found == entry.end())
+                continue;
+            if (const auto* bytes = found->second.get<Data>())
+                return AnyValue::object(*bytes);
+            PathLink link { path, key };
+            static const std::vector<std::string> dataOnly { "NSData" };
+            auto inner = value(found->second, &link, dataOnly, false);
+            if (inner && inner->as<Data>())
+                return *inner;
+            throw mismatch(&link, "A data object holds no bytes.");
+        }
+        return AnyValue::object(Data {});
+    }
+    case BuiltIn::date: {
+        auto time = realOf(member(entry, "NS.time", path, admitted));
+        if (!time) {
+            PathLink link { path, "NS.time" };
+            throw mismatch(&link, "A date needs its time.");
+        }
+        return Date { *time };
+    }
+    case BuiltIn::url: {
+        static const std::vector<std::string> urlParts { "NSString", "NSURL" };
+        auto relative = member(entry, "NS.relative", path, urlParts);
+        const std::string* text = relative ? relative->as<std::string>() : nullptr;
+        if (!text) {
+            PathLink link { path, "NS.relative" };
+            throw mismatch(&link, "A URL needs its text.");
+        }
+        std::optional<URL> url;
+        if (auto base = member(entry, "NS.base", path, urlParts)) {
+            const URL* baseURL = base->as<URL>();
+            if (!baseURL) {
+                PathLink link { path, "NS.base" };
+                throw mismatch(&link, "A URL's base must be a URL.");
+            }
+            url = URL::parse(*text, *baseURL);
+        } else {
+            url = URL::parse(*text);
+        }
+        // The older applications kept such a URL's text; so does the reader.
+        if (!url)
+            return AnyValue(*text);
+        return AnyValue::object(*url);
+    }
+    case BuiltIn::color:
+        return AnyValue::object(color(entry, path, admitted));
+    case BuiltIn::font: {
+        static const std::vector<std::string> plain { "NSString" };
+        auto name = member(entry, "NSName", path, plain);
+        ArchivedFont font;
+        font.name = name && name->as<std::string>() ? *name->as<std::string>() : "";
+        font.pointSize = realOf(member(entry, "NSSize", path, plain)).value_or(12);
+        font.flags = integerOf(member(entry, "NSfFlags", path, plain)).value_or(16);
+        return AnyValue::object(std::move(font));
+    }
+    case BuiltIn::attributedText:
+        return AnyValue::object(attributedText(entry, path, admitted));
+    case BuiltIn::null:
+        return AnyValue();
+    case BuiltIn::record: {
+        // What the member classes hold is kept as far as it decodes; members that do not are left out.
+        ArchivedRecord record;
+        record.classHierarchy = classes;
+        for (const auto& [key, member] : entry) {
+            if (key == "$class")
+                continue;
+            PathLink link { path, key };
+            try {
+                if (auto decoded = value(member, &link, admitted, false))
+                    record.members.emplace(key, std::move(*decoded));
+            } catch (const DecodingError&) {
+            }
+        }
+        return AnyValue::object(std::move(record));
+    }
+    }
+    return AnyValue();
+}
+
+// KeyedUnarchiver
+
+KeyedUnarchiver::KeyedUnarchiver(const Data& bytes, std::optional<std::string> source)
+    : m_state(std::make_unique<State>())
+{
+    m_state->source = std::move(source);
+    try {
+        m_state->root = PropertyList::read(bytes);
+    } catch (const PropertyListError& error) {
+        throw DecodingError(DecodingError::Kind::dataCorrupted, {}, std::string("The data is no keyed archive: ") + error.what(), m_state->source);
+    }
+    const PropertyList* top = m_state->root.member("$top");
+    const PropertyList* objects = m_state->root.member("$objects");
+    m_state->top = top ? top->get<PropertyList::Dictionary>() : nullptr;
+    m_state->objects = objects ? objects->get<PropertyList::Array>() : nullptr;
+    if (!m_state->top || !m_state->objects)
+        throw DecodingError(DecodingError::Kind::dataCorrupted, {}, "The data is no keyed archive: \"$top\" or \"$objects\" is missing.", m_state->source);
+    m_state->status.assign(m_state->objects->size(), 0);
+    m_state->values.resize(m_state->objects->size());
+}
+
+KeyedUnarchiver::~KeyedUnarchiver() = default;
+
+void KeyedUnarchiver::setClass(std::string archivedName, Factory factory)
+{
+    m_state->table.insert_or_assign(std::move(archivedName), std::move(factory));
+    m_state->classInfo.clear();
+}
+void KeyedUnarchiver::setRequiresSecureCoding(bool secure) { m_state->secure = secure; }
+void KeyedUnarchiver::setContext(std::any context) { m_state->context = std::move(context); }
+
+std::optional<AnyValue> KeyedUnarchiver::decodeTopLevelObject(std::string_view key, const std::vector<std::string>& admitted, const std::vector<std::string>& held)
+{
+    auto found = m_state->top->find(key);
+    if (found == m_state->top->end())
+        return std::nullopt;
+    PathLink link { nullptr, key };
+    try {
+        if (held.empty())
+            return m_state->value(found->second, &link, admitted, false);
+        // The top object is checked against its own classes; what it holds may also be of the held ones.
+        m_state->value(found->second, &link, admitted, false, /* checkOnly */ true);
+        std::vector<std::string> inner = admitted;
+        inner.insert(inner.end(), held.begin(), held.end());
+        return m_state->value(found->second, &link, inner, false);
+    } catch (const DecodingError& error) {
+        if (m_state->source && !error.source())
+            throw error.withSource(*m_state->source);
+        throw;
+    }
+}
+
+const std::vector<std::string>& KeyedUnarchiver::attributedTextClasses()
+{
+    static const std::vector<std::string> classes {
+        "NSAttributedString", "NSString", "NSDictionary", "NSArray", "NSData", "NSDate", "NSNumber", "NSNull", "NSURL", "NSColor", "NSFont",
+        "NSParagraphStyle", "NSTextTab", "NSShadow", "NSTextAttachment", "NSFileWrapper", "NSImage",
+    };
+    return classes;
+}
+
+// KeyedDecoder
+
+namespace {
+const PropertyList::Dictionary& entryOf(const void* object) { return *static_cast<const PropertyList::Dictionary*>(object); }
+const PathLink* linkOf(const void* path) { return static_cast<const PathLink*>(path); }
+}
+
+bool KeyedDecoder::contains(std::string_view key) const { return key != "$class" && entryOf(m_object).count(key); }
+
+std::vector<std::string> KeyedDecoder::allKeys() const
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : entryOf(m_object)) {
+        if (key != "$class")
+            keys.push_back(key);
+    }
+    return keys;
+}
+
+std::optional<AnyValue> KeyedDecoder::read(std::string_view key, const std::vector<std::string>& admitted, bool weak)
+{
+    if (key == "$class")
+        return std::nullopt;
+    return m_state->member(entryOf(m_object), key, linkOf(m_path), admitted.empty() ? *m_admitted : admitted, weak);
+}
+
+std::optional<AnyValue> KeyedDecoder::decodeObject(std::string_view key, const std::vector<std::string>& admitted) { return read(key, admitted, false); }
+std::optional<AnyValue> KeyedDecoder::decodeWeakObject(std::string_view key, const std::vector<std::string>& admitted) { return read(key, admitted, true); }
+bool KeyedDecoder::requiresSecureCoding() const { return m_state->secure; }
+std::any* KeyedDecoder::contextValue() const { return &m_state->context; }
+CodingPath KeyedDecoder::codingPath() const { return pathOf(linkOf(m_path)); }
+
+DecodingError KeyedDecoder::dataCorrupted(std::string_view key, std::string debugDescription) const
+{
+    PathLink link { linkOf(m_path), key };
+    return corrupted(&link, std::move(debugDescription));
+}
+
+
+// NamedValuesObject
+
+void NamedValuesObject::decode(KeyedDecoder& coder)
+{
+    static const std::vector<std::string> plain { "NSString", "NSNumber" };
+    for (const std::string& key : coder.allKeys()) {
+        try {
+            auto value = coder.decodeObject(key, plain);
+            if (value && (value->as<std::string>() || value->as<bool>() || value->as<std::int64_t>() || value->as<double>()))
+                m_values.insert_or_assign(key, std::move(*value));
+        } catch (const DecodingError&) {
+        }
+    }
+}
+
+void NamedValuesObject::encode(KeyedEncoder& coder) const
+{
+    for (const auto& [key, value] : m_values)
+        coder.encodeObject(key, value);
+}
+
+}

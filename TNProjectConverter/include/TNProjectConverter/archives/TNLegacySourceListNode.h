@@ -1,0 +1,36 @@
+#pragma once
+
+// A node of the older application's archived source list (its resource database): made only by unarchiving,
+// under the archived name "TNSourceListNode" in the reader's class table.
+
+#include "Platform/KeyedUnarchiver.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace TNProjectConverter {
+
+class TNLegacySourceListNode : public Platform::KeyedCodable {
+public:
+    static constexpr const char* archivedName = "TNSourceListNode";
+
+    /// The archived site folder, site resource or other object the node stands for.
+    const std::optional<Platform::AnyValue>& representedObject() const { return m_representedObject; }
+    /// The node's parent, held weakly (the parent holds its children).
+    std::shared_ptr<Platform::KeyedCodable> parent() const { return m_parent.lock(); }
+    /// Empty when "Children" is missing, refused, or holds anything but nodes.
+    const std::vector<std::shared_ptr<TNLegacySourceListNode>>& children() const { return m_children; }
+
+    void decode(Platform::KeyedDecoder&) override;
+    /// Writes nothing.
+    void encode(Platform::KeyedEncoder&) const override { }
+    std::vector<std::string> archivedClassNames() const override { return { archivedName, "NSObject" }; }
+
+private:
+    std::optional<Platform::AnyValue> m_representedObject;
+    std::weak_ptr<Platform::KeyedCodable> m_parent;
+    std::vector<std::shared_ptr<TNLegacySourceListNode>> m_children;
+};
+
+}

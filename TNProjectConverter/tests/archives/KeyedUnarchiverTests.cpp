@@ -1,0 +1,221 @@
+// Platform's keyed unarchiver and archiver on archives written by an independent writer (plistlib).
+
+#include "support/LegacyFixtures.h"
+
+#include "Platform/AttributedText.h"
+#include "Platform/KeyedUnarchiver.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using Platform::AnyValue;
+using Platform::DecodingError;
+using Platform::KeyedUnarchiver;
+
+namespace {
+
+// Key order is no part of an archive's dictionaries.
+nlohmann::json unordered(const Platform::JSON& value) { return nlohmann::json::parse(value.dump()); }
+
+// A node with strong children and a weak parent, whose reads fail loudly.
+class TestNode : public Platform::KeyedCodable {
+public:
+    std::string name;
+    std::vector<std::shared_ptr<TestNode>> children;
+    std::weak_ptr<Platform::KeyedCodable> parent;
+    std::string tag = "TestNode";
+
+    void decode(Platform::KeyedDecoder& coder) override
+    {
+        if (auto value = coder.decodeObject("Name", { "NSString" }))
+            name = *value->as<std::string>();
+        if (auto list = coder.decodeObject("Children")) {
+            for (const AnyValue& element : *list->as<AnyValue::Array>())
+                children.push_back(Platform::instanceOf<TestNode>(element));
+        }
+        if (auto back = coder.decodeWeakObject("Parent"))
+            parent = *back->as<std::shared_ptr<Platform::KeyedCodable>>();
+    }
+    void encode(Platform::KeyedEncoder& coder) const override
+    {
+        coder.encodeObject("Name", name);
+        AnyValue::Array list;
+        for (const auto& child : children)
+            list.push_back(AnyValue::object(std::shared_ptr<Platform::KeyedCodable>(child)));
+        coder.encodeObject("Children", list);
+        if (auto p = parent.lock())
+            coder.encodeWeakObject("Parent", AnyValue::object(p));
+    }
+    std::vector<std::string> archivedClassNames() const override { return { "TestNode", "NSObject" }; }
+};
+
+class OtherNode : public TestNode {
+public:
+    OtherNode() { tag = "OtherNode"; }
+};
+
+const std::vector<std::string> nodeClasses { "TestNode", "NSArray", "NSDictionary", "NSString" };
+
+std::optional<AnyValue> unarchive(const Platform::Data& bytes, const std::vector<std::string>& admitted, bool secure = true)
+{
+    KeyedUnarchiver unarchiver(bytes, "test.archive");
+    unarchiver.setClass<TestNode>("TestNode");
+    unarchiver.setRequiresSecureCoding(secure);
+    return unarchiver.decodeTopLevelObject("root", admitted);
+}
+
+std::string failure(const Platform::Data& bytes, const std::vector<std::string>& admitted, bool secure = true)
+{
+    try {
+        unarchive(bytes, admitted, secure);
+    } catch (const DecodingError& error) {
+        EXPECT_EQ(error.source(), "test.archive");
+        return std::string(Platform::toString(error.kind())) + " at " + Platform::describe(error.codingPath());
+    }
+    return "decoded";
+}
+
+}
+
+TEST(KeyedUnarchiver, DecodesTheGeneratorsValues)
+{
+    const std::vector<std::string> admitted = [] {
+        auto classes = KeyedUnarchiver::attributedTextClasses();
+        classes.push_back("NSSet");
+        return classes;
+    }();
+    for (const char* name : { "ka_text", "ka_dictionary", "ka_set", "ka_date", "ka_url", "ka_plain_string" }) {
+        SCOPED_TRACE(name);
+        auto value = unarchive(LegacyFixtures::archive(name), admitted);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(unordered(LegacyFixtures::plain(*value)), unordered(LegacyFixtures::archiveSidecar(name)));
+
+        // Our archiver's output passes the generator's reader, and reads back equal.
+        auto written = Platform::KeyedArchiver::archivedData(*value);
+        EXPECT_EQ(unordered(LegacyFixtures::readArchiveWithPython(written)), unordered(LegacyFixtures::archiveSidecar(name)));
+        auto again = unarchive(written, admitted);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, *value);
+    }
+}
+
+TEST(KeyedUnarchiver, AttributedTextKeepsItsRuns)
+{
+    auto value = unarchive(LegacyFixtures::archive("ka_text"), KeyedUnarchiver::attributedTextClasses());
+    const auto* text = value->as<Platform::AttributedText>();
+    ASSERT_TRUE(text);
+    std::vector<Platform::AttributedText::Attributes> runs;
+    text->enumerateAttributes({ 0, text->length() }, [&](const auto& attributes, auto) { runs.push_back(attributes); });
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].font->symbolicTraits, Platform::AttributedText::boldTrait);
+    EXPECT_EQ(runs[1].font->symbolicTraits, Platform::AttributedText::italicTrait);
+    EXPECT_EQ(runs[0].alignment, Platform::AttributedText::Alignment::center);
+    EXPECT_EQ(runs[2].foregroundColor->rgba(), (Platform::Color { 0.8, 0, 0, 1 }));
+    EXPECT_EQ(runs[2].strikethroughStyle, 1);
+}
+
+TEST(KeyedUnarchiver, ClassTablesAndReferences)
+{
+    auto tree = unarchive(LegacyFixtures::archive("ka_tree"), nodeClasses);
+    auto root = Platform::instanceOf<TestNode>(*tree);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->children.size(), 2u);
+    EXPECT_EQ(root->children[1]->name, "b");
+    // "Parent" is the parent object itself.
+    EXPECT_EQ(root->children[0]->parent.lock().get(), root.get());
+    EXPECT_EQ(root->children[1]->children[0]->parent.lock().get(), root->children[1].get());
+
+    auto shared = unarchive(LegacyFixtures::archive("ka_shared"), nodeClasses);
+    const auto& members = *shared->as<AnyValue::Dictionary>();
+    EXPECT_EQ(Platform::instanceOf<TestNode>(members.at("first")).get(), Platform::instanceOf<TestNode>(members.at("second")).get());
+
+    // A class known through its "$classes" fallback.
+    auto fallback = unarchive(LegacyFixtures::archive("ka_fallback"), nodeClasses);
+    ASSERT_TRUE(Platform::instanceOf<TestNode>(*fallback));
+    EXPECT_EQ(Platform::instanceOf<TestNode>(*fallback)->name, "fallback");
+
+    // Archive order of a set.
+    auto set = unarchive(LegacyFixtures::archive("ka_set"), { "NSSet", "NSString" });
+    EXPECT_EQ(*set, AnyValue(AnyValue::Array { "zeta", "alpha", "mid" }));
+}
+
+TEST(KeyedUnarchiver, RefusesHostileArchives)
+{
+    const std::vector<std::tuple<std::string, std::vector<std::string>, bool, std::string>> cases {
+        { "ka_cycle", nodeClasses, true, "dataCorrupted at root.Children[0].Children[0]" },
+        { "ka_uid_past", nodeClasses, true, "dataCorrupted at root.Name" },
+        { "ka_class_not_entry", nodeClasses, true, "dataCorrupted at root.$class" },
+        { "ka_tree", { "NSArray", "NSString" }, true, "dataCorrupted at root" },
+        { "ka_unknown", nodeClasses, true, "dataCorrupted at root.unknown" },
+        { "ka_plain_string", { "NSAttributedString" }, true, "dataCorrupted at root" },
+    };
+    for (const auto& [name, admitted, secure, expected] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(failure(LegacyFixtures::archive(name), admitted, secure), expected);
+    }
+    std::string deep = failure(LegacyFixtures::archive("ka_deep"), nodeClasses);
+    EXPECT_EQ(deep.rfind("dataCorrupted at root.Children[0].Children[0]", 0), 0u) << deep.substr(0, 200);
+
+    // Open decoding: an unmapped class is absent where it appears.
+    auto open = unarchive(LegacyFixtures::archive("ka_unknown"), {}, false);
+    EXPECT_EQ(*open, AnyValue(AnyValue::Dictionary { { "known", "x" } }));
+
+    for (std::string bytes : { std::string("random bytes"), std::string("bplist00"), std::string() }) {
+        try {
+            KeyedUnarchiver unarchiver(Platform::dataFromString(bytes));
+            ADD_FAILURE() << "read";
+        } catch (const DecodingError& error) {
+            EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
+            EXPECT_TRUE(error.codingPath().empty());
+        }
+    }
+}
+
+TEST(KeyedUnarchiver, TablesBelongToTheirUnarchiver)
+{
+    // Two threads map one archived name to two classes; neither sees the other's.
+    auto bytes = LegacyFixtures::archive("ka_tree");
+    auto run = [&](bool other, std::string& seen) {
+        for (int i = 0; i < 50; ++i) {
+            KeyedUnarchiver unarchiver(bytes);
+            if (other)
+                unarchiver.setClass<OtherNode>("TestNode");
+            else
+                unarchiver.setClass<TestNode>("TestNode");
+            auto root = Platform::instanceOf<TestNode>(*unarchiver.decodeTopLevelObject("root", nodeClasses));
+            if (seen.empty() || seen == root->tag)
+                seen = root->tag;
+            else
+                seen = "mixed";
+        }
+    };
+    std::string first, second;
+    std::thread a(run, false, std::ref(first));
+    std::thread b(run, true, std::ref(second));
+    a.join();
+    b.join();
+    EXPECT_EQ(first, "TestNode");
+    EXPECT_EQ(second, "OtherNode");
+}
+
+TEST(KeyedArchiver, WritesInstancesOnceAndBackLinks)
+{
+    auto tree = unarchive(LegacyFixtures::archive("ka_tree"), nodeClasses);
+    auto written = Platform::KeyedArchiver::archivedData(*tree);
+    auto again = Platform::instanceOf<TestNode>(*unarchive(written, nodeClasses));
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->children.size(), 2u);
+    EXPECT_EQ(again->children[1]->children[0]->name, "c");
+    EXPECT_EQ(again->children[0]->parent.lock().get(), again.get());
+
+    auto plain = LegacyFixtures::readArchiveWithPython(written);
+    EXPECT_EQ(plain["$object"]["class"], "TestNode");
+    EXPECT_EQ(plain["$object"]["Children"][1]["$object"]["Name"], "b");
+
+    try {
+        Platform::KeyedArchiver::archivedData(AnyValue::object(Platform::ArchivedRecord { { "NSImage" }, {} }));
+        ADD_FAILURE() << "wrote a generic record";
+    } catch (const Platform::EncodingError&) {
+    }
+}
