@@ -71,17 +71,17 @@ std::shared_ptr<T> instanceOf(const AnyValue& value)
 class NamedValuesObject : public KeyedCodable {
 public:
     explicit NamedValuesObject(std::string archivedName)
-        : m_archivedName(std::move(archivedName))
+        : archivedName_(std::move(archivedName))
     {
     }
-    const AnyValue::Dictionary& values() const { return m_values; }
+    const AnyValue::Dictionary& values() const { return values_; }
     void decode(KeyedDecoder&) override;
     void encode(KeyedEncoder&) const override;
-    std::vector<std::string> archivedClassNames() const override { return { m_archivedName, "NSObject" }; }
+    std::vector<std::string> archivedClassNames() const override { return { archivedName_, "NSObject" }; }
 
 private:
-    std::string m_archivedName;
-    AnyValue::Dictionary m_values;
+    std::string archivedName_;
+    AnyValue::Dictionary values_;
 };
 
 /// An admitted platform object of a class without a value type of its own: its classes and decoded members.
@@ -124,7 +124,7 @@ public:
     struct State;
 
 private:
-    std::unique_ptr<State> m_state;
+    std::unique_ptr<State> state_;
 };
 
 /// The members of one archived object, handed to a local class's decode.
@@ -133,7 +133,7 @@ public:
     bool contains(std::string_view key) const;
     /// Member keys without "$class".
     std::vector<std::string> allKeys() const;
-    const std::vector<std::string>& classHierarchy() const { return *m_classes; }
+    const std::vector<std::string>& classHierarchy() const { return *classes_; }
 
     /// The member decoded (strong). Absent when missing or nil, or (open) of an unknown class. `admitted`
     /// replaces the classes in force for this read (secure decoding).
@@ -152,21 +152,21 @@ public:
 private:
     friend struct KeyedUnarchiver::State;
     KeyedDecoder(KeyedUnarchiver::State& state, const void* object, const std::vector<std::string>* classes, const void* path, const std::vector<std::string>* admitted)
-        : m_state(&state)
-        , m_object(object)
-        , m_classes(classes)
-        , m_path(path)
-        , m_admitted(admitted)
+        : state_(&state)
+        , object_(object)
+        , classes_(classes)
+        , path_(path)
+        , admitted_(admitted)
     {
     }
     std::any* contextValue() const;
     std::optional<AnyValue> read(std::string_view key, const std::vector<std::string>& admitted, bool weak);
 
-    KeyedUnarchiver::State* m_state;
-    const void* m_object;
-    const std::vector<std::string>* m_classes;
-    const void* m_path;
-    const std::vector<std::string>* m_admitted;
+    KeyedUnarchiver::State* state_;
+    const void* object_;
+    const std::vector<std::string>* classes_;
+    const void* path_;
+    const std::vector<std::string>* admitted_;
 };
 
 /// Writes objects as a binary keyed archive: "$archiver" "NSKeyedArchiver", "$version" 100000, "$top" with
@@ -190,7 +190,7 @@ public:
     struct State;
 
 private:
-    std::unique_ptr<State> m_state;
+    std::unique_ptr<State> state_;
 };
 
 /// The members of one object being archived, handed to a local class's encode.
@@ -203,12 +203,12 @@ public:
 private:
     friend struct KeyedArchiver::State;
     KeyedEncoder(KeyedArchiver::State& state, void* members)
-        : m_state(&state)
-        , m_members(members)
+        : state_(&state)
+        , members_(members)
     {
     }
-    KeyedArchiver::State* m_state;
-    void* m_members;
+    KeyedArchiver::State* state_;
+    void* members_;
 };
 
 }

@@ -44,10 +44,10 @@ private:
     void change(std::string_view key, std::optional<nlohmann::ordered_json> value);
     void save() const;
 
-    std::filesystem::path m_file;
-    mutable std::mutex m_lock;
-    nlohmann::ordered_json m_values = nlohmann::ordered_json::object();
-    std::map<std::string, std::shared_ptr<PassthroughSubject<std::optional<nlohmann::ordered_json>>>, std::less<>> m_subjects;
+    std::filesystem::path file_;
+    mutable std::mutex lock_;
+    nlohmann::ordered_json values_ = nlohmann::ordered_json::object();
+    std::map<std::string, std::shared_ptr<PassthroughSubject<std::optional<nlohmann::ordered_json>>>, std::less<>> subjects_;
 };
 
 }

@@ -302,7 +302,7 @@ PropertyList::UID KeyedArchiver::State::encode(const AnyValue& value)
 }
 
 KeyedArchiver::KeyedArchiver()
-    : m_state(std::make_unique<State>())
+    : state_(std::make_unique<State>())
 {
 }
 
@@ -310,8 +310,8 @@ KeyedArchiver::~KeyedArchiver() = default;
 
 void KeyedArchiver::encodeRootObject(const AnyValue& value, std::string_view key)
 {
-    PropertyList::UID uid = m_state->encode(value);
-    m_state->top.insert_or_assign(std::string(key), PropertyList(uid));
+    PropertyList::UID uid = state_->encode(value);
+    state_->top.insert_or_assign(std::string(key), PropertyList(uid));
 }
 
 Data KeyedArchiver::encodedData() const
@@ -319,8 +319,8 @@ Data KeyedArchiver::encodedData() const
     PropertyList::Dictionary archive {
         { "$archiver", PropertyList(std::string("NSKeyedArchiver")) },
         { "$version", PropertyList(std::int64_t(100000)) },
-        { "$top", PropertyList(m_state->top) },
-        { "$objects", PropertyList(m_state->objects) },
+        { "$top", PropertyList(state_->top) },
+        { "$objects", PropertyList(state_->objects) },
     };
     return PropertyList::writeBinary(PropertyList(std::move(archive)));
 }
@@ -334,8 +334,8 @@ Data KeyedArchiver::archivedData(const AnyValue& root)
 
 void KeyedEncoder::encodeObject(std::string_view key, const AnyValue& value)
 {
-    PropertyList::UID uid = m_state->encode(value);
-    static_cast<PropertyList::Dictionary*>(m_members)->insert_or_assign(std::string(key), PropertyList(uid));
+    PropertyList::UID uid = state_->encode(value);
+    static_cast<PropertyList::Dictionary*>(members_)->insert_or_assign(std::string(key), PropertyList(uid));
 }
 
 }

@@ -683,51 +683,51 @@ AnyValue KeyedUnarchiver::State::builtIn(BuiltIn kind, const PropertyList::Dicti
 // KeyedUnarchiver
 
 KeyedUnarchiver::KeyedUnarchiver(const Data& bytes, std::optional<std::string> source)
-    : m_state(std::make_unique<State>())
+    : state_(std::make_unique<State>())
 {
-    m_state->source = std::move(source);
+    state_->source = std::move(source);
     try {
-        m_state->root = PropertyList::read(bytes);
+        state_->root = PropertyList::read(bytes);
     } catch (const PropertyListError& error) {
-        throw DecodingError(DecodingError::Kind::dataCorrupted, {}, std::string("The data is no keyed archive: ") + error.what(), m_state->source);
+        throw DecodingError(DecodingError::Kind::dataCorrupted, {}, std::string("The data is no keyed archive: ") + error.what(), state_->source);
     }
-    const PropertyList* top = m_state->root.member("$top");
-    const PropertyList* objects = m_state->root.member("$objects");
-    m_state->top = top ? top->get<PropertyList::Dictionary>() : nullptr;
-    m_state->objects = objects ? objects->get<PropertyList::Array>() : nullptr;
-    if (!m_state->top || !m_state->objects)
-        throw DecodingError(DecodingError::Kind::dataCorrupted, {}, "The data is no keyed archive: \"$top\" or \"$objects\" is missing.", m_state->source);
-    m_state->status.assign(m_state->objects->size(), 0);
-    m_state->values.resize(m_state->objects->size());
+    const PropertyList* top = state_->root.member("$top");
+    const PropertyList* objects = state_->root.member("$objects");
+    state_->top = top ? top->get<PropertyList::Dictionary>() : nullptr;
+    state_->objects = objects ? objects->get<PropertyList::Array>() : nullptr;
+    if (!state_->top || !state_->objects)
+        throw DecodingError(DecodingError::Kind::dataCorrupted, {}, "The data is no keyed archive: \"$top\" or \"$objects\" is missing.", state_->source);
+    state_->status.assign(state_->objects->size(), 0);
+    state_->values.resize(state_->objects->size());
 }
 
 KeyedUnarchiver::~KeyedUnarchiver() = default;
 
 void KeyedUnarchiver::setClass(std::string archivedName, Factory factory)
 {
-    m_state->table.insert_or_assign(std::move(archivedName), std::move(factory));
-    m_state->classInfo.clear();
+    state_->table.insert_or_assign(std::move(archivedName), std::move(factory));
+    state_->classInfo.clear();
 }
-void KeyedUnarchiver::setRequiresSecureCoding(bool secure) { m_state->secure = secure; }
-void KeyedUnarchiver::setContext(std::any context) { m_state->context = std::move(context); }
+void KeyedUnarchiver::setRequiresSecureCoding(bool secure) { state_->secure = secure; }
+void KeyedUnarchiver::setContext(std::any context) { state_->context = std::move(context); }
 
 std::optional<AnyValue> KeyedUnarchiver::decodeTopLevelObject(std::string_view key, const std::vector<std::string>& admitted, const std::vector<std::string>& held)
 {
-    auto found = m_state->top->find(key);
-    if (found == m_state->top->end())
+    auto found = state_->top->find(key);
+    if (found == state_->top->end())
         return std::nullopt;
     PathLink link { nullptr, key };
     try {
         if (held.empty())
-            return m_state->value(found->second, &link, admitted, false);
+            return state_->value(found->second, &link, admitted, false);
         // The top object is checked against its own classes; what it holds may also be of the held ones.
-        m_state->value(found->second, &link, admitted, false, /* checkOnly */ true);
+        state_->value(found->second, &link, admitted, false, /* checkOnly */ true);
         std::vector<std::string> inner = admitted;
         inner.insert(inner.end(), held.begin(), held.end());
-        return m_state->value(found->second, &link, inner, false);
+        return state_->value(found->second, &link, inner, false);
     } catch (const DecodingError& error) {
-        if (m_state->source && !error.source())
-            throw error.withSource(*m_state->source);
+        if (state_->source && !error.source())
+            throw error.withSource(*state_->source);
         throw;
     }
 }
@@ -748,12 +748,12 @@ const PropertyList::Dictionary& entryOf(const void* object) { return *static_cas
 const PathLink* linkOf(const void* path) { return static_cast<const PathLink*>(path); }
 }
 
-bool KeyedDecoder::contains(std::string_view key) const { return key != "$class" && entryOf(m_object).count(key); }
+bool KeyedDecoder::contains(std::string_view key) const { return key != "$class" && entryOf(object_).count(key); }
 
 std::vector<std::string> KeyedDecoder::allKeys() const
 {
     std::vector<std::string> keys;
-    for (const auto& [key, value] : entryOf(m_object)) {
+    for (const auto& [key, value] : entryOf(object_)) {
         if (key != "$class")
             keys.push_back(key);
     }
@@ -764,18 +764,18 @@ std::optional<AnyValue> KeyedDecoder::read(std::string_view key, const std::vect
 {
     if (key == "$class")
         return std::nullopt;
-    return m_state->member(entryOf(m_object), key, linkOf(m_path), admitted.empty() ? *m_admitted : admitted, weak);
+    return state_->member(entryOf(object_), key, linkOf(path_), admitted.empty() ? *admitted_ : admitted, weak);
 }
 
 std::optional<AnyValue> KeyedDecoder::decodeObject(std::string_view key, const std::vector<std::string>& admitted) { return read(key, admitted, false); }
 std::optional<AnyValue> KeyedDecoder::decodeWeakObject(std::string_view key, const std::vector<std::string>& admitted) { return read(key, admitted, true); }
-bool KeyedDecoder::requiresSecureCoding() const { return m_state->secure; }
-std::any* KeyedDecoder::contextValue() const { return &m_state->context; }
-CodingPath KeyedDecoder::codingPath() const { return pathOf(linkOf(m_path)); }
+bool KeyedDecoder::requiresSecureCoding() const { return state_->secure; }
+std::any* KeyedDecoder::contextValue() const { return &state_->context; }
+CodingPath KeyedDecoder::codingPath() const { return pathOf(linkOf(path_)); }
 
 DecodingError KeyedDecoder::dataCorrupted(std::string_view key, std::string debugDescription) const
 {
-    PathLink link { linkOf(m_path), key };
+    PathLink link { linkOf(path_), key };
     return corrupted(&link, std::move(debugDescription));
 }
 
@@ -789,7 +789,7 @@ void NamedValuesObject::decode(KeyedDecoder& coder)
         try {
             auto value = coder.decodeObject(key, plain);
             if (value && (value->as<std::string>() || value->as<bool>() || value->as<std::int64_t>() || value->as<double>()))
-                m_values.insert_or_assign(key, std::move(*value));
+                values_.insert_or_assign(key, std::move(*value));
         } catch (const DecodingError&) {
         }
     }
@@ -797,7 +797,7 @@ void NamedValuesObject::decode(KeyedDecoder& coder)
 
 void NamedValuesObject::encode(KeyedEncoder& coder) const
 {
-    for (const auto& [key, value] : m_values)
+    for (const auto& [key, value] : values_)
         coder.encodeObject(key, value);
 }
 

@@ -21,25 +21,25 @@ public:
     {
         // Objects are numbered first (depth-first, strings shared), then written in number order.
         std::size_t top = number(root);
-        m_refSize = byteWidth(m_objects.size());
-        m_out.assign({ 'b', 'p', 'l', 'i', 's', 't', '0', '0' });
+        refSize_ = byteWidth(objects_.size());
+        out_.assign({ 'b', 'p', 'l', 'i', 's', 't', '0', '0' });
         std::vector<std::uint64_t> offsets;
-        offsets.reserve(m_objects.size());
-        for (const Entry& entry : m_objects) {
-            offsets.push_back(m_out.size());
+        offsets.reserve(objects_.size());
+        for (const Entry& entry : objects_) {
+            offsets.push_back(out_.size());
             writeObject(entry);
         }
-        std::uint64_t tableOffset = m_out.size();
+        std::uint64_t tableOffset = out_.size();
         unsigned offsetSize = byteWidth(tableOffset);
         for (std::uint64_t offset : offsets)
             appendBigEndian(offset, offsetSize);
-        m_out.insert(m_out.end(), 6, 0);
-        m_out.push_back(static_cast<std::uint8_t>(offsetSize));
-        m_out.push_back(static_cast<std::uint8_t>(m_refSize));
-        appendBigEndian(m_objects.size(), 8);
+        out_.insert(out_.end(), 6, 0);
+        out_.push_back(static_cast<std::uint8_t>(offsetSize));
+        out_.push_back(static_cast<std::uint8_t>(refSize_));
+        appendBigEndian(objects_.size(), 8);
         appendBigEndian(top, 8);
         appendBigEndian(tableOffset, 8);
-        return std::move(m_out);
+        return std::move(out_);
     }
 
 private:
@@ -62,18 +62,18 @@ private:
     std::size_t number(const PropertyList& value)
     {
         if (const auto* text = value.get<std::string>()) {
-            auto [found, added] = m_strings.try_emplace(*text, m_objects.size());
+            auto [found, added] = strings_.try_emplace(*text, objects_.size());
             if (!added)
                 return found->second;
         }
-        std::size_t index = m_objects.size();
-        m_objects.push_back({ &value, {} });
+        std::size_t index = objects_.size();
+        objects_.push_back({ &value, {} });
         if (const auto* array = value.get<PropertyList::Array>()) {
             std::vector<std::size_t> references;
             references.reserve(array->size());
             for (const PropertyList& element : *array)
                 references.push_back(number(element));
-            m_objects[index].references = std::move(references);
+            objects_[index].references = std::move(references);
         } else if (const auto* dictionary = value.get<PropertyList::Dictionary>()) {
             std::vector<std::size_t> references;
             references.reserve(dictionary->size() * 2);
@@ -82,17 +82,17 @@ private:
             }
             for (const auto& [key, element] : *dictionary)
                 references.push_back(number(element));
-            m_objects[index].references = std::move(references);
+            objects_[index].references = std::move(references);
         }
         return index;
     }
 
     std::size_t numberKey(const std::string& key)
     {
-        auto [found, added] = m_strings.try_emplace(key, m_objects.size());
+        auto [found, added] = strings_.try_emplace(key, objects_.size());
         if (added) {
-            m_keys.push_back(PropertyList(key));
-            m_objects.push_back({ &m_keys.back(), {} });
+            keys_.push_back(PropertyList(key));
+            objects_.push_back({ &keys_.back(), {} });
         }
         return found->second;
     }
@@ -100,16 +100,16 @@ private:
     void appendBigEndian(std::uint64_t value, unsigned width)
     {
         for (unsigned i = width; i-- > 0;)
-            m_out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+            out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     }
 
     void marker(std::uint8_t kind, std::size_t count)
     {
         if (count < 15) {
-            m_out.push_back(static_cast<std::uint8_t>(kind << 4 | count));
+            out_.push_back(static_cast<std::uint8_t>(kind << 4 | count));
             return;
         }
-        m_out.push_back(static_cast<std::uint8_t>(kind << 4 | 0x0F));
+        out_.push_back(static_cast<std::uint8_t>(kind << 4 | 0x0F));
         writeInteger(count);
     }
 
@@ -117,7 +117,7 @@ private:
     {
         unsigned width = byteWidth(value);
         unsigned exponent = width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3;
-        m_out.push_back(static_cast<std::uint8_t>(0x10 | exponent));
+        out_.push_back(static_cast<std::uint8_t>(0x10 | exponent));
         appendBigEndian(value, width);
     }
 
@@ -125,36 +125,36 @@ private:
     {
         const PropertyList::Value& value = entry.value->value();
         if (const auto* flag = std::get_if<bool>(&value)) {
-            m_out.push_back(*flag ? 0x09 : 0x08);
+            out_.push_back(*flag ? 0x09 : 0x08);
         } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
             if (*number < 0) {
-                m_out.push_back(0x13);
+                out_.push_back(0x13);
                 appendBigEndian(static_cast<std::uint64_t>(*number), 8);
             } else {
                 writeInteger(static_cast<std::uint64_t>(*number));
             }
         } else if (const auto* large = std::get_if<std::uint64_t>(&value)) {
             if (*large > static_cast<std::uint64_t>(INT64_MAX)) {
-                m_out.push_back(0x14);
+                out_.push_back(0x14);
                 appendBigEndian(0, 8);
                 appendBigEndian(*large, 8);
             } else {
                 writeInteger(*large);
             }
         } else if (const auto* real = std::get_if<double>(&value)) {
-            m_out.push_back(0x23);
+            out_.push_back(0x23);
             appendBigEndian(std::bit_cast<std::uint64_t>(*real), 8);
         } else if (const auto* date = std::get_if<Date>(&value)) {
-            m_out.push_back(0x33);
+            out_.push_back(0x33);
             appendBigEndian(std::bit_cast<std::uint64_t>(date->timeIntervalSinceReferenceDate), 8);
         } else if (const auto* data = std::get_if<Data>(&value)) {
             marker(0x4, data->size());
-            m_out.insert(m_out.end(), data->begin(), data->end());
+            out_.insert(out_.end(), data->begin(), data->end());
         } else if (const auto* text = std::get_if<std::string>(&value)) {
             bool ascii = std::all_of(text->begin(), text->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
             if (ascii) {
                 marker(0x5, text->size());
-                m_out.insert(m_out.end(), text->begin(), text->end());
+                out_.insert(out_.end(), text->begin(), text->end());
             } else {
                 std::u16string units = utf16FromUTF8(*text);
                 marker(0x6, units.size());
@@ -163,26 +163,26 @@ private:
             }
         } else if (const auto* uid = std::get_if<PropertyList::UID>(&value)) {
             unsigned width = byteWidth(uid->value);
-            m_out.push_back(static_cast<std::uint8_t>(0x80 | (width - 1)));
+            out_.push_back(static_cast<std::uint8_t>(0x80 | (width - 1)));
             appendBigEndian(uid->value, width);
         } else if (std::holds_alternative<PropertyList::Array>(value)) {
             marker(0xA, entry.references.size());
             for (std::size_t reference : entry.references)
-                appendBigEndian(reference, m_refSize);
+                appendBigEndian(reference, refSize_);
         } else {
             marker(0xD, entry.references.size() / 2);
             for (std::size_t reference : entry.references)
-                appendBigEndian(reference, m_refSize);
+                appendBigEndian(reference, refSize_);
         }
     }
 
-    std::vector<Entry> m_objects;
-    std::unordered_map<std::string, std::size_t> m_strings;
+    std::vector<Entry> objects_;
+    std::unordered_map<std::string, std::size_t> strings_;
     // Dictionary keys are strings of the map, not values: each gets a value of its own to point at, kept in a
     // deque so that its address stays put.
-    std::deque<PropertyList> m_keys;
-    Data m_out;
-    unsigned m_refSize = 1;
+    std::deque<PropertyList> keys_;
+    Data out_;
+    unsigned refSize_ = 1;
 };
 
 void escape(std::string& out, std::string_view text)

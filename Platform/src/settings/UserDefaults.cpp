@@ -45,26 +45,26 @@ void UserDefaults::setStandard(std::shared_ptr<UserDefaults> store)
 }
 
 UserDefaults::UserDefaults(std::filesystem::path file)
-    : m_file(std::move(file))
+    : file_(std::move(file))
 {
-    if (m_file.empty())
+    if (file_.empty())
         return;
-    std::ifstream in(m_file, std::ios::binary);
+    std::ifstream in(file_, std::ios::binary);
     if (!in)
         return;
     std::string text((std::istreambuf_iterator<char>(in)), {});
     auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
     if (parsed.is_object())
-        m_values = std::move(parsed);
+        values_ = std::move(parsed);
     else
-        printLine("User defaults: " + m_file.string() + " holds no JSON object; starting empty");
+        printLine("User defaults: " + file_.string() + " holds no JSON object; starting empty");
 }
 
 std::optional<nlohmann::ordered_json> UserDefaults::object(std::string_view key) const
 {
-    std::lock_guard lock(m_lock);
-    auto found = m_values.find(std::string(key));
-    if (found == m_values.end())
+    std::lock_guard lock(lock_);
+    auto found = values_.find(std::string(key));
+    if (found == values_.end())
         return std::nullopt;
     return *found;
 }
@@ -80,10 +80,10 @@ void UserDefaults::removeObject(std::string_view key) { change(key, std::nullopt
 
 AnyPublisher<std::optional<nlohmann::ordered_json>> UserDefaults::publisher(std::string_view key)
 {
-    std::lock_guard lock(m_lock);
-    auto found = m_subjects.find(key);
-    if (found == m_subjects.end())
-        found = m_subjects.emplace(std::string(key), std::make_shared<PassthroughSubject<std::optional<nlohmann::ordered_json>>>()).first;
+    std::lock_guard lock(lock_);
+    auto found = subjects_.find(key);
+    if (found == subjects_.end())
+        found = subjects_.emplace(std::string(key), std::make_shared<PassthroughSubject<std::optional<nlohmann::ordered_json>>>()).first;
     return found->second->eraseToAnyPublisher();
 }
 
@@ -91,13 +91,13 @@ void UserDefaults::change(std::string_view key, std::optional<nlohmann::ordered_
 {
     std::shared_ptr<PassthroughSubject<std::optional<nlohmann::ordered_json>>> subject;
     {
-        std::lock_guard lock(m_lock);
+        std::lock_guard lock(lock_);
         if (value)
-            m_values[std::string(key)] = *value;
+            values_[std::string(key)] = *value;
         else
-            m_values.erase(std::string(key));
+            values_.erase(std::string(key));
         save();
-        if (auto found = m_subjects.find(key); found != m_subjects.end())
+        if (auto found = subjects_.find(key); found != subjects_.end())
             subject = found->second;
     }
     // Subscribers run outside the lock, so they may read the store again.
@@ -107,23 +107,23 @@ void UserDefaults::change(std::string_view key, std::optional<nlohmann::ordered_
 
 void UserDefaults::save() const
 {
-    if (m_file.empty())
+    if (file_.empty())
         return;
     std::error_code error;
-    std::filesystem::create_directories(m_file.parent_path(), error);
-    std::filesystem::path temporary = m_file;
+    std::filesystem::create_directories(file_.parent_path(), error);
+    std::filesystem::path temporary = file_;
     temporary += ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << m_values.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        out << values_.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         if (!out) {
             printLine("User defaults: cannot write " + temporary.string());
             return;
         }
     }
-    std::filesystem::rename(temporary, m_file, error);
+    std::filesystem::rename(temporary, file_, error);
     if (error)
-        printLine("User defaults: cannot replace " + m_file.string() + ": " + error.message());
+        printLine("User defaults: cannot replace " + file_.string() + ": " + error.message());
 }
 
 }

@@ -46,13 +46,13 @@ void TNLegacySourceListNode::decode(Platform::KeyedDecoder& coder)
 {
     // Nothing here fails the node: refused or mistyped members are absent, as in the older application.
     try {
-        m_representedObject = coder.decodeObject("Represented Object");
+        representedObject_ = coder.decodeObject("Represented Object");
     } catch (const Platform::DecodingError&) {
     }
     try {
         if (auto parent = coder.decodeWeakObject("Parent")) {
             if (const auto* instance = parent->as<std::shared_ptr<Platform::KeyedCodable>>())
-                m_parent = *instance;
+                parent_ = *instance;
         }
     } catch (const Platform::DecodingError&) {
     }
@@ -69,7 +69,7 @@ void TNLegacySourceListNode::decode(Platform::KeyedDecoder& coder)
                 return;
             nodes.push_back(std::move(node));
         }
-        m_children = std::move(nodes);
+        children_ = std::move(nodes);
     } catch (const Platform::DecodingError&) {
     }
 }

@@ -167,23 +167,23 @@ void Resource::encode(Platform::Encoder& encoder) const
 
 std::shared_ptr<Resource> SiteResources::resource(const std::string& identifier) const
 {
-    auto found = m_byIdentifier.find(identifier);
-    return found == m_byIdentifier.end() ? nullptr : found->second;
+    auto found = byIdentifier_.find(identifier);
+    return found == byIdentifier_.end() ? nullptr : found->second;
 }
 
 void SiteResources::store(std::shared_ptr<Resource> record)
 {
-    auto found = m_byIdentifier.find(record->identifier);
-    if (found != m_byIdentifier.end()) {
-        std::replace(m_order.begin(), m_order.end(), found->second, record);
+    auto found = byIdentifier_.find(record->identifier);
+    if (found != byIdentifier_.end()) {
+        std::replace(order_.begin(), order_.end(), found->second, record);
         found->second = record;
     } else {
-        m_order.push_back(record);
-        m_byIdentifier.emplace(record->identifier, record);
+        order_.push_back(record);
+        byIdentifier_.emplace(record->identifier, record);
     }
     if (record->kind == SiteResourceKind::internalResource) {
         if (auto digest = record->checksum())
-            m_byChecksum[*digest].push_back(record);
+            byChecksum_[*digest].push_back(record);
     }
 }
 
@@ -195,7 +195,7 @@ std::shared_ptr<Resource> SiteResources::add(std::shared_ptr<Resource> record, c
         if (auto digest = record->checksum()) {
             // Equal digests are only candidates: the bytes decide, so two files that collide stay two.
             const Platform::Data* bytes = record->wrapper->regularFileContents();
-            if (auto candidates = m_byChecksum.find(*digest); candidates != m_byChecksum.end()) {
+            if (auto candidates = byChecksum_.find(*digest); candidates != byChecksum_.end()) {
                 for (const auto& weak : candidates->second) {
                     auto candidate = weak.lock();
                     if (!candidate || resource(candidate->identifier) != candidate || !candidate->wrapper)
@@ -222,9 +222,9 @@ void SiteResources::remove(const std::string& identifier)
         list.erase(std::remove(list.begin(), list.end(), identifier), list.end());
     }
     children.erase(identifier);
-    if (auto found = m_byIdentifier.find(identifier); found != m_byIdentifier.end()) {
-        m_order.erase(std::remove(m_order.begin(), m_order.end(), found->second), m_order.end());
-        m_byIdentifier.erase(found);
+    if (auto found = byIdentifier_.find(identifier); found != byIdentifier_.end()) {
+        order_.erase(std::remove(order_.begin(), order_.end(), found->second), order_.end());
+        byIdentifier_.erase(found);
     }
 }
 
@@ -234,7 +234,7 @@ void SiteResources::removeEmptyFolders()
         return;
     while (true) {
         std::vector<std::string> empty;
-        for (const auto& record : m_order) {
+        for (const auto& record : order_) {
             if (record->kind != SiteResourceKind::folder || record->identifier == *root)
                 continue;
             auto list = children.find(record->identifier);
@@ -254,7 +254,7 @@ void SiteResources::encode(Platform::Encoder& encoder) const
     c.encode("children", children);
     {
         auto list = c.nestedContainer("resources");
-        for (const auto& record : m_order)
+        for (const auto& record : order_)
             list.encode(record->identifier, *record);
     }
     c.encodeIfPresent("root", root);

@@ -45,10 +45,10 @@ public:
         return Archivable(std::move(*value));
     }
 
-    const std::optional<T>& value() const { return m_value; }
+    const std::optional<T>& value() const { return value_; }
 
     /// The keyed archive of the value, its root under "root".
-    Platform::Data archivedData() const { return m_value ? Platform::KeyedArchiver::archivedData(ArchivableTraits<T>::wrap(*m_value)) : Platform::Data {}; }
+    Platform::Data archivedData() const { return value_ ? Platform::KeyedArchiver::archivedData(ArchivableTraits<T>::wrap(*value_)) : Platform::Data {}; }
 
     /// Unarchives with secure coding, the wrapped class at the top. Throws DecodingError (dataCorrupted
     /// "Couldn't unarchive object" or "Couldn't cast object to type <name>") at `path`.
@@ -72,10 +72,10 @@ public:
 
 private:
     explicit Archivable(T value)
-        : m_value(std::move(value))
+        : value_(std::move(value))
     {
     }
-    std::optional<T> m_value;
+    std::optional<T> value_;
 };
 
 }

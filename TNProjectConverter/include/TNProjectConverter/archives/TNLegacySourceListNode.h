@@ -16,11 +16,11 @@ public:
     static constexpr const char* archivedName = "TNSourceListNode";
 
     /// The archived site folder, site resource or other object the node stands for.
-    const std::optional<Platform::AnyValue>& representedObject() const { return m_representedObject; }
+    const std::optional<Platform::AnyValue>& representedObject() const { return representedObject_; }
     /// The node's parent, held weakly (the parent holds its children).
-    std::shared_ptr<Platform::KeyedCodable> parent() const { return m_parent.lock(); }
+    std::shared_ptr<Platform::KeyedCodable> parent() const { return parent_.lock(); }
     /// Empty when "Children" is missing, refused, or holds anything but nodes.
-    const std::vector<std::shared_ptr<TNLegacySourceListNode>>& children() const { return m_children; }
+    const std::vector<std::shared_ptr<TNLegacySourceListNode>>& children() const { return children_; }
 
     void decode(Platform::KeyedDecoder&) override;
     /// Writes nothing.
@@ -28,9 +28,9 @@ public:
     std::vector<std::string> archivedClassNames() const override { return { archivedName, "NSObject" }; }
 
 private:
-    std::optional<Platform::AnyValue> m_representedObject;
-    std::weak_ptr<Platform::KeyedCodable> m_parent;
-    std::vector<std::shared_ptr<TNLegacySourceListNode>> m_children;
+    std::optional<Platform::AnyValue> representedObject_;
+    std::weak_ptr<Platform::KeyedCodable> parent_;
+    std::vector<std::shared_ptr<TNLegacySourceListNode>> children_;
 };
 
 }

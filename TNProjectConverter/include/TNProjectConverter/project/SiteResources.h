@@ -92,7 +92,7 @@ public:
     std::optional<std::string> root;
 
     /// The records in the order they joined the tree.
-    const std::vector<std::shared_ptr<Resource>>& resources() const { return m_order; }
+    const std::vector<std::shared_ptr<Resource>>& resources() const { return order_; }
     std::shared_ptr<Resource> resource(const std::string& identifier) const;
     /// Stores a record as it is (replacing one of the same identifier), without touching any list.
     void store(std::shared_ptr<Resource> record);
@@ -107,10 +107,10 @@ public:
     void encode(Platform::Encoder&) const;
 
 private:
-    std::vector<std::shared_ptr<Resource>> m_order;
-    std::unordered_map<std::string, std::shared_ptr<Resource>> m_byIdentifier;
+    std::vector<std::shared_ptr<Resource>> order_;
+    std::unordered_map<std::string, std::shared_ptr<Resource>> byIdentifier_;
     // Internal resources by checksum, in the order they joined: the candidates for a content match.
-    std::map<Platform::Data, std::vector<std::weak_ptr<Resource>>> m_byChecksum;
+    std::map<Platform::Data, std::vector<std::weak_ptr<Resource>>> byChecksum_;
 };
 
 }
