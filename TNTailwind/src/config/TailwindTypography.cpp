@@ -1,6 +1,7 @@
 #include "TNTailwind/TailwindTypography.h"
 
 #include <Platform/JSONCoding.h>
+#include <TNZelvoExtensions/NumberHelpers.h>
 #include <TNZelvoExtensions/StringHelpers.h>
 
 #include <algorithm>
@@ -11,39 +12,14 @@
 
 namespace TNTailwind::Tailwind {
 
-namespace {
-
-// The same text as TNZelvoIL's standardText, which this library cannot link.
-template <typename Number>
-std::string shortestText(Number value, Number exponentFrom)
-{
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value < 0 ? "-inf" : "inf";
-    char buffer[64];
-    Number magnitude = std::abs(value);
-    if (magnitude != 0 && (magnitude < Number(1e-4) || magnitude >= exponentFrom)) {
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-        return std::string(buffer, result.ptr);
-    }
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    std::string text(buffer, result.ptr);
-    if (text.find('.') == std::string::npos)
-        text += ".0";
-    return text;
-}
-
-}
-
 std::string numberText(double value)
 {
-    return shortestText(value, 9007199254740992.0);
+    return TNZelvoExtensions::standardText(value);
 }
 
 std::string numberText(float value)
 {
-    return shortestText(value, 16777216.0f);
+    return TNZelvoExtensions::standardText(value);
 }
 
 namespace {

@@ -14,6 +14,12 @@ double radians(double degrees);
 /// The nearest multiple of `step`, halves away from zero (7.5 to 5 gives 10); a step of 0 gives NaN.
 double rounded(double value, double toNearest);
 
+/// The shortest decimal text that reads back as the same number; integral values keep ".0" ("3.0").
+/// Magnitudes from 2^24 (floats) or 2^53 (doubles) up, and below 1e-4, are written with an exponent
+/// ("1e+16", "1e-05"). Non-finite values are "nan", "inf" and "-inf".
+std::string standardText(float value);
+std::string standardText(double value);
+
 std::string dp1(double value); ///< "%0.1f"
 std::string dp2(double value); ///< "%0.2f"
 std::string dp3(double value); ///< "%0.3f"

@@ -1,5 +1,6 @@
 #include "TNZelvoExtensions/NumberHelpers.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,26 @@
 namespace TNZelvoExtensions {
 
 namespace {
+
+template <typename Number>
+std::string standardTextOf(Number value, Number exponentFrom)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    char buffer[64];
+    Number magnitude = std::abs(value);
+    if (magnitude != 0 && (magnitude < Number(1e-4) || magnitude >= exponentFrom)) {
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        return std::string(buffer, result.ptr);
+    }
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    std::string text(buffer, result.ptr);
+    if (text.find('.') == std::string::npos)
+        text += ".0";
+    return text;
+}
 
 // printf formats the decimal point of the C locale, which the program keeps (setlocale is never called).
 std::string printed(const char* format, double value)
@@ -81,6 +102,16 @@ std::string binaryString(std::int64_t byteCount)
     if (text.back() == '.')
         text.pop_back();
     return sign + text + " " + units[unit];
+}
+
+std::string standardText(float value)
+{
+    return standardTextOf(value, 16777216.0f);
+}
+
+std::string standardText(double value)
+{
+    return standardTextOf(value, 9007199254740992.0);
 }
 
 }

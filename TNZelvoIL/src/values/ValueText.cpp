@@ -1,6 +1,7 @@
 #include "TNZelvoIL/ValueText.h"
 
 #include <TNZelvoExtensions/IntegerConversion.h>
+#include <TNZelvoExtensions/NumberHelpers.h>
 
 #include <algorithm>
 #include <charconv>
@@ -38,26 +39,6 @@ std::optional<Number> parseFloating(std::string_view text, Number (*convert)(con
     if (end != copy.c_str() + copy.size())
         return std::nullopt;
     return value;
-}
-
-template <typename Number>
-std::string standardTextOf(Number value, Number exponentFrom)
-{
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value < 0 ? "-inf" : "inf";
-    char buffer[64];
-    Number magnitude = std::abs(value);
-    if (magnitude != 0 && (magnitude < Number(1e-4) || magnitude >= exponentFrom)) {
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-        return std::string(buffer, result.ptr);
-    }
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    std::string text(buffer, result.ptr);
-    if (text.find('.') == std::string::npos)
-        text += ".0";
-    return text;
 }
 
 // Decodes the scalar that ends at `end`; returns its first byte's offset, or `end - 1` for a stray byte.
@@ -136,12 +117,12 @@ std::optional<double> parseDouble(std::string_view text)
 
 std::string standardText(float value)
 {
-    return standardTextOf(value, 16777216.0f);
+    return TNZelvoExtensions::standardText(value);
 }
 
 std::string standardText(double value)
 {
-    return standardTextOf(value, 9007199254740992.0);
+    return TNZelvoExtensions::standardText(value);
 }
 
 std::int64_t saturatingInt64(double value)
