@@ -79,8 +79,8 @@ void AttributedText::append(std::string_view text, const Attributes& attributes)
 
 void AttributedText::append(std::u16string_view text, const Attributes& attributes)
 {
-    m_text.append(text);
-    appendRun(m_runs, text.size(), attributes);
+    text_.append(text);
+    appendRun(runs_, text.size(), attributes);
 }
 
 void AttributedText::append(const AttributedText& other)
@@ -90,10 +90,10 @@ void AttributedText::append(const AttributedText& other)
         append(copy);
         return;
     }
-    m_text += other.m_text;
+    text_ += other.text_;
     std::size_t start = 0;
-    for (const Run& run : other.m_runs) {
-        appendRun(m_runs, run.end - start, run.attributes);
+    for (const Run& run : other.runs_) {
+        appendRun(runs_, run.end - start, run.attributes);
         start = run.end;
     }
 }
@@ -107,7 +107,7 @@ void AttributedText::setAttributes(const Attributes& attributes, Range range)
     std::vector<Run> runs;
     std::size_t position = 0;
     bool inserted = false;
-    for (const Run& run : m_runs) {
+    for (const Run& run : runs_) {
         if (position < start)
             appendRun(runs, std::min(run.end, start) - position, run.attributes);
         if (!inserted && run.end > start) {
@@ -118,17 +118,17 @@ void AttributedText::setAttributes(const Attributes& attributes, Range range)
             appendRun(runs, run.end - std::max(position, end), run.attributes);
         position = run.end;
     }
-    m_runs = std::move(runs);
+    runs_ = std::move(runs);
 }
 
 std::string AttributedText::utf8() const
 {
-    return utf8FromUTF16(m_text);
+    return utf8FromUTF16(text_);
 }
 
 char16_t AttributedText::characterAt(std::size_t index) const
 {
-    return index < m_text.size() ? m_text[index] : 0;
+    return index < text_.size() ? text_[index] : 0;
 }
 
 void AttributedText::enumerateAttributes(Range range, const std::function<void(const Attributes&, Range)>& body) const
@@ -136,8 +136,8 @@ void AttributedText::enumerateAttributes(Range range, const std::function<void(c
     std::size_t start = std::min(range.location, length());
     std::size_t end = start + std::min(range.length, length() - start);
     // The first run that ends after `start`.
-    auto run = std::upper_bound(m_runs.begin(), m_runs.end(), start, [](std::size_t offset, const Run& candidate) { return offset < candidate.end; });
-    for (std::size_t position = run == m_runs.begin() ? 0 : std::prev(run)->end; run != m_runs.end() && position < end; position = (run++)->end) {
+    auto run = std::upper_bound(runs_.begin(), runs_.end(), start, [](std::size_t offset, const Run& candidate) { return offset < candidate.end; });
+    for (std::size_t position = run == runs_.begin() ? 0 : std::prev(run)->end; run != runs_.end() && position < end; position = (run++)->end) {
         std::size_t from = std::max(position, start);
         std::size_t to = std::min(run->end, end);
         if (from < to)
@@ -149,7 +149,7 @@ AttributedText AttributedText::attributedSubstring(Range range) const
 {
     AttributedText result;
     enumerateAttributes(range, [&](const Attributes& attributes, Range part) {
-        result.append(std::u16string_view(m_text).substr(part.location, part.length), attributes);
+        result.append(std::u16string_view(text_).substr(part.location, part.length), attributes);
     });
     return result;
 }

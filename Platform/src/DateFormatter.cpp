@@ -62,28 +62,28 @@ std::string configure(icu::SimpleDateFormat& formatter, std::optional<std::strin
 }
 
 DateFormatter::DateFormatter(std::string_view localeIdentifier, std::string_view dateFormat, std::optional<std::string_view> timeZone)
-    : m_localeIdentifier(localeIdentifier)
-    , m_dateFormat(dateFormat)
-    , m_implementation(std::make_unique<Implementation>())
+    : localeIdentifier_(localeIdentifier)
+    , dateFormat_(dateFormat)
+    , implementation_(std::make_unique<Implementation>())
 {
-    icu::Locale locale(m_localeIdentifier.c_str());
+    icu::Locale locale(localeIdentifier_.c_str());
     if (locale.isBogus())
-        throw std::invalid_argument("unknown locale \"" + m_localeIdentifier + "\"");
+        throw std::invalid_argument("unknown locale \"" + localeIdentifier_ + "\"");
     UErrorCode status = U_ZERO_ERROR;
-    auto formatter = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(m_dateFormat), locale, status);
+    auto formatter = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(dateFormat_), locale, status);
     if (U_FAILURE(status))
-        throw std::invalid_argument("invalid date format \"" + m_dateFormat + "\": " + u_errorName(status));
-    m_timeZone = configure(*formatter, timeZone);
-    m_implementation->formatter = std::move(formatter);
+        throw std::invalid_argument("invalid date format \"" + dateFormat_ + "\": " + u_errorName(status));
+    timeZone_ = configure(*formatter, timeZone);
+    implementation_->formatter = std::move(formatter);
 }
 
 DateFormatter::DateFormatter(std::string_view localeIdentifier, Style dateStyle, Style timeStyle, std::optional<std::string_view> timeZone)
-    : m_localeIdentifier(localeIdentifier)
-    , m_implementation(std::make_unique<Implementation>())
+    : localeIdentifier_(localeIdentifier)
+    , implementation_(std::make_unique<Implementation>())
 {
-    icu::Locale locale(m_localeIdentifier.c_str());
+    icu::Locale locale(localeIdentifier_.c_str());
     if (locale.isBogus())
-        throw std::invalid_argument("unknown locale \"" + m_localeIdentifier + "\"");
+        throw std::invalid_argument("unknown locale \"" + localeIdentifier_ + "\"");
     std::unique_ptr<icu::SimpleDateFormat> formatter;
     UErrorCode status = U_ZERO_ERROR;
     if (dateStyle == Style::none && timeStyle == Style::none) {
@@ -97,11 +97,11 @@ DateFormatter::DateFormatter(std::string_view localeIdentifier, Style dateStyle,
         }
     }
     if (U_FAILURE(status) || !formatter)
-        throw std::invalid_argument("no date styles for locale \"" + m_localeIdentifier + "\"");
+        throw std::invalid_argument("no date styles for locale \"" + localeIdentifier_ + "\"");
     icu::UnicodeString pattern;
-    m_dateFormat = utf8(formatter->toPattern(pattern));
-    m_timeZone = configure(*formatter, timeZone);
-    m_implementation->formatter = std::move(formatter);
+    dateFormat_ = utf8(formatter->toPattern(pattern));
+    timeZone_ = configure(*formatter, timeZone);
+    implementation_->formatter = std::move(formatter);
 }
 
 std::string DateFormatter::currentLocaleIdentifier()
@@ -142,8 +142,8 @@ std::string DateFormatter::string(Date date) const
 {
     UDate milliseconds = date.timeIntervalSince1970() * millisecondsPerSecond;
     icu::UnicodeString text;
-    std::lock_guard lock(m_implementation->mutex);
-    m_implementation->formatter->format(milliseconds, text);
+    std::lock_guard lock(implementation_->mutex);
+    implementation_->formatter->format(milliseconds, text);
     return utf8(text);
 }
 
@@ -153,8 +153,8 @@ std::optional<Date> DateFormatter::date(std::string_view text) const
         return std::nullopt;
     icu::UnicodeString input = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
     icu::ParsePosition position(0);
-    std::lock_guard lock(m_implementation->mutex);
-    UDate milliseconds = m_implementation->formatter->parse(input, position);
+    std::lock_guard lock(implementation_->mutex);
+    UDate milliseconds = implementation_->formatter->parse(input, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != input.length())
         return std::nullopt;
     return Date::fromUnixTime(milliseconds / millisecondsPerSecond);

@@ -30,34 +30,34 @@ void recordNotices(Operation& operation, std::vector<AnyCancellable>& tokens, st
 class CountingOperation : public Operation {
 public:
     CountingOperation(std::atomic<int>& running, std::atomic<int>& peak, Event* hold = nullptr)
-        : m_running(running)
-        , m_peak(peak)
-        , m_hold(hold)
+        : running_(running)
+        , peak_(peak)
+        , hold_(hold)
     {
     }
     void main() override
     {
-        int now = ++m_running;
-        for (int seen = m_peak; now > seen && !m_peak.compare_exchange_weak(seen, now);) { }
-        if (m_hold)
-            m_hold->wait();
-        --m_running;
+        int now = ++running_;
+        for (int seen = peak_; now > seen && !peak_.compare_exchange_weak(seen, now);) { }
+        if (hold_)
+            hold_->wait();
+        --running_;
     }
 
 private:
-    std::atomic<int>& m_running;
-    std::atomic<int>& m_peak;
-    Event* m_hold;
+    std::atomic<int>& running_;
+    std::atomic<int>& peak_;
+    Event* hold_;
 };
 
 class RecordingOperation : public Operation {
 public:
-    RecordingOperation(std::vector<int>& order, int id) : m_order(order), m_id(id) { }
-    void main() override { m_order.push_back(m_id); }
+    RecordingOperation(std::vector<int>& order, int id) : order_(order), id_(id) { }
+    void main() override { order_.push_back(id_); }
 
 private:
-    std::vector<int>& m_order;
-    int m_id;
+    std::vector<int>& order_;
+    int id_;
 };
 
 }

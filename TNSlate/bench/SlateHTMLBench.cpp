@@ -40,7 +40,7 @@ public:
     }
 
 private:
-    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
 
     std::string sentence()
     {
@@ -94,7 +94,7 @@ private:
         return { { "type", pick(2) ? "bulleted-list" : "numbered-list" }, { "children", std::move(items) } };
     }
 
-    std::mt19937 m_random { 20261216 };
+    std::mt19937 random_ { 20261216 };
 };
 
 struct Corpus {

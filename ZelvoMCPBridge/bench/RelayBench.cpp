@@ -43,7 +43,7 @@ public:
         static std::unique_ptr<SDKEndpoint> endpoint = start();
         return endpoint.get();
     }
-    const std::string& url() const { return m_url; }
+    const std::string& url() const { return url_; }
 
 private:
     static std::unique_ptr<SDKEndpoint> start()
@@ -51,18 +51,18 @@ private:
         if (!std::filesystem::exists(sourceDirectory / "node_modules/@modelcontextprotocol/sdk/package.json"))
             return nullptr;
         auto endpoint = std::make_unique<SDKEndpoint>();
-        endpoint->m_process = std::make_unique<ChildProcess>(
+        endpoint->process_ = std::make_unique<ChildProcess>(
             std::vector<std::string> { "node", (sourceDirectory / "ZelvoMCPBridge/tests/node/sdk-endpoint-server.mjs").string() },
             std::map<std::string, std::optional<std::string>> {}, ChildProcess::Errors::discarded);
-        auto url = endpoint->m_process->readLine(30s);
+        auto url = endpoint->process_->readLine(30s);
         if (!url)
             return nullptr;
-        endpoint->m_url = *url;
+        endpoint->url_ = *url;
         return endpoint;
     }
 
-    std::unique_ptr<ChildProcess> m_process;
-    std::string m_url;
+    std::unique_ptr<ChildProcess> process_;
+    std::string url_;
 };
 
 double peakResidentMiB(int pid)

@@ -35,19 +35,19 @@ std::string lowercasedASCII(std::string text)
 
 class Socket {
 public:
-    explicit Socket(int fd) : m_fd(fd) { }
+    explicit Socket(int fd) : fd_(fd) { }
     ~Socket()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
-    Socket(Socket&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
-    int fd() const { return m_fd; }
+    Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) { }
+    int fd() const { return fd_; }
 
 private:
-    int m_fd;
+    int fd_;
 };
 
 struct AddressList {
@@ -176,23 +176,23 @@ class ReplyFraming {
 public:
     bool isComplete(std::string_view received)
     {
-        if (!m_bodyStart) {
+        if (!bodyStart_) {
             auto endOfHead = received.find("\r\n\r\n");
             if (endOfHead == std::string_view::npos)
                 return false;
-            m_bodyStart = endOfHead + 4;
+            bodyStart_ = endOfHead + 4;
             try {
-                readHead(parseHTTPResponse(received.substr(0, *m_bodyStart)));
+                readHead(parseHTTPResponse(received.substr(0, *bodyStart_)));
             } catch (const HTTPFailure&) {
-                m_kind = Kind::untilClose; // the parse after the close reports it
+                kind_ = Kind::untilClose; // the parse after the close reports it
             }
         }
-        std::string_view body = received.substr(*m_bodyStart);
-        switch (m_kind) {
+        std::string_view body = received.substr(*bodyStart_);
+        switch (kind_) {
         case Kind::empty:
             return true;
         case Kind::length:
-            return body.size() >= m_length;
+            return body.size() >= length_;
         case Kind::chunked:
             return chunkedBodyIsComplete(body);
         case Kind::untilClose:
@@ -207,23 +207,23 @@ private:
     void readHead(const HTTPResponse& head)
     {
         if (head.status == 204 || head.status == 304) {
-            m_kind = Kind::empty;
+            kind_ = Kind::empty;
             return;
         }
         if (auto encoding = head.headers.find("transfer-encoding"); encoding != head.headers.end()) {
-            m_kind = lowercasedASCII(encoding->second).find("chunked") != std::string::npos ? Kind::chunked
+            kind_ = lowercasedASCII(encoding->second).find("chunked") != std::string::npos ? Kind::chunked
                                                                                            : Kind::untilClose;
             return;
         }
         if (auto length = head.headers.find("content-length"); length != head.headers.end()) {
             const std::string& digits = length->second;
-            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), m_length);
+            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length_);
             if (!digits.empty() && error == std::errc() && end == digits.data() + digits.size()) {
-                m_kind = Kind::length;
+                kind_ = Kind::length;
                 return;
             }
         }
-        m_kind = Kind::untilClose;
+        kind_ = Kind::untilClose;
     }
 
     // True once the last chunk and the end of the trailer section have arrived.
@@ -251,18 +251,18 @@ private:
         }
     }
 
-    std::optional<size_t> m_bodyStart;
-    Kind m_kind = Kind::untilClose;
-    size_t m_length = 0;
+    std::optional<size_t> bodyStart_;
+    Kind kind_ = Kind::untilClose;
+    size_t length_ = 0;
 };
 
 } // namespace
 
 HTTPFailure::HTTPFailure(Kind kind, std::string domain, long long code, const std::string& description)
     : std::runtime_error(description)
-    , m_kind(kind)
-    , m_domain(std::move(domain))
-    , m_code(code)
+    , kind_(kind)
+    , domain_(std::move(domain))
+    , code_(code)
 {
 }
 
@@ -294,25 +294,25 @@ HTTPFailure HTTPFailure::fromErrno(int error, const std::string& during)
 
 std::string HTTPFailure::detail() const
 {
-    if (m_code != 0)
-        return m_domain + " " + std::to_string(m_code);
+    if (code_ != 0)
+        return domain_ + " " + std::to_string(code_);
     return what();
 }
 
 CancellationSignal::CancellationSignal()
-    : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
-    if (m_fd < 0)
+    if (fd_ < 0)
         throw std::system_error(errno, std::generic_category(), "eventfd");
 }
 
-CancellationSignal::~CancellationSignal() { ::close(m_fd); }
+CancellationSignal::~CancellationSignal() { ::close(fd_); }
 
 void CancellationSignal::cancel()
 {
     std::uint64_t one = 1;
     // Stays readable once written: every later wait sees the cancellation too.
-    [[maybe_unused]] auto written = ::write(m_fd, &one, sizeof one);
+    [[maybe_unused]] auto written = ::write(fd_, &one, sizeof one);
 }
 
 HTTPResponse sendHTTPRequest(const EndpointURL& url, const std::string& method, HTTPHeaders headers,

@@ -26,16 +26,16 @@ public:
     static HTTPFailure cancelled();
     static HTTPFailure fromErrno(int error, const std::string& during);
 
-    Kind kind() const { return m_kind; }
-    const std::string& domain() const { return m_domain; }
-    long long code() const { return m_code; }
+    Kind kind() const { return kind_; }
+    const std::string& domain() const { return domain_; }
+    long long code() const { return code_; }
     /// "<domain> <code>" when there is a code, else the description.
     std::string detail() const;
 
 private:
-    Kind m_kind;
-    std::string m_domain;
-    long long m_code;
+    Kind kind_;
+    std::string domain_;
+    long long code_;
 };
 
 /// Exact-case request header names to values.
@@ -56,10 +56,10 @@ public:
     CancellationSignal& operator=(const CancellationSignal&) = delete;
 
     void cancel();
-    int fileDescriptor() const { return m_fd; }
+    int fileDescriptor() const { return fd_; }
 
 private:
-    int m_fd;
+    int fd_;
 };
 
 /// One complete HTTP/1.1 exchange over a fresh TCP connection with "Connection: close": writes the

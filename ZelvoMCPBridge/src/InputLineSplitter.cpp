@@ -20,74 +20,74 @@ void TopLevelIdScanner::feed(std::string_view bytes)
 
 void TopLevelIdScanner::feedByte(char c)
 {
-    if (!m_started) {
+    if (!started_) {
         if (isBlank(c))
             return;
-        m_started = true;
-        m_topIsObject = c == '{';
+        started_ = true;
+        topIsObject_ = c == '{';
     }
-    if (!m_topIsObject)
+    if (!topIsObject_)
         return;
 
-    if (m_capturing) {
-        if (m_capture.size() < longestIdText)
-            m_capture += c;
+    if (capturing_) {
+        if (capture_.size() < longestIdText)
+            capture_ += c;
         else
-            m_captureUsable = false;
+            captureUsable_ = false;
     }
 
-    if (m_inString) {
-        if (m_escaped) {
-            m_escaped = false;
+    if (inString_) {
+        if (escaped_) {
+            escaped_ = false;
         } else if (c == '\\') {
-            m_escaped = true;
-            m_keyIsId = false; // an escaped key is never the plain "id"
+            escaped_ = true;
+            keyIsId_ = false; // an escaped key is never the plain "id"
         } else if (c == '"') {
-            m_inString = false;
-            if (m_stringIsKey)
-                m_lastKeyWasId = m_keyIsId && m_key == "id";
-        } else if (m_stringIsKey && m_key.size() < 3) {
-            m_key += c;
-        } else if (m_stringIsKey) {
-            m_keyIsId = false;
+            inString_ = false;
+            if (stringIsKey_)
+                lastKeyWasId_ = keyIsId_ && key_ == "id";
+        } else if (stringIsKey_ && key_.size() < 3) {
+            key_ += c;
+        } else if (stringIsKey_) {
+            keyIsId_ = false;
         }
         return;
     }
 
     switch (c) {
     case '"':
-        m_inString = true;
-        m_stringIsKey = m_depth == 1 && m_expectKey;
-        m_expectKey = false;
-        m_key.clear();
-        m_keyIsId = true;
+        inString_ = true;
+        stringIsKey_ = depth_ == 1 && expectKey_;
+        expectKey_ = false;
+        key_.clear();
+        keyIsId_ = true;
         break;
     case '{':
     case '[':
-        if (m_capturing && m_depth == 1)
-            m_captureUsable = false;
-        ++m_depth;
-        if (m_depth == 1)
-            m_expectKey = true;
+        if (capturing_ && depth_ == 1)
+            captureUsable_ = false;
+        ++depth_;
+        if (depth_ == 1)
+            expectKey_ = true;
         break;
     case '}':
     case ']':
-        if (m_depth == 1)
+        if (depth_ == 1)
             endCapture();
-        --m_depth;
+        --depth_;
         break;
     case ':':
-        if (m_depth == 1 && m_lastKeyWasId) {
-            m_capturing = true;
-            m_captureUsable = true;
-            m_capture.clear();
+        if (depth_ == 1 && lastKeyWasId_) {
+            capturing_ = true;
+            captureUsable_ = true;
+            capture_.clear();
         }
-        m_lastKeyWasId = false;
+        lastKeyWasId_ = false;
         break;
     case ',':
-        if (m_depth == 1) {
+        if (depth_ == 1) {
             endCapture();
-            m_expectKey = true;
+            expectKey_ = true;
         }
         break;
     default:
@@ -97,21 +97,21 @@ void TopLevelIdScanner::feedByte(char c)
 
 void TopLevelIdScanner::endCapture()
 {
-    if (!m_capturing)
+    if (!capturing_)
         return;
-    m_capturing = false;
+    capturing_ = false;
     // The closing ',' or '}' was captured too.
-    if (!m_capture.empty())
-        m_capture.pop_back();
-    if (m_captureUsable)
-        m_id = m_capture;
+    if (!capture_.empty())
+        capture_.pop_back();
+    if (captureUsable_)
+        id_ = capture_;
     else
-        m_id.reset(); // a later duplicate "id" replaces the earlier one, as the JSON parser does
+        id_.reset(); // a later duplicate "id" replaces the earlier one, as the JSON parser does
 }
 
 std::optional<std::string> TopLevelIdScanner::idText() const
 {
-    return m_topIsObject ? m_id : std::nullopt;
+    return topIsObject_ ? id_ : std::nullopt;
 }
 
 void InputLineSplitter::append(std::string_view bytes)
@@ -119,34 +119,34 @@ void InputLineSplitter::append(std::string_view bytes)
     while (!bytes.empty()) {
         auto lineFeed = bytes.find('\n');
         std::string_view piece = bytes.substr(0, lineFeed);
-        if (m_discarding) {
-            m_scanner.feed(piece);
-        } else if (m_line.size() + piece.size() > m_maxLineLength) {
-            m_scanner = TopLevelIdScanner();
-            m_scanner.feed(m_line);
-            m_scanner.feed(piece);
-            std::string().swap(m_line); // give the memory back
-            m_discarding = true;
+        if (discarding_) {
+            scanner_.feed(piece);
+        } else if (line_.size() + piece.size() > maxLineLength_) {
+            scanner_ = TopLevelIdScanner();
+            scanner_.feed(line_);
+            scanner_.feed(piece);
+            std::string().swap(line_); // give the memory back
+            discarding_ = true;
         } else {
-            m_line += piece;
+            line_ += piece;
         }
         if (lineFeed == std::string_view::npos)
             return;
-        if (m_discarding)
-            m_ready.emplace_back(OverlongLine { m_scanner.idText() });
+        if (discarding_)
+            ready_.emplace_back(OverlongLine { scanner_.idText() });
         else
-            m_ready.emplace_back(std::exchange(m_line, std::string()));
-        m_discarding = false;
+            ready_.emplace_back(std::exchange(line_, std::string()));
+        discarding_ = false;
         bytes.remove_prefix(lineFeed + 1);
     }
 }
 
 std::optional<InputLineSplitter::Item> InputLineSplitter::next()
 {
-    if (m_ready.empty())
+    if (ready_.empty())
         return std::nullopt;
-    Item item = std::move(m_ready.front());
-    m_ready.pop_front();
+    Item item = std::move(ready_.front());
+    ready_.pop_front();
     return item;
 }
 

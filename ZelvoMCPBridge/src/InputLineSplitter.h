@@ -22,20 +22,20 @@ private:
     void feedByte(char c);
     void endCapture();
 
-    int m_depth = 0;
-    bool m_started = false;
-    bool m_topIsObject = false;
-    bool m_inString = false;
-    bool m_escaped = false;
-    bool m_stringIsKey = false;
-    bool m_expectKey = false;
-    bool m_keyIsId = false;
-    bool m_lastKeyWasId = false;
-    bool m_capturing = false;
-    bool m_captureUsable = false;
-    std::string m_key;
-    std::string m_capture;
-    std::optional<std::string> m_id;
+    int depth_ = 0;
+    bool started_ = false;
+    bool topIsObject_ = false;
+    bool inString_ = false;
+    bool escaped_ = false;
+    bool stringIsKey_ = false;
+    bool expectKey_ = false;
+    bool keyIsId_ = false;
+    bool lastKeyWasId_ = false;
+    bool capturing_ = false;
+    bool captureUsable_ = false;
+    std::string key_;
+    std::string capture_;
+    std::optional<std::string> id_;
 };
 
 /// Splits standard input into lines at line feeds. A line longer than the limit is not kept: its bytes
@@ -47,18 +47,18 @@ public:
     };
     using Item = std::variant<std::string, OverlongLine>;
 
-    explicit InputLineSplitter(size_t maxLineLength) : m_maxLineLength(maxLineLength) { }
+    explicit InputLineSplitter(size_t maxLineLength) : maxLineLength_(maxLineLength) { }
 
     void append(std::string_view bytes);
     /// The next complete line (without its line feed) or dropped over-long line, in input order.
     std::optional<Item> next();
 
 private:
-    size_t m_maxLineLength;
-    std::string m_line;
-    bool m_discarding = false;
-    TopLevelIdScanner m_scanner;
-    std::deque<Item> m_ready;
+    size_t maxLineLength_;
+    std::string line_;
+    bool discarding_ = false;
+    TopLevelIdScanner scanner_;
+    std::deque<Item> ready_;
 };
 
 } // namespace ZelvoMCPBridge

@@ -32,8 +32,8 @@ void waitUntilReady(int fd, short events)
 } // namespace
 
 MCPBridge::MCPBridge(EndpointURL endpoint, BridgeOptions options)
-    : m_endpoint(std::move(endpoint))
-    , m_options(options)
+    : endpoint_(std::move(endpoint))
+    , options_(options)
 {
 }
 
@@ -41,26 +41,26 @@ MCPBridge::~MCPBridge() { stopKeepalive(); }
 
 void MCPBridge::run()
 {
-    InputLineSplitter splitter(m_options.maxLineLength);
+    InputLineSplitter splitter(options_.maxLineLength);
     std::string piece(inputPiece, '\0');
-    while (!m_outputClosed) {
-        ssize_t count = ::read(m_options.inputFd, piece.data(), piece.size());
+    while (!outputClosed_) {
+        ssize_t count = ::read(options_.inputFd, piece.data(), piece.size());
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            waitUntilReady(m_options.inputFd, POLLIN);
+            waitUntilReady(options_.inputFd, POLLIN);
             continue;
         }
         if (count <= 0)
             break; // end of input; a failing read ends it too, so the session is still closed
         splitter.append(std::string_view(piece.data(), static_cast<size_t>(count)));
-        while (!m_outputClosed) {
+        while (!outputClosed_) {
             auto item = splitter.next();
             if (!item)
                 break;
             if (auto* overlong = std::get_if<InputLineSplitter::OverlongLine>(&*item)) {
                 answerDroppedLine(overlong->idText,
-                                  "longer than " + std::to_string(m_options.maxLineLength) + " bytes");
+                                  "longer than " + std::to_string(options_.maxLineLength) + " bytes");
                 continue;
             }
             const std::string& line = std::get<std::string>(*item);
@@ -94,17 +94,17 @@ void MCPBridge::handleLine(std::string_view message)
         return; // batches are not part of the protocol version the endpoint speaks
 
     if (auto method = request.find("method"); method != request.end() && *method == "initialize") {
-        std::lock_guard guard(m_lock);
-        m_initializeBody = std::string(message);
+        std::lock_guard guard(lock_);
+        initializeBody_ = std::string(message);
     }
 
-    m_unansweredId = isRequest(request) ? requestId(request) : std::nullopt;
-    m_noReplyReason.clear();
+    unansweredId_ = isRequest(request) ? requestId(request) : std::nullopt;
+    noReplyReason_.clear();
     forward(message, request, false);
     // The client waits for an answer to every request with an id: never leave it waiting.
-    if (m_unansweredId && !m_outputClosed)
-        writeError(*m_unansweredId, m_noReplyReason);
-    m_unansweredId.reset();
+    if (unansweredId_ && !outputClosed_)
+        writeError(*unansweredId_, noReplyReason_);
+    unansweredId_.reset();
 }
 
 void MCPBridge::answerDroppedLine(const std::optional<std::string>& idText, const std::string& why)
@@ -133,8 +133,8 @@ void MCPBridge::forward(std::string_view message, const Json& request, bool isRe
     if (result.status == 404 && !isRetry) {
         bool canReplay;
         {
-            std::lock_guard guard(m_lock);
-            canReplay = m_sessionId && m_initializeBody;
+            std::lock_guard guard(lock_);
+            canReplay = sessionId_ && initializeBody_;
         }
         // The endpoint forgot the session (for example after the host application restarted).
         if (canReplay && reinitialize()) {
@@ -152,13 +152,13 @@ HTTPResult MCPBridge::post(std::string_view body, bool withSession, const Cancel
         { "Accept", "application/json, text/event-stream" },
     };
     {
-        std::lock_guard guard(m_lock);
-        if (withSession && m_sessionId)
-            headers["Mcp-Session-Id"] = *m_sessionId;
-        if (m_protocolVersion)
-            headers["Mcp-Protocol-Version"] = *m_protocolVersion;
+        std::lock_guard guard(lock_);
+        if (withSession && sessionId_)
+            headers["Mcp-Session-Id"] = *sessionId_;
+        if (protocolVersion_)
+            headers["Mcp-Protocol-Version"] = *protocolVersion_;
     }
-    HTTPResponse response = sendHTTPRequest(m_endpoint, "POST", std::move(headers), body, m_options.postTimeout, cancel);
+    HTTPResponse response = sendHTTPRequest(endpoint_, "POST", std::move(headers), body, options_.postTimeout, cancel);
 
     HTTPResult result;
     result.status = response.status;
@@ -175,9 +175,9 @@ bool MCPBridge::reinitialize()
 {
     std::optional<std::string> initializeBody;
     {
-        std::lock_guard guard(m_lock);
-        initializeBody = m_initializeBody;
-        m_sessionId.reset();
+        std::lock_guard guard(lock_);
+        initializeBody = initializeBody_;
+        sessionId_.reset();
     }
     if (!initializeBody)
         return false;
@@ -188,8 +188,8 @@ bool MCPBridge::reinitialize()
         return false;
     }
     if (reply.sessionId) {
-        std::lock_guard guard(m_lock);
-        m_sessionId = reply.sessionId;
+        std::lock_guard guard(lock_);
+        sessionId_ = reply.sessionId;
     }
     captureProtocolVersion(reply.body);
     try {
@@ -197,20 +197,20 @@ bool MCPBridge::reinitialize()
     } catch (const HTTPFailure&) {
         // The retried message shows whether the new session works.
     }
-    std::lock_guard guard(m_lock);
-    return m_sessionId.has_value();
+    std::lock_guard guard(lock_);
+    return sessionId_.has_value();
 }
 
 void MCPBridge::handleResult(const HTTPResult& result, const Json& request)
 {
     if (result.sessionId) {
         {
-            std::lock_guard guard(m_lock);
-            m_sessionId = result.sessionId;
+            std::lock_guard guard(lock_);
+            sessionId_ = result.sessionId;
         }
         startKeepalive();
     }
-    m_noReplyReason = "Tavrin Zelvo returned HTTP " + std::to_string(result.status) + " without a reply";
+    noReplyReason_ = "Tavrin Zelvo returned HTTP " + std::to_string(result.status) + " without a reply";
     if (result.status == 202)
         return;
     std::optional<Json> id = requestId(request);
@@ -227,35 +227,35 @@ void MCPBridge::transportFailureReply(const Json& request, const HTTPFailure& fa
     std::optional<Json> id = requestId(request);
     if (!id)
         return;
-    writeError(*id, "Cannot reach Tavrin Zelvo at " + m_endpoint.text + ". Is the Zelvo app running? ("
+    writeError(*id, "Cannot reach Tavrin Zelvo at " + endpoint_.text + ". Is the Zelvo app running? ("
                         + failure.detail() + ")");
 }
 
 void MCPBridge::startKeepalive()
 {
-    std::lock_guard guard(m_lock);
-    if (m_keepaliveThread.joinable() || m_keepaliveStopping)
+    std::lock_guard guard(lock_);
+    if (keepaliveThread_.joinable() || keepaliveStopping_)
         return;
-    m_keepaliveThread = std::thread([this] { keepaliveLoop(); });
+    keepaliveThread_ = std::thread([this] { keepaliveLoop(); });
 }
 
 void MCPBridge::keepaliveLoop()
 {
     using Clock = std::chrono::steady_clock;
-    auto interval = std::chrono::duration_cast<Clock::duration>(m_options.keepaliveInterval);
+    auto interval = std::chrono::duration_cast<Clock::duration>(options_.keepaliveInterval);
     auto nextFire = Clock::now() + interval;
     for (;;) {
         std::optional<std::string> sessionId;
         {
-            std::unique_lock guard(m_lock);
-            if (m_keepaliveWake.wait_until(guard, nextFire, [this] { return m_keepaliveStopping; }))
+            std::unique_lock guard(lock_);
+            if (keepaliveWake_.wait_until(guard, nextFire, [this] { return keepaliveStopping_; }))
                 return;
-            sessionId = m_sessionId;
+            sessionId = sessionId_;
         }
         if (sessionId) {
             try {
                 // The reply is of no use; a failure or a 404 here starts nothing.
-                post(keepalivePing, true, &m_keepaliveCancel);
+                post(keepalivePing, true, &keepaliveCancel_);
             } catch (const HTTPFailure&) {
             }
         }
@@ -268,13 +268,13 @@ void MCPBridge::keepaliveLoop()
 void MCPBridge::stopKeepalive()
 {
     {
-        std::lock_guard guard(m_lock);
-        m_keepaliveStopping = true;
+        std::lock_guard guard(lock_);
+        keepaliveStopping_ = true;
     }
-    m_keepaliveWake.notify_all();
-    m_keepaliveCancel.cancel(); // ends a ping in flight so that shutdown never waits on it
-    if (m_keepaliveThread.joinable())
-        m_keepaliveThread.join();
+    keepaliveWake_.notify_all();
+    keepaliveCancel_.cancel(); // ends a ping in flight so that shutdown never waits on it
+    if (keepaliveThread_.joinable())
+        keepaliveThread_.join();
 }
 
 void MCPBridge::shutdown()
@@ -282,13 +282,13 @@ void MCPBridge::shutdown()
     stopKeepalive();
     std::optional<std::string> sessionId;
     {
-        std::lock_guard guard(m_lock);
-        sessionId = m_sessionId;
+        std::lock_guard guard(lock_);
+        sessionId = sessionId_;
     }
     if (!sessionId)
         return;
     try {
-        sendHTTPRequest(m_endpoint, "DELETE", { { "Mcp-Session-Id", *sessionId } }, "", m_options.deleteTimeout);
+        sendHTTPRequest(endpoint_, "DELETE", { { "Mcp-Session-Id", *sessionId } }, "", options_.deleteTimeout);
     } catch (const HTTPFailure&) {
         // The endpoint expires sessions of its own accord; the bridge exits either way.
     }
@@ -305,22 +305,22 @@ void MCPBridge::write(const Json& object)
     line += '\n';
     std::string_view unwritten = line;
     while (!unwritten.empty()) {
-        ssize_t written = ::write(m_options.outputFd, unwritten.data(), unwritten.size());
+        ssize_t written = ::write(options_.outputFd, unwritten.data(), unwritten.size());
         if (written >= 0) {
             unwritten.remove_prefix(static_cast<size_t>(written));
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            waitUntilReady(m_options.outputFd, POLLOUT);
+            waitUntilReady(options_.outputFd, POLLOUT);
         } else if (errno != EINTR) {
             // The client closed its end (EPIPE) or the output is unusable: nobody reads the replies any more.
-            m_outputClosed = true;
+            outputClosed_ = true;
             return;
         }
     }
     // A request of the endpoint to the client carries an id of the endpoint's own: it answers nothing.
-    if (m_unansweredId && !(isRequest(object) && !object.contains("error"))) {
+    if (unansweredId_ && !(isRequest(object) && !object.contains("error"))) {
         auto id = object.find("id");
-        if (id != object.end() && *id == *m_unansweredId)
-            m_unansweredId.reset();
+        if (id != object.end() && *id == *unansweredId_)
+            unansweredId_.reset();
     }
 }
 

@@ -75,22 +75,22 @@ private:
     void write(const Json& object);
     void writeError(const Json& id, const std::string& message);
 
-    const EndpointURL m_endpoint;
-    const BridgeOptions m_options;
+    const EndpointURL endpoint_;
+    const BridgeOptions options_;
 
-    std::mutex m_lock; // guards the fields below up to the main-thread-only ones
-    std::optional<std::string> m_sessionId;
-    std::optional<std::string> m_protocolVersion;
-    std::optional<std::string> m_initializeBody;
-    std::thread m_keepaliveThread;
-    bool m_keepaliveStopping = false;
-    std::condition_variable m_keepaliveWake;
-    CancellationSignal m_keepaliveCancel;
+    std::mutex lock_; // guards the fields below up to the main-thread-only ones
+    std::optional<std::string> sessionId_;
+    std::optional<std::string> protocolVersion_;
+    std::optional<std::string> initializeBody_;
+    std::thread keepaliveThread_;
+    bool keepaliveStopping_ = false;
+    std::condition_variable keepaliveWake_;
+    CancellationSignal keepaliveCancel_;
 
     // Main thread only.
-    bool m_outputClosed = false;
-    std::optional<Json> m_unansweredId; ///< The id of the request in flight until a reply to it is written.
-    std::string m_noReplyReason;
+    bool outputClosed_ = false;
+    std::optional<Json> unansweredId_; ///< The id of the request in flight until a reply to it is written.
+    std::string noReplyReason_;
 };
 
 /// The id rule for requests and replies: a non-empty text or a number (not a boolean); otherwise nothing.

@@ -127,7 +127,7 @@ void MCPBridge::deliverEventStream(std::string_view body, const std::optional<Js
         return;
     for (const std::string& message : eventStreamMessages(body)) {
         deliver(message, id);
-        if (m_outputClosed)
+        if (outputClosed_)
             return;
     }
 }
@@ -163,8 +163,8 @@ void MCPBridge::storeProtocolVersion(const Json& message)
     // The version goes back on the wire as a header: a value that could split the header is not taken.
     if (!isSafeHeaderValue(text))
         return;
-    std::lock_guard guard(m_lock);
-    m_protocolVersion = text;
+    std::lock_guard guard(lock_);
+    protocolVersion_ = text;
 }
 
 } // namespace ZelvoMCPBridge

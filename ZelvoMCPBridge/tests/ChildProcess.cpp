@@ -52,29 +52,29 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     else
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    int status = ::posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    int status = ::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
-    m_stdin = in[1];
-    m_stdout = out[0];
-    m_stderr = err[0];
-    m_output = LineReader(m_stdout);
-    m_error = LineReader(m_stderr);
+    stdin_ = in[1];
+    stdout_ = out[0];
+    stderr_ = err[0];
+    output_ = LineReader(stdout_);
+    error_ = LineReader(stderr_);
     if (status != 0)
         throw std::runtime_error("cannot start " + arguments.front());
-    m_pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
 }
 
 ChildProcess::~ChildProcess()
 {
-    if (!m_status) {
-        ::kill(m_pid, SIGKILL);
+    if (!status_) {
+        ::kill(pid_, SIGKILL);
         int status;
-        ::waitpid(m_pid, &status, 0);
+        ::waitpid(pid_, &status, 0);
     }
-    for (int fd : { m_pidfd, m_stdin, m_stdout, m_stderr })
+    for (int fd : { pidfd_, stdin_, stdout_, stderr_ })
         if (fd >= 0)
             ::close(fd);
 }
@@ -82,7 +82,7 @@ ChildProcess::~ChildProcess()
 void ChildProcess::send(const std::string& bytes)
 {
     for (size_t sent = 0; sent < bytes.size();) {
-        ssize_t count = ::write(m_stdin, bytes.data() + sent, bytes.size() - sent);
+        ssize_t count = ::write(stdin_, bytes.data() + sent, bytes.size() - sent);
         if (count <= 0)
             throw std::runtime_error("write to the child failed");
         sent += static_cast<size_t>(count);
@@ -91,31 +91,31 @@ void ChildProcess::send(const std::string& bytes)
 
 void ChildProcess::closeInput()
 {
-    if (m_stdin >= 0)
-        ::close(m_stdin);
-    m_stdin = -1;
+    if (stdin_ >= 0)
+        ::close(stdin_);
+    stdin_ = -1;
 }
 
 void ChildProcess::closeOutput()
 {
-    if (m_stdout >= 0)
-        ::close(m_stdout);
-    m_stdout = -1;
-    m_output = LineReader(-1);
+    if (stdout_ >= 0)
+        ::close(stdout_);
+    stdout_ = -1;
+    output_ = LineReader(-1);
 }
 
 std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout)
 {
-    if (m_status)
-        return m_status;
-    pollfd descriptor { m_pidfd, POLLIN, 0 };
+    if (status_)
+        return status_;
+    pollfd descriptor { pidfd_, POLLIN, 0 };
     if (::poll(&descriptor, 1, static_cast<int>(timeout.count())) <= 0)
         return std::nullopt;
     int status = 0;
-    if (::waitpid(m_pid, &status, 0) != m_pid)
+    if (::waitpid(pid_, &status, 0) != pid_)
         return std::nullopt;
-    m_status = status;
-    return m_status;
+    status_ = status;
+    return status_;
 }
 
 std::string bridgeProgramPath() { return std::string(ZELVO_BINARY_DIR) + "/bin/ZelvoMCPBridge"; }

@@ -30,30 +30,30 @@ public:
     void closeOutput();
     std::optional<std::string> readLine(std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        return m_output.readLine(timeout);
+        return output_.readLine(timeout);
     }
     std::string readOutputToEnd(std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        return m_output.readToEnd(timeout);
+        return output_.readToEnd(timeout);
     }
     std::string readErrorToEnd(std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
-        return m_error.readToEnd(timeout);
+        return error_.readToEnd(timeout);
     }
 
     /// The raw wait status once the process ended, or nothing when it is still running at the time-out.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    int pid() const { return m_pid; }
+    int pid() const { return pid_; }
 
 private:
-    int m_pid = -1;
-    int m_pidfd = -1;
-    int m_stdin = -1;
-    int m_stdout = -1;
-    int m_stderr = -1;
-    LineReader m_output { -1 };
-    LineReader m_error { -1 };
-    std::optional<int> m_status;
+    int pid_ = -1;
+    int pidfd_ = -1;
+    int stdin_ = -1;
+    int stdout_ = -1;
+    int stderr_ = -1;
+    LineReader output_ { -1 };
+    LineReader error_ { -1 };
+    std::optional<int> status_;
 };
 
 /// The bridge program built next to the tests.

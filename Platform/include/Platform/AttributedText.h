@@ -93,8 +93,8 @@ public:
     void setAttributes(const Attributes& attributes, Range range);
 
     /// The number of UTF-16 code units.
-    std::size_t length() const { return m_text.size(); }
-    const std::u16string& string() const { return m_text; }
+    std::size_t length() const { return text_.size(); }
+    const std::u16string& string() const { return text_; }
     /// The UTF-8 text; unpaired surrogates read as U+FFFD.
     std::string utf8() const;
     /// The code unit at `index`; 0 outside the text.
@@ -119,8 +119,8 @@ private:
 
     static void appendRun(std::vector<Run>& runs, std::size_t length, const Attributes& attributes);
 
-    std::u16string m_text;
-    std::vector<Run> m_runs;
+    std::u16string text_;
+    std::vector<Run> runs_;
 };
 
 /// UTF-8 to UTF-16; invalid sequences become U+FFFD.

@@ -21,7 +21,7 @@ public:
 class AnyCancellable final {
 public:
     AnyCancellable() = default;
-    explicit AnyCancellable(std::shared_ptr<Cancellable> target) : m_target(std::move(target)) { }
+    explicit AnyCancellable(std::shared_ptr<Cancellable> target) : target_(std::move(target)) { }
     /// Runs `cancel` once, on cancel() or destruction.
     explicit AnyCancellable(std::function<void()> cancel);
 
@@ -30,7 +30,7 @@ public:
     {
         if (this != &other) {
             cancel();
-            m_target = std::move(other.m_target);
+            target_ = std::move(other.target_);
         }
         return *this;
     }
@@ -40,7 +40,7 @@ public:
 
     void cancel()
     {
-        if (auto target = std::move(m_target))
+        if (auto target = std::move(target_))
             target->cancel();
     }
 
@@ -48,17 +48,17 @@ public:
     void store(std::vector<AnyCancellable>& tokens) && { tokens.push_back(std::move(*this)); }
 
     /// False for an empty token (default-made, moved from, or cancelled).
-    explicit operator bool() const { return m_target != nullptr; }
+    explicit operator bool() const { return target_ != nullptr; }
 
-    friend bool operator==(const AnyCancellable& a, const AnyCancellable& b) { return a.m_target == b.m_target; }
+    friend bool operator==(const AnyCancellable& a, const AnyCancellable& b) { return a.target_ == b.target_; }
     friend std::strong_ordering operator<=>(const AnyCancellable& a, const AnyCancellable& b)
     {
-        return std::compare_three_way {}(a.m_target.get(), b.m_target.get());
+        return std::compare_three_way {}(a.target_.get(), b.target_.get());
     }
 
 private:
     friend struct std::hash<AnyCancellable>;
-    std::shared_ptr<Cancellable> m_target;
+    std::shared_ptr<Cancellable> target_;
 };
 
 }
@@ -67,6 +67,6 @@ template<>
 struct std::hash<Platform::AnyCancellable> {
     std::size_t operator()(const Platform::AnyCancellable& token) const noexcept
     {
-        return std::hash<const void*> {}(token.m_target.get());
+        return std::hash<const void*> {}(token.target_.get());
     }
 };

@@ -11,24 +11,24 @@ class CurrentValueSubject : public PublisherOperators<CurrentValueSubject<T>, T>
     static_assert(!std::is_void_v<T>, "a current value needs a type");
 
 public:
-    explicit CurrentValueSubject(T initial) : m_core(std::make_shared<detail::SubjectCore<T>>(std::move(initial))) { }
+    explicit CurrentValueSubject(T initial) : core_(std::make_shared<detail::SubjectCore<T>>(std::move(initial))) { }
     CurrentValueSubject(const CurrentValueSubject&) = delete;
     CurrentValueSubject& operator=(const CurrentValueSubject&) = delete;
 
-    T value() const { return m_core->current(); }
+    T value() const { return core_->current(); }
 
-    void send(const T& value) const { m_core->send(value); }
+    void send(const T& value) const { core_->send(value); }
     /// Ends the stream; later sends are ignored and the value stays as it was.
-    void send(const Completion& completion) const { m_core->send(completion); }
+    void send(const Completion& completion) const { core_->send(completion); }
 
-    AnyCancellable subscribe(Subscriber<T> subscriber) const { return m_core->subscribe(std::move(subscriber)); }
+    AnyCancellable subscribe(Subscriber<T> subscriber) const { return core_->subscribe(std::move(subscriber)); }
     AnyPublisher<T> eraseToAnyPublisher() const
     {
-        return AnyPublisher<T>([core = m_core](Subscriber<T> subscriber) { return core->subscribe(std::move(subscriber)); });
+        return AnyPublisher<T>([core = core_](Subscriber<T> subscriber) { return core->subscribe(std::move(subscriber)); });
     }
 
 private:
-    std::shared_ptr<detail::SubjectCore<T>> m_core;
+    std::shared_ptr<detail::SubjectCore<T>> core_;
 };
 
 }

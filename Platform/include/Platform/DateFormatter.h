@@ -40,11 +40,11 @@ public:
     static void setCurrentLocale(std::string_view identifier);
     static void setCurrentTimeZone(std::string_view identifier);
 
-    const std::string& localeIdentifier() const { return m_localeIdentifier; }
+    const std::string& localeIdentifier() const { return localeIdentifier_; }
     /// The pattern in use; for a style formatter, the pattern that the locale gives its styles.
-    const std::string& dateFormat() const { return m_dateFormat; }
+    const std::string& dateFormat() const { return dateFormat_; }
     /// The Olson identifier of the zone in use.
-    const std::string& timeZone() const { return m_timeZone; }
+    const std::string& timeZone() const { return timeZone_; }
 
     std::string string(Date date) const;
     /// Absent when the whole text does not match the pattern.
@@ -53,10 +53,10 @@ public:
 private:
     struct Implementation;
 
-    std::string m_localeIdentifier;
-    std::string m_dateFormat;
-    std::string m_timeZone;
-    std::unique_ptr<Implementation> m_implementation;
+    std::string localeIdentifier_;
+    std::string dateFormat_;
+    std::string timeZone_;
+    std::unique_ptr<Implementation> implementation_;
 };
 
 }

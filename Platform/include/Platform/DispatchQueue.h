@@ -62,14 +62,14 @@ public:
         }
     }
 
-    friend bool operator==(const DispatchQueue& a, const DispatchQueue& b) { return a.m_state == b.m_state; }
+    friend bool operator==(const DispatchQueue& a, const DispatchQueue& b) { return a.state_ == b.state_; }
 
 private:
     friend struct detail::DispatchQueueState;
-    explicit DispatchQueue(std::shared_ptr<detail::DispatchQueueState> state) : m_state(std::move(state)) { }
+    explicit DispatchQueue(std::shared_ptr<detail::DispatchQueueState> state) : state_(std::move(state)) { }
     void syncBlock(const std::function<void()>& block) const;
 
-    std::shared_ptr<detail::DispatchQueueState> m_state;
+    std::shared_ptr<detail::DispatchQueueState> state_;
 };
 
 }

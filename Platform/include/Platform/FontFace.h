@@ -16,21 +16,21 @@ public:
     /// The first face of the bytes at `pointSize`; absent when the bytes hold no scalable font.
     static std::optional<FontFace> make(Data data, double pointSize);
 
-    double pointSize() const { return m_pointSize; }
-    const FontDescriptor& descriptor() const { return m_descriptor; }
-    const Data& data() const { return *m_data; }
+    double pointSize() const { return pointSize_; }
+    const FontDescriptor& descriptor() const { return descriptor_; }
+    const Data& data() const { return *data_; }
 
 private:
     FontFace(std::shared_ptr<const Data> data, FontDescriptor descriptor, double pointSize)
-        : m_data(std::move(data))
-        , m_descriptor(std::move(descriptor))
-        , m_pointSize(pointSize)
+        : data_(std::move(data))
+        , descriptor_(std::move(descriptor))
+        , pointSize_(pointSize)
     {
     }
 
-    std::shared_ptr<const Data> m_data;
-    FontDescriptor m_descriptor;
-    double m_pointSize;
+    std::shared_ptr<const Data> data_;
+    FontDescriptor descriptor_;
+    double pointSize_;
 };
 
 }

@@ -19,18 +19,18 @@ public:
     template<typename F>
         requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> && std::is_invocable_r_v<R, F&, Args...>)
     FunctionRef(F&& callable) noexcept
-        : m_callable(const_cast<void*>(static_cast<const void*>(std::addressof(callable))))
-        , m_call([](void* callable, Args... args) -> R {
+        : callable_(const_cast<void*>(static_cast<const void*>(std::addressof(callable))))
+        , call_([](void* callable, Args... args) -> R {
             return std::invoke(*static_cast<std::remove_reference_t<F>*>(callable), std::forward<Args>(args)...);
         })
     {
     }
 
-    R operator()(Args... args) const { return m_call(m_callable, std::forward<Args>(args)...); }
+    R operator()(Args... args) const { return call_(callable_, std::forward<Args>(args)...); }
 
 private:
-    void* m_callable;
-    R (*m_call)(void*, Args...);
+    void* callable_;
+    R (*call_)(void*, Args...);
 };
 
 }

@@ -28,25 +28,25 @@ public:
 
 private:
     explicit KeyedArchive(PropertyList root, PropertyList::Array objects)
-        : m_root(std::move(root))
-        , m_objects(std::move(objects))
+        : root_(std::move(root))
+        , objects_(std::move(objects))
     {
     }
 
-    PropertyList m_root;
-    PropertyList::Array m_objects;
+    PropertyList root_;
+    PropertyList::Array objects_;
 };
 
 /// An entry of the archive, or a value stored inline in another entry. Borrows the archive.
 class KeyedArchive::Object {
 public:
     Object(const KeyedArchive& archive, PropertyList value)
-        : m_archive(&archive)
-        , m_value(std::move(value))
+        : archive_(&archive)
+        , value_(std::move(value))
     {
     }
 
-    const PropertyList& value() const { return m_value; }
+    const PropertyList& value() const { return value_; }
     /// The "$null" entry that stands for nil.
     bool isNull() const;
     /// The class of an object entry ("$classname" of its "$class"); absent for plain values.
@@ -80,8 +80,8 @@ private:
     std::optional<Object> resolve(const PropertyList& value) const;
     std::optional<std::vector<Object>> resolveAll(const PropertyList* list) const;
 
-    const KeyedArchive* m_archive;
-    PropertyList m_value;
+    const KeyedArchive* archive_;
+    PropertyList value_;
 };
 
 }

@@ -54,11 +54,11 @@ public:
 
     /// Marks the operation cancelled; the work itself decides whether and when to stop.
     virtual void cancel();
-    bool isCancelled() const { return m_cancelled.load(); }
+    bool isCancelled() const { return cancelled_.load(); }
 
     virtual bool isReady() const { return true; }
-    virtual bool isExecuting() const { return m_executing.load(); }
-    virtual bool isFinished() const { return m_finished.load(); }
+    virtual bool isExecuting() const { return executing_.load(); }
+    virtual bool isFinished() const { return finished_.load(); }
     virtual bool isAsynchronous() const { return false; }
 
     /// Blocks the calling thread until the operation has finished (for ever, if it never runs).
@@ -83,17 +83,17 @@ private:
     /// Links the operation to a queue; false when it already belongs to one.
     bool attach(QueueHook hook);
 
-    std::atomic<bool> m_cancelled = false;
-    std::atomic<bool> m_executing = false;
-    std::atomic<bool> m_finished = false;
+    std::atomic<bool> cancelled_ = false;
+    std::atomic<bool> executing_ = false;
+    std::atomic<bool> finished_ = false;
 
-    std::mutex m_mutex;
-    std::condition_variable m_finishedCondition;
-    bool m_completing = false;
-    bool m_completed = false;
-    bool m_attached = false;
-    std::function<void()> m_completionBlock;
-    QueueHook m_queueHook;
+    std::mutex mutex_;
+    std::condition_variable finishedCondition_;
+    bool completing_ = false;
+    bool completed_ = false;
+    bool attached_ = false;
+    std::function<void()> completionBlock_;
+    QueueHook queueHook_;
 };
 
 }

@@ -55,7 +55,7 @@ public:
 
 private:
     struct State;
-    std::shared_ptr<State> m_state;
+    std::shared_ptr<State> state_;
 };
 
 }

@@ -15,23 +15,23 @@ public:
     PassthroughSubject(const PassthroughSubject&) = delete;
     PassthroughSubject& operator=(const PassthroughSubject&) = delete;
 
-    void send(const Value& value) const { m_core->send(value); }
+    void send(const Value& value) const { core_->send(value); }
     void send() const
         requires std::is_void_v<T>
     {
-        m_core->send(Void {});
+        core_->send(Void {});
     }
     /// Ends the stream; later sends are ignored.
-    void send(const Completion& completion) const { m_core->send(completion); }
+    void send(const Completion& completion) const { core_->send(completion); }
 
-    AnyCancellable subscribe(Subscriber<T> subscriber) const { return m_core->subscribe(std::move(subscriber)); }
+    AnyCancellable subscribe(Subscriber<T> subscriber) const { return core_->subscribe(std::move(subscriber)); }
     AnyPublisher<T> eraseToAnyPublisher() const
     {
-        return AnyPublisher<T>([core = m_core](Subscriber<T> subscriber) { return core->subscribe(std::move(subscriber)); });
+        return AnyPublisher<T>([core = core_](Subscriber<T> subscriber) { return core->subscribe(std::move(subscriber)); });
     }
 
 private:
-    std::shared_ptr<detail::SubjectCore<T>> m_core = std::make_shared<detail::SubjectCore<T>>();
+    std::shared_ptr<detail::SubjectCore<T>> core_ = std::make_shared<detail::SubjectCore<T>>();
 };
 
 }

@@ -44,8 +44,8 @@ public:
     bool setData(Data data, std::string_view type) override;
 
 private:
-    mutable std::mutex m_mutex;
-    std::vector<std::pair<std::string, Data>> m_items;
+    mutable std::mutex mutex_;
+    std::vector<std::pair<std::string, Data>> items_;
 };
 
 }

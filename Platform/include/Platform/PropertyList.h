@@ -56,10 +56,10 @@ public:
     /// a dictionary of "CF$UID"). Throws PropertyListError for a real that is not finite, which XML cannot hold.
     static Data writeXML(const PropertyList& value);
 
-    const Value& value() const { return *m_value; }
+    const Value& value() const { return *value_; }
 
     template <typename T>
-    const T* get() const { return std::get_if<T>(m_value.get()); }
+    const T* get() const { return std::get_if<T>(value_.get()); }
     /// The member of a dictionary, or nullptr (also when this is no dictionary).
     const PropertyList* member(std::string_view key) const;
     /// A signed integer (an unsigned one above INT64_MAX is not).
@@ -68,7 +68,7 @@ public:
     bool operator==(const PropertyList& other) const { return value() == other.value(); }
 
 private:
-    std::shared_ptr<const Value> m_value;
+    std::shared_ptr<const Value> value_;
 };
 
 }

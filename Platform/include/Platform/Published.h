@@ -15,33 +15,33 @@ class Published : public PublisherOperators<Published<T>, T> {
 public:
     /// A field of `owner`, announcing writes on its objectWillChange.
     Published(ObservableObject& owner, T initial)
-        : m_owner(&owner)
-        , m_value(initial)
-        , m_core(std::make_shared<detail::SubjectCore<T>>(std::move(initial)))
+        : owner_(&owner)
+        , value_(initial)
+        , core_(std::make_shared<detail::SubjectCore<T>>(std::move(initial)))
     {
     }
     /// A field without an owner to notify.
     explicit Published(T initial)
-        : m_value(initial)
-        , m_core(std::make_shared<detail::SubjectCore<T>>(std::move(initial)))
+        : value_(initial)
+        , core_(std::make_shared<detail::SubjectCore<T>>(std::move(initial)))
     {
     }
     Published(const Published&) = delete;
 
     T value() const
     {
-        std::lock_guard lock(m_mutex);
-        return m_value;
+        std::lock_guard lock(mutex_);
+        return value_;
     }
     operator T() const { return value(); }
 
     void set(T value)
     {
-        if (m_owner)
-            m_owner->objectWillChange.send();
-        m_core->send(value);
-        std::lock_guard lock(m_mutex);
-        m_value = std::move(value);
+        if (owner_)
+            owner_->objectWillChange.send();
+        core_->send(value);
+        std::lock_guard lock(mutex_);
+        value_ = std::move(value);
     }
     Published& operator=(T value)
     {
@@ -49,19 +49,19 @@ public:
         return *this;
     }
 
-    AnyCancellable subscribe(Subscriber<T> subscriber) const { return m_core->subscribe(std::move(subscriber)); }
+    AnyCancellable subscribe(Subscriber<T> subscriber) const { return core_->subscribe(std::move(subscriber)); }
     AnyPublisher<T> eraseToAnyPublisher() const
     {
-        return AnyPublisher<T>([core = m_core](Subscriber<T> subscriber) { return core->subscribe(std::move(subscriber)); });
+        return AnyPublisher<T>([core = core_](Subscriber<T> subscriber) { return core->subscribe(std::move(subscriber)); });
     }
     /// The field's publisher: the current value on subscription, then every value written.
     AnyPublisher<T> publisher() const { return eraseToAnyPublisher(); }
 
 private:
-    ObservableObject* m_owner = nullptr;
-    mutable std::mutex m_mutex;
-    T m_value;
-    std::shared_ptr<detail::SubjectCore<T>> m_core;
+    ObservableObject* owner_ = nullptr;
+    mutable std::mutex mutex_;
+    T value_;
+    std::shared_ptr<detail::SubjectCore<T>> core_;
 };
 
 }

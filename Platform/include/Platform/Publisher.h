@@ -110,18 +110,18 @@ class AnyPublisher : public PublisherOperators<AnyPublisher<T>, T> {
 public:
     using SubscribeFunction = std::function<AnyCancellable(Subscriber<T>)>;
 
-    explicit AnyPublisher(SubscribeFunction subscribe) : m_subscribe(std::move(subscribe)) { }
+    explicit AnyPublisher(SubscribeFunction subscribe) : subscribe_(std::move(subscribe)) { }
 
     AnyCancellable subscribe(Subscriber<T> subscriber) const
     {
         if (!subscriber.receiveValue)
             subscriber.receiveValue = [](const ValueOf<T>&) { };
-        return m_subscribe(std::move(subscriber));
+        return subscribe_(std::move(subscriber));
     }
     AnyPublisher eraseToAnyPublisher() const { return *this; }
 
 private:
-    SubscribeFunction m_subscribe;
+    SubscribeFunction subscribe_;
 };
 
 }

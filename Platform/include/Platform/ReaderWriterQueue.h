@@ -21,7 +21,7 @@ public:
     ReaderWriterQueue& operator=(const ReaderWriterQueue&) = delete;
     ~ReaderWriterQueue();
 
-    const std::string& label() const { return m_label; }
+    const std::string& label() const { return label_; }
 
     template<class F>
     std::invoke_result_t<F&> read(F&& block) const
@@ -48,12 +48,12 @@ private:
         Hold& operator=(const Hold&) = delete;
 
     private:
-        const ReaderWriterQueue& m_queue;
-        bool m_locked = false;
+        const ReaderWriterQueue& queue_;
+        bool locked_ = false;
     };
 
-    mutable pthread_rwlock_t m_lock;
-    std::string m_label;
+    mutable pthread_rwlock_t lock_;
+    std::string label_;
 };
 
 }

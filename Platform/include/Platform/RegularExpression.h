@@ -35,7 +35,7 @@ public:
     RegularExpression(const RegularExpression&) = delete;
     RegularExpression& operator=(const RegularExpression&) = delete;
 
-    const std::string& pattern() const { return m_pattern; }
+    const std::string& pattern() const { return pattern_; }
 
     /// True when the expression matches anywhere in `text` (a search, not an anchored match).
     /// `timeLimit` counts the match engine's steps, each about a millisecond; 0 means no limit.
@@ -53,8 +53,8 @@ public:
 
 private:
     struct Implementation;
-    std::string m_pattern;
-    std::unique_ptr<Implementation> m_implementation;
+    std::string pattern_;
+    std::unique_ptr<Implementation> implementation_;
 };
 
 }

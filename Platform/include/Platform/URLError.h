@@ -28,14 +28,14 @@ public:
 
     explicit URLError(Code code, const std::string& detail = {})
         : std::runtime_error(std::string(domain) + " " + std::to_string(static_cast<int>(code)) + (detail.empty() ? "" : ": " + detail))
-        , m_code(code)
+        , code_(code)
     {
     }
 
-    Code code() const { return m_code; }
+    Code code() const { return code_; }
 
 private:
-    Code m_code;
+    Code code_;
 };
 
 }

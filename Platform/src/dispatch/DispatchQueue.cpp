@@ -110,13 +110,13 @@ public:
 
     void schedule(std::chrono::steady_clock::time_point deadline, DispatchQueue queue, std::function<void()> work)
     {
-        std::lock_guard lock(m_mutex);
-        m_entries.emplace(deadline, Entry { std::move(queue), std::move(work) });
-        if (!m_started) {
-            m_started = true;
+        std::lock_guard lock(mutex_);
+        entries_.emplace(deadline, Entry { std::move(queue), std::move(work) });
+        if (!started_) {
+            started_ = true;
             std::thread([this] { run(); }).detach();
         }
-        m_changed.notify_one();
+        changed_.notify_one();
     }
 
 private:
@@ -127,29 +127,29 @@ private:
 
     void run()
     {
-        std::unique_lock lock(m_mutex);
+        std::unique_lock lock(mutex_);
         for (;;) {
-            if (m_entries.empty()) {
-                m_changed.wait(lock);
+            if (entries_.empty()) {
+                changed_.wait(lock);
                 continue;
             }
-            auto first = m_entries.begin();
+            auto first = entries_.begin();
             if (std::chrono::steady_clock::now() < first->first) {
-                m_changed.wait_until(lock, first->first);
+                changed_.wait_until(lock, first->first);
                 continue;
             }
             Entry entry = std::move(first->second);
-            m_entries.erase(first);
+            entries_.erase(first);
             lock.unlock();
             entry.queue.async(std::move(entry.work));
             lock.lock();
         }
     }
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::multimap<std::chrono::steady_clock::time_point, Entry> m_entries; // equal deadlines keep their order
-    bool m_started = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::multimap<std::chrono::steady_clock::time_point, Entry> entries_; // equal deadlines keep their order
+    bool started_ = false;
 };
 
 }
@@ -162,7 +162,7 @@ void detail::DispatchQueueState::execute(Job job)
 }
 
 DispatchQueue::DispatchQueue(std::string label, Attributes attributes, QualityOfService qos)
-    : m_state(std::make_shared<detail::DispatchQueueState>(std::move(label), attributes, qos))
+    : state_(std::make_shared<detail::DispatchQueueState>(std::move(label), attributes, qos))
 {
 }
 
@@ -177,16 +177,16 @@ DispatchQueue DispatchQueue::global(QualityOfService qos)
     return found->second;
 }
 
-Executor& DispatchQueue::executor() const { return *m_state; }
-const std::string& DispatchQueue::label() const { return m_state->label; }
-DispatchQueue::Attributes DispatchQueue::attributes() const { return m_state->attributes; }
-QualityOfService DispatchQueue::qos() const { return m_state->qos; }
+Executor& DispatchQueue::executor() const { return *state_; }
+const std::string& DispatchQueue::label() const { return state_->label; }
+DispatchQueue::Attributes DispatchQueue::attributes() const { return state_->attributes; }
+QualityOfService DispatchQueue::qos() const { return state_->qos; }
 
 void DispatchQueue::async(std::function<void()> work) const
 {
-    auto& state = *m_state;
+    auto& state = *state_;
     if (!state.isSerial()) {
-        detail::WorkerPool::shared().submit([state = m_state, work = std::move(work)] {
+        detail::WorkerPool::shared().submit([state = state_, work = std::move(work)] {
             detail::RunningOn running(state.get());
             detail::runQueuedWork(work, state->label);
         });
@@ -208,7 +208,7 @@ void DispatchQueue::asyncAfter(std::chrono::steady_clock::duration delay, std::f
 
 void DispatchQueue::syncBlock(const std::function<void()>& block) const
 {
-    auto& state = *m_state;
+    auto& state = *state_;
     if (!state.isSerial()) {
         detail::RunningOn running(&state);
         block();

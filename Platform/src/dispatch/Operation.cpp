@@ -10,14 +10,14 @@ void Operation::start()
         throw std::logic_error("Operation: start() of an operation that is already executing or finished");
     if (!isCancelled()) {
         willChangeValue(OperationKey::isExecuting);
-        m_executing = true;
+        executing_ = true;
         didChangeValue(OperationKey::isExecuting);
         main();
     }
     willChangeValue(OperationKey::isExecuting);
     willChangeValue(OperationKey::isFinished);
-    m_executing = false;
-    m_finished = true;
+    executing_ = false;
+    finished_ = true;
     didChangeValue(OperationKey::isFinished);
     didChangeValue(OperationKey::isExecuting);
 }
@@ -27,20 +27,20 @@ void Operation::cancel()
     if (isCancelled())
         return;
     willChangeValue(OperationKey::isCancelled);
-    m_cancelled = true;
+    cancelled_ = true;
     didChangeValue(OperationKey::isCancelled);
 }
 
 void Operation::waitUntilFinished()
 {
-    std::unique_lock lock(m_mutex);
-    m_finishedCondition.wait(lock, [&] { return m_completed; });
+    std::unique_lock lock(mutex_);
+    finishedCondition_.wait(lock, [&] { return completed_; });
 }
 
 void Operation::setCompletionBlock(std::function<void()> block)
 {
-    std::lock_guard lock(m_mutex);
-    m_completionBlock = std::move(block);
+    std::lock_guard lock(mutex_);
+    completionBlock_ = std::move(block);
 }
 
 void Operation::willChangeValue(std::string_view key)
@@ -57,8 +57,8 @@ void Operation::didChangeValue(std::string_view key)
     } else if (key == OperationKey::isReady) {
         QueueHook hook;
         {
-            std::lock_guard lock(m_mutex);
-            hook = m_queueHook;
+            std::lock_guard lock(mutex_);
+            hook = queueHook_;
         }
         if (hook)
             hook(*this, QueueEvent::readinessChanged);
@@ -72,14 +72,14 @@ void Operation::completed()
     std::function<void()> completionBlock;
     QueueHook hook;
     {
-        std::lock_guard lock(m_mutex);
-        if (m_completing)
+        std::lock_guard lock(mutex_);
+        if (completing_)
             return;
-        m_completing = true;
-        completionBlock = std::move(m_completionBlock);
-        m_completionBlock = nullptr;
-        hook = std::move(m_queueHook);
-        m_queueHook = nullptr;
+        completing_ = true;
+        completionBlock = std::move(completionBlock_);
+        completionBlock_ = nullptr;
+        hook = std::move(queueHook_);
+        queueHook_ = nullptr;
     }
     if (completionBlock)
         completionBlock();
@@ -87,19 +87,19 @@ void Operation::completed()
     if (hook)
         hook(*this, QueueEvent::finished);
     {
-        std::lock_guard lock(m_mutex);
-        m_completed = true;
+        std::lock_guard lock(mutex_);
+        completed_ = true;
     }
-    m_finishedCondition.notify_all();
+    finishedCondition_.notify_all();
 }
 
 bool Operation::attach(QueueHook hook)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_attached)
+    std::lock_guard lock(mutex_);
+    if (attached_)
         return false;
-    m_attached = true;
-    m_queueHook = std::move(hook);
+    attached_ = true;
+    queueHook_ = std::move(hook);
     return true;
 }
 

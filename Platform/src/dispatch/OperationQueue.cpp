@@ -94,7 +94,7 @@ struct OperationQueue::State : std::enable_shared_from_this<State> {
 };
 
 OperationQueue::OperationQueue()
-    : m_state(std::make_shared<State>())
+    : state_(std::make_shared<State>())
 {
 }
 
@@ -107,7 +107,7 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation)
     if (operation->isExecuting() || operation->isFinished())
         throw std::invalid_argument("OperationQueue: the operation is executing or finished and cannot be added");
     // The link holds the queue's state until the operation finishes, so a dropped queue still runs it.
-    bool attached = operation->attach([state = m_state](Operation& op, Operation::QueueEvent event) {
+    bool attached = operation->attach([state = state_](Operation& op, Operation::QueueEvent event) {
         if (event == Operation::QueueEvent::finished)
             state->operationFinished(op);
         else
@@ -116,20 +116,20 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation)
     if (!attached)
         throw std::invalid_argument("OperationQueue: the operation is already in a queue");
     {
-        std::lock_guard lock(m_state->mutex);
-        ++m_state->count;
-        m_state->waiting.push_back({ std::move(operation), {} });
+        std::lock_guard lock(state_->mutex);
+        ++state_->count;
+        state_->waiting.push_back({ std::move(operation), {} });
     }
-    m_state->schedule();
+    state_->schedule();
 }
 
 void OperationQueue::execute(Job job)
 {
     {
-        std::lock_guard lock(m_state->mutex);
-        m_state->waiting.push_back({ nullptr, std::move(job) });
+        std::lock_guard lock(state_->mutex);
+        state_->waiting.push_back({ nullptr, std::move(job) });
     }
-    m_state->schedule();
+    state_->schedule();
 }
 
 void OperationQueue::addOperations(const std::vector<std::shared_ptr<Operation>>& operations, WaitUntilFinished wait)
@@ -143,56 +143,56 @@ void OperationQueue::addOperations(const std::vector<std::shared_ptr<Operation>>
 
 void OperationQueue::waitUntilAllOperationsAreFinished()
 {
-    std::unique_lock lock(m_state->mutex);
-    m_state->allFinished.wait(lock, [&] { return m_state->count == 0; });
+    std::unique_lock lock(state_->mutex);
+    state_->allFinished.wait(lock, [&] { return state_->count == 0; });
 }
 
 int OperationQueue::maxConcurrentOperationCount() const
 {
-    std::lock_guard lock(m_state->mutex);
-    return m_state->maxConcurrentOperationCount;
+    std::lock_guard lock(state_->mutex);
+    return state_->maxConcurrentOperationCount;
 }
 
 void OperationQueue::setMaxConcurrentOperationCount(int count)
 {
     {
-        std::lock_guard lock(m_state->mutex);
-        m_state->maxConcurrentOperationCount = count < 0 ? defaultMaxConcurrentOperationCount : count;
+        std::lock_guard lock(state_->mutex);
+        state_->maxConcurrentOperationCount = count < 0 ? defaultMaxConcurrentOperationCount : count;
     }
-    m_state->schedule();
+    state_->schedule();
 }
 
 QualityOfService OperationQueue::qualityOfService() const
 {
-    std::lock_guard lock(m_state->mutex);
-    return m_state->qos;
+    std::lock_guard lock(state_->mutex);
+    return state_->qos;
 }
 
 void OperationQueue::setQualityOfService(QualityOfService qos)
 {
-    std::lock_guard lock(m_state->mutex);
-    m_state->qos = qos;
+    std::lock_guard lock(state_->mutex);
+    state_->qos = qos;
 }
 
 bool OperationQueue::isSuspended() const
 {
-    std::lock_guard lock(m_state->mutex);
-    return m_state->suspended;
+    std::lock_guard lock(state_->mutex);
+    return state_->suspended;
 }
 
 void OperationQueue::setSuspended(bool suspended)
 {
     {
-        std::lock_guard lock(m_state->mutex);
-        m_state->suspended = suspended;
+        std::lock_guard lock(state_->mutex);
+        state_->suspended = suspended;
     }
-    m_state->schedule();
+    state_->schedule();
 }
 
 int OperationQueue::operationCount() const
 {
-    std::lock_guard lock(m_state->mutex);
-    return m_state->count;
+    std::lock_guard lock(state_->mutex);
+    return state_->count;
 }
 
 }

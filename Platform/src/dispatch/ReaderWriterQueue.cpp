@@ -29,45 +29,45 @@ void check(int result, const char* what)
 }
 
 ReaderWriterQueue::ReaderWriterQueue(std::string label)
-    : m_label(std::move(label))
+    : label_(std::move(label))
 {
     pthread_rwlockattr_t attributes;
     check(pthread_rwlockattr_init(&attributes), "pthread_rwlockattr_init");
     // Like a barrier, a waiting writer goes before readers that arrive after it.
     check(pthread_rwlockattr_setkind_np(&attributes, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP), "pthread_rwlockattr_setkind_np");
-    check(pthread_rwlock_init(&m_lock, &attributes), "pthread_rwlock_init");
+    check(pthread_rwlock_init(&lock_, &attributes), "pthread_rwlock_init");
     pthread_rwlockattr_destroy(&attributes);
 }
 
 ReaderWriterQueue::~ReaderWriterQueue()
 {
-    pthread_rwlock_destroy(&m_lock);
+    pthread_rwlock_destroy(&lock_);
 }
 
 ReaderWriterQueue::Hold::Hold(const ReaderWriterQueue& queue, Mode mode)
-    : m_queue(queue)
+    : queue_(queue)
 {
     auto held = std::find_if(heldByThisThread.begin(), heldByThisThread.end(), [&](const Held& h) { return h.queue == &queue; });
     if (held != heldByThisThread.end()) {
         if (mode == Mode::write && !held->exclusive)
-            throw std::logic_error("ReaderWriterQueue '" + queue.m_label + "': write inside a read of the same queue would deadlock");
+            throw std::logic_error("ReaderWriterQueue '" + queue.label_ + "': write inside a read of the same queue would deadlock");
         return;
     }
     if (mode == Mode::write)
-        check(pthread_rwlock_wrlock(&queue.m_lock), "pthread_rwlock_wrlock");
+        check(pthread_rwlock_wrlock(&queue.lock_), "pthread_rwlock_wrlock");
     else
-        check(pthread_rwlock_rdlock(&queue.m_lock), "pthread_rwlock_rdlock");
-    m_locked = true;
+        check(pthread_rwlock_rdlock(&queue.lock_), "pthread_rwlock_rdlock");
+    locked_ = true;
     heldByThisThread.push_back({ &queue, mode == Mode::write });
 }
 
 ReaderWriterQueue::Hold::~Hold()
 {
-    if (!m_locked)
+    if (!locked_)
         return;
-    auto held = std::find_if(heldByThisThread.rbegin(), heldByThisThread.rend(), [&](const Held& h) { return h.queue == &m_queue; });
+    auto held = std::find_if(heldByThisThread.rbegin(), heldByThisThread.rend(), [&](const Held& h) { return h.queue == &queue_; });
     heldByThisThread.erase(std::next(held).base());
-    pthread_rwlock_unlock(&m_queue.m_lock);
+    pthread_rwlock_unlock(&queue_.lock_);
 }
 
 }

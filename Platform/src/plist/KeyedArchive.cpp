@@ -14,7 +14,7 @@ KeyedArchive KeyedArchive::read(const Data& bytes)
 
 std::optional<KeyedArchive::Object> KeyedArchive::top(std::string_view key) const
 {
-    const PropertyList* value = m_root.member("$top")->member(key);
+    const PropertyList* value = root_.member("$top")->member(key);
     if (!value)
         return std::nullopt;
     return Object(*this, *value).resolve(*value);
@@ -22,14 +22,14 @@ std::optional<KeyedArchive::Object> KeyedArchive::top(std::string_view key) cons
 
 std::optional<KeyedArchive::Object> KeyedArchive::object(PropertyList::UID uid) const
 {
-    if (uid.value >= m_objects.size())
+    if (uid.value >= objects_.size())
         return std::nullopt;
-    return Object(*this, m_objects[static_cast<std::size_t>(uid.value)]);
+    return Object(*this, objects_[static_cast<std::size_t>(uid.value)]);
 }
 
 bool KeyedArchive::Object::isNull() const
 {
-    const std::string* text = m_value.get<std::string>();
+    const std::string* text = value_.get<std::string>();
     return text && *text == "$null";
 }
 
@@ -37,9 +37,9 @@ std::optional<KeyedArchive::Object> KeyedArchive::Object::resolve(const Property
 {
     std::optional<Object> resolved;
     if (const auto* uid = value.get<PropertyList::UID>())
-        resolved = m_archive->object(*uid);
+        resolved = archive_->object(*uid);
     else
-        resolved = Object(*m_archive, value);
+        resolved = Object(*archive_, value);
     if (resolved && resolved->isNull())
         return std::nullopt;
     return resolved;
@@ -48,19 +48,19 @@ std::optional<KeyedArchive::Object> KeyedArchive::Object::resolve(const Property
 std::vector<std::string> KeyedArchive::Object::classHierarchy() const
 {
     std::vector<std::string> names;
-    const PropertyList* reference = m_value.member("$class");
+    const PropertyList* reference = value_.member("$class");
     const auto* uid = reference ? reference->get<PropertyList::UID>() : nullptr;
-    std::optional<Object> description = uid ? m_archive->object(*uid) : std::nullopt;
+    std::optional<Object> description = uid ? archive_->object(*uid) : std::nullopt;
     if (!description)
         return names;
-    if (const PropertyList* classes = description->m_value.member("$classes"); classes && classes->get<PropertyList::Array>()) {
+    if (const PropertyList* classes = description->value_.member("$classes"); classes && classes->get<PropertyList::Array>()) {
         for (const PropertyList& entry : *classes->get<PropertyList::Array>()) {
             if (const std::string* name = entry.get<std::string>())
                 names.push_back(*name);
         }
     }
     if (names.empty()) {
-        if (const PropertyList* name = description->m_value.member("$classname"); name && name->get<std::string>())
+        if (const PropertyList* name = description->value_.member("$classname"); name && name->get<std::string>())
             names.push_back(*name->get<std::string>());
     }
     return names;
@@ -68,10 +68,10 @@ std::vector<std::string> KeyedArchive::Object::classHierarchy() const
 
 std::optional<std::string> KeyedArchive::Object::className() const
 {
-    const PropertyList* reference = m_value.member("$class");
+    const PropertyList* reference = value_.member("$class");
     const auto* uid = reference ? reference->get<PropertyList::UID>() : nullptr;
-    std::optional<Object> description = uid ? m_archive->object(*uid) : std::nullopt;
-    const PropertyList* name = description ? description->m_value.member("$classname") : nullptr;
+    std::optional<Object> description = uid ? archive_->object(*uid) : std::nullopt;
+    const PropertyList* name = description ? description->value_.member("$classname") : nullptr;
     if (!name || !name->get<std::string>())
         return std::nullopt;
     return *name->get<std::string>();
@@ -88,7 +88,7 @@ bool KeyedArchive::Object::isKindOf(std::string_view name) const
 
 std::optional<KeyedArchive::Object> KeyedArchive::Object::member(std::string_view key) const
 {
-    const PropertyList* value = m_value.member(key);
+    const PropertyList* value = value_.member(key);
     if (!value)
         return std::nullopt;
     return resolve(*value);
@@ -97,7 +97,7 @@ std::optional<KeyedArchive::Object> KeyedArchive::Object::member(std::string_vie
 std::vector<std::string> KeyedArchive::Object::memberKeys() const
 {
     std::vector<std::string> keys;
-    if (const auto* dictionary = m_value.get<PropertyList::Dictionary>()) {
+    if (const auto* dictionary = value_.get<PropertyList::Dictionary>()) {
         for (const auto& [key, value] : *dictionary) {
             if (key != "$class")
                 keys.push_back(key);
@@ -108,41 +108,41 @@ std::vector<std::string> KeyedArchive::Object::memberKeys() const
 
 std::optional<std::string> KeyedArchive::Object::string() const
 {
-    if (const std::string* text = m_value.get<std::string>())
+    if (const std::string* text = value_.get<std::string>())
         return isNull() ? std::nullopt : std::optional<std::string>(*text);
-    if (std::optional<Object> inner = member("NS.string"); inner && inner->m_value.get<std::string>())
-        return *inner->m_value.get<std::string>();
+    if (std::optional<Object> inner = member("NS.string"); inner && inner->value_.get<std::string>())
+        return *inner->value_.get<std::string>();
     return std::nullopt;
 }
 
 std::optional<Data> KeyedArchive::Object::data() const
 {
-    if (const Data* bytes = m_value.get<Data>())
+    if (const Data* bytes = value_.get<Data>())
         return *bytes;
     for (const char* key : { "NS.data", "NS.bytes" }) {
-        if (std::optional<Object> inner = member(key); inner && inner->m_value.get<Data>())
-            return *inner->m_value.get<Data>();
+        if (std::optional<Object> inner = member(key); inner && inner->value_.get<Data>())
+            return *inner->value_.get<Data>();
     }
     return std::nullopt;
 }
 
 std::optional<std::int64_t> KeyedArchive::Object::integer() const
 {
-    return m_value.integer();
+    return value_.integer();
 }
 
 std::optional<double> KeyedArchive::Object::real() const
 {
-    if (const double* value = m_value.get<double>())
+    if (const double* value = value_.get<double>())
         return *value;
-    if (auto value = m_value.integer())
+    if (auto value = value_.integer())
         return static_cast<double>(*value);
     return std::nullopt;
 }
 
 std::optional<bool> KeyedArchive::Object::boolean() const
 {
-    if (const bool* value = m_value.get<bool>())
+    if (const bool* value = value_.get<bool>())
         return *value;
     return std::nullopt;
 }
@@ -161,13 +161,13 @@ std::optional<std::vector<KeyedArchive::Object>> KeyedArchive::Object::resolveAl
 
 std::optional<std::vector<KeyedArchive::Object>> KeyedArchive::Object::array() const
 {
-    return resolveAll(m_value.member("NS.objects"));
+    return resolveAll(value_.member("NS.objects"));
 }
 
 std::optional<std::vector<std::pair<KeyedArchive::Object, KeyedArchive::Object>>> KeyedArchive::Object::dictionary() const
 {
-    const PropertyList* keys = m_value.member("NS.keys");
-    const PropertyList* values = m_value.member("NS.objects");
+    const PropertyList* keys = value_.member("NS.keys");
+    const PropertyList* values = value_.member("NS.objects");
     if (!keys || !values || !keys->get<PropertyList::Array>() || !values->get<PropertyList::Array>())
         return std::nullopt;
     const auto& keyList = *keys->get<PropertyList::Array>();

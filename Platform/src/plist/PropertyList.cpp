@@ -9,7 +9,7 @@
 namespace Platform {
 
 PropertyList::PropertyList(Value value)
-    : m_value(std::make_shared<const Value>(std::move(value)))
+    : value_(std::make_shared<const Value>(std::move(value)))
 {
 }
 
@@ -56,59 +56,59 @@ void appendUTF8(std::string& out, char32_t c)
 class BinaryReader {
 public:
     explicit BinaryReader(const Data& bytes)
-        : m_bytes(bytes)
+        : bytes_(bytes)
     {
     }
 
     PropertyList read()
     {
         static constexpr std::size_t headerLength = 8, trailerLength = 32;
-        if (m_bytes.size() < headerLength + trailerLength || std::memcmp(m_bytes.data(), "bplist00", headerLength) != 0)
+        if (bytes_.size() < headerLength + trailerLength || std::memcmp(bytes_.data(), "bplist00", headerLength) != 0)
             throw PropertyListError("not a binary property list");
-        std::size_t trailer = m_bytes.size() - trailerLength;
-        m_offsetSize = m_bytes[trailer + 6];
-        m_referenceSize = m_bytes[trailer + 7];
+        std::size_t trailer = bytes_.size() - trailerLength;
+        offsetSize_ = bytes_[trailer + 6];
+        referenceSize_ = bytes_[trailer + 7];
         std::uint64_t objectCount = readUnsigned(trailer + 8, 8);
         std::uint64_t topObject = readUnsigned(trailer + 16, 8);
         std::uint64_t tableOffset = readUnsigned(trailer + 24, 8);
-        if (m_offsetSize < 1 || m_offsetSize > 8 || m_referenceSize < 1 || m_referenceSize > 8)
+        if (offsetSize_ < 1 || offsetSize_ > 8 || referenceSize_ < 1 || referenceSize_ > 8)
             throw PropertyListError("invalid integer sizes in the trailer");
         if (objectCount == 0 || objectCount > PropertyList::maximumObjects || topObject >= objectCount)
             throw PropertyListError("invalid object count or top object");
-        if (tableOffset < headerLength || tableOffset > trailer || (trailer - tableOffset) / m_offsetSize < objectCount)
+        if (tableOffset < headerLength || tableOffset > trailer || (trailer - tableOffset) / offsetSize_ < objectCount)
             throw PropertyListError("the offset table lies outside the document");
-        m_tableOffset = static_cast<std::size_t>(tableOffset);
-        m_objectsEnd = m_tableOffset;
-        m_objectCount = static_cast<std::size_t>(objectCount);
-        m_decoded.resize(m_objectCount);
-        m_inProgress.assign(m_objectCount, false);
+        tableOffset_ = static_cast<std::size_t>(tableOffset);
+        objectsEnd_ = tableOffset_;
+        objectCount_ = static_cast<std::size_t>(objectCount);
+        decoded_.resize(objectCount_);
+        inProgress_.assign(objectCount_, false);
         return object(static_cast<std::size_t>(topObject), 0);
     }
 
 private:
     std::uint64_t readUnsigned(std::size_t offset, std::size_t length) const
     {
-        if (offset > m_bytes.size() || m_bytes.size() - offset < length)
+        if (offset > bytes_.size() || bytes_.size() - offset < length)
             throw PropertyListError("a value runs past the end of the document");
         std::uint64_t value = 0;
         for (std::size_t i = 0; i < length; ++i)
-            value = (value << 8) | m_bytes[offset + i];
+            value = (value << 8) | bytes_[offset + i];
         return value;
     }
 
     std::size_t objectOffset(std::size_t index) const
     {
-        std::uint64_t offset = readUnsigned(m_tableOffset + index * m_offsetSize, m_offsetSize);
-        if (offset < 8 || offset >= m_objectsEnd)
+        std::uint64_t offset = readUnsigned(tableOffset_ + index * offsetSize_, offsetSize_);
+        if (offset < 8 || offset >= objectsEnd_)
             throw PropertyListError("object " + std::to_string(index) + " lies outside the object area");
         return static_cast<std::size_t>(offset);
     }
 
     std::size_t reference(std::size_t offset) const
     {
-        std::uint64_t index = readUnsigned(offset, m_referenceSize);
-        if (index >= m_objectCount)
-            throw PropertyListError("reference to object " + std::to_string(index) + " of " + std::to_string(m_objectCount));
+        std::uint64_t index = readUnsigned(offset, referenceSize_);
+        if (index >= objectCount_)
+            throw PropertyListError("reference to object " + std::to_string(index) + " of " + std::to_string(objectCount_));
         return static_cast<std::size_t>(index);
     }
 
@@ -119,42 +119,42 @@ private:
         if (value != 0x0F)
             return value;
         requireBytes(offset, 1);
-        std::uint8_t lengthMarker = m_bytes[offset];
+        std::uint8_t lengthMarker = bytes_[offset];
         if ((lengthMarker & 0xF0) != 0x10 || (lengthMarker & 0x0F) > 3)
             throw PropertyListError("invalid object length");
         std::size_t width = std::size_t(1) << (lengthMarker & 0x0F);
         requireBytes(offset + 1, width);
         std::uint64_t length = readUnsigned(offset + 1, width);
         offset += 1 + width;
-        if (length > m_objectsEnd)
+        if (length > objectsEnd_)
             throw PropertyListError("object length exceeds the document");
         return static_cast<std::size_t>(length);
     }
 
     void requireBytes(std::size_t offset, std::size_t length) const
     {
-        if (offset > m_objectsEnd || m_objectsEnd - offset < length)
+        if (offset > objectsEnd_ || objectsEnd_ - offset < length)
             throw PropertyListError("an object runs past the object area");
     }
 
     PropertyList object(std::size_t index, std::size_t depth)
     {
-        if (m_decoded[index])
-            return *m_decoded[index];
-        if (m_inProgress[index])
+        if (decoded_[index])
+            return *decoded_[index];
+        if (inProgress_[index])
             throw PropertyListError("object " + std::to_string(index) + " contains itself");
         if (depth > PropertyList::maximumDepth)
             throw PropertyListError("objects nest too deep");
-        m_inProgress[index] = true;
+        inProgress_[index] = true;
         PropertyList value = parse(objectOffset(index), depth);
-        m_inProgress[index] = false;
-        m_decoded[index] = value;
+        inProgress_[index] = false;
+        decoded_[index] = value;
         return value;
     }
 
     PropertyList parse(std::size_t offset, std::size_t depth)
     {
-        std::uint8_t marker = m_bytes[offset++];
+        std::uint8_t marker = bytes_[offset++];
         std::uint8_t low = marker & 0x0F;
         switch (marker >> 4) {
         case 0x0:
@@ -197,20 +197,20 @@ private:
         case 0x4: {
             std::size_t length = count(offset, marker);
             requireBytes(offset, length);
-            auto begin = m_bytes.begin() + static_cast<std::ptrdiff_t>(offset);
+            auto begin = bytes_.begin() + static_cast<std::ptrdiff_t>(offset);
             return PropertyList(Data(begin, begin + static_cast<std::ptrdiff_t>(length)));
         }
         case 0x5: {
             std::size_t length = count(offset, marker);
             requireBytes(offset, length);
-            std::string text(reinterpret_cast<const char*>(m_bytes.data() + offset), length);
+            std::string text(reinterpret_cast<const char*>(bytes_.data() + offset), length);
             if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
                 throw PropertyListError("ASCII string with non-ASCII bytes");
             return PropertyList(std::move(text));
         }
         case 0x6: {
             std::size_t units = count(offset, marker);
-            if (units > m_objectsEnd / 2)
+            if (units > objectsEnd_ / 2)
                 throw PropertyListError("string length exceeds the document");
             requireBytes(offset, units * 2);
             return PropertyList(utf8FromUTF16BigEndian(offset, units));
@@ -225,27 +225,27 @@ private:
         case 0xA:
         case 0xC: {
             std::size_t length = count(offset, marker);
-            if (length > m_objectsEnd / m_referenceSize)
+            if (length > objectsEnd_ / referenceSize_)
                 throw PropertyListError("array length exceeds the document");
-            requireBytes(offset, length * m_referenceSize);
+            requireBytes(offset, length * referenceSize_);
             PropertyList::Array array;
             array.reserve(length);
             for (std::size_t i = 0; i < length; ++i)
-                array.push_back(object(reference(offset + i * m_referenceSize), depth + 1));
+                array.push_back(object(reference(offset + i * referenceSize_), depth + 1));
             return PropertyList(std::move(array));
         }
         case 0xD: {
             std::size_t length = count(offset, marker);
-            if (length > m_objectsEnd / (2 * m_referenceSize))
+            if (length > objectsEnd_ / (2 * referenceSize_))
                 throw PropertyListError("dictionary length exceeds the document");
-            requireBytes(offset, 2 * length * m_referenceSize);
+            requireBytes(offset, 2 * length * referenceSize_);
             PropertyList::Dictionary dictionary;
             for (std::size_t i = 0; i < length; ++i) {
-                PropertyList key = object(reference(offset + i * m_referenceSize), depth + 1);
+                PropertyList key = object(reference(offset + i * referenceSize_), depth + 1);
                 const std::string* name = key.get<std::string>();
                 if (!name)
                     throw PropertyListError("dictionary key that is no string");
-                dictionary.insert_or_assign(*name, object(reference(offset + (length + i) * m_referenceSize), depth + 1));
+                dictionary.insert_or_assign(*name, object(reference(offset + (length + i) * referenceSize_), depth + 1));
             }
             return PropertyList(std::move(dictionary));
         }
@@ -274,14 +274,14 @@ private:
         return out;
     }
 
-    const Data& m_bytes;
-    std::size_t m_offsetSize = 0;
-    std::size_t m_referenceSize = 0;
-    std::size_t m_tableOffset = 0;
-    std::size_t m_objectsEnd = 0;
-    std::size_t m_objectCount = 0;
-    std::vector<std::optional<PropertyList>> m_decoded;
-    std::vector<bool> m_inProgress;
+    const Data& bytes_;
+    std::size_t offsetSize_ = 0;
+    std::size_t referenceSize_ = 0;
+    std::size_t tableOffset_ = 0;
+    std::size_t objectsEnd_ = 0;
+    std::size_t objectCount_ = 0;
+    std::vector<std::optional<PropertyList>> decoded_;
+    std::vector<bool> inProgress_;
 };
 
 }

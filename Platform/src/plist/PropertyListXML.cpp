@@ -134,7 +134,7 @@ public:
     {
         if (depth > PropertyList::maximumDepth)
             throw PropertyListError("elements nest too deep");
-        if (++m_objects > PropertyList::maximumObjects)
+        if (++objects_ > PropertyList::maximumObjects)
             throw PropertyListError("too many objects");
         std::string_view kind = name(element);
         if (kind == "string")
@@ -183,7 +183,7 @@ private:
         return PropertyList(std::move(dictionary));
     }
 
-    std::size_t m_objects = 0;
+    std::size_t objects_ = 0;
 };
 
 }

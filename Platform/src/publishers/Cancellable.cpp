@@ -8,28 +8,28 @@ namespace {
 
 class CancelFunction final : public Cancellable {
 public:
-    explicit CancelFunction(std::function<void()> cancel) : m_cancel(std::move(cancel)) { }
+    explicit CancelFunction(std::function<void()> cancel) : cancel_(std::move(cancel)) { }
 
     void cancel() override
     {
         std::function<void()> cancel;
         {
-            std::lock_guard lock(m_mutex);
-            cancel.swap(m_cancel);
+            std::lock_guard lock(mutex_);
+            cancel.swap(cancel_);
         }
         if (cancel)
             cancel();
     }
 
 private:
-    std::mutex m_mutex;
-    std::function<void()> m_cancel;
+    std::mutex mutex_;
+    std::function<void()> cancel_;
 };
 
 }
 
 AnyCancellable::AnyCancellable(std::function<void()> cancel)
-    : m_target(std::make_shared<CancelFunction>(std::move(cancel)))
+    : target_(std::make_shared<CancelFunction>(std::move(cancel)))
 {
 }
 

@@ -115,132 +115,132 @@ std::string_view codePageOfCharacterSet(int characterSet)
 class Reader {
 public:
     explicit Reader(std::string_view rtf)
-        : m_rtf(rtf)
+        : rtf_(rtf)
     {
     }
 
     std::optional<AttributedText> read()
     {
-        std::size_t start = m_rtf.find_first_not_of(" \t\r\n");
-        if (start == std::string_view::npos || m_rtf.compare(start, 5, "{\\rtf") != 0)
+        std::size_t start = rtf_.find_first_not_of(" \t\r\n");
+        if (start == std::string_view::npos || rtf_.compare(start, 5, "{\\rtf") != 0)
             return std::nullopt;
-        m_pos = start;
-        m_groups.reserve(16);
-        while (m_pos < m_rtf.size()) {
-            char c = m_rtf[m_pos];
+        pos_ = start;
+        groups_.reserve(16);
+        while (pos_ < rtf_.size()) {
+            char c = rtf_[pos_];
             if (c == '{') {
                 flushBytes();
-                ++m_pos;
-                if (m_groups.size() >= maximumGroupDepth)
+                ++pos_;
+                if (groups_.size() >= maximumGroupDepth)
                     return std::nullopt;
-                m_groups.push_back(m_groups.empty() ? GroupState() : m_groups.back());
-                m_ignorable = false;
-                m_fallbackToSkip = 0;
+                groups_.push_back(groups_.empty() ? GroupState() : groups_.back());
+                ignorable_ = false;
+                fallbackToSkip_ = 0;
             } else if (c == '}') {
                 flushBytes();
-                ++m_pos;
-                if (m_groups.empty())
+                ++pos_;
+                if (groups_.empty())
                     break;
-                m_fallbackToSkip = 0;
+                fallbackToSkip_ = 0;
                 endGroup();
-                if (m_groups.empty())
+                if (groups_.empty())
                     break; // the document's closing brace
             } else if (c == '\\') {
                 controlSequence();
             } else if (c == '\r' || c == '\n') {
-                ++m_pos;
+                ++pos_;
             } else {
-                ++m_pos;
-                if (m_groups.empty())
+                ++pos_;
+                if (groups_.empty())
                     continue;
                 if (skipFallback())
                     continue;
-                m_bytes += c;
+                bytes_ += c;
             }
         }
         flushBytes();
-        return std::move(m_text);
+        return std::move(text_);
     }
 
 private:
-    GroupState& state() { return m_groups.back(); }
+    GroupState& state() { return groups_.back(); }
 
     void endGroup()
     {
-        GroupState closing = m_groups.back();
-        m_groups.pop_back();
-        if (closing.destination == Destination::fontTable && !m_fontName.empty())
+        GroupState closing = groups_.back();
+        groups_.pop_back();
+        if (closing.destination == Destination::fontTable && !fontName_.empty())
             finishFontName();
     }
 
     // Fallback characters after a \u escape are dropped, counting each byte, escape or control word as one.
     bool skipFallback()
     {
-        if (m_fallbackToSkip == 0)
+        if (fallbackToSkip_ == 0)
             return false;
-        --m_fallbackToSkip;
+        --fallbackToSkip_;
         return true;
     }
 
     void controlSequence()
     {
-        std::size_t start = ++m_pos;
-        if (m_pos >= m_rtf.size())
+        std::size_t start = ++pos_;
+        if (pos_ >= rtf_.size())
             return;
-        char c = m_rtf[m_pos];
+        char c = rtf_[pos_];
         if (!std::isalpha(static_cast<unsigned char>(c))) {
-            ++m_pos;
+            ++pos_;
             controlSymbol(c);
             return;
         }
         // Text before a control word takes the formatting it had.
         flushBytes();
-        while (m_pos < m_rtf.size() && std::isalpha(static_cast<unsigned char>(m_rtf[m_pos])))
-            ++m_pos;
-        std::string_view word = m_rtf.substr(start, m_pos - start);
+        while (pos_ < rtf_.size() && std::isalpha(static_cast<unsigned char>(rtf_[pos_])))
+            ++pos_;
+        std::string_view word = rtf_.substr(start, pos_ - start);
         std::optional<int> parameter;
-        std::size_t numberStart = m_pos;
-        if (m_pos < m_rtf.size() && (m_rtf[m_pos] == '-' || std::isdigit(static_cast<unsigned char>(m_rtf[m_pos])))) {
-            ++m_pos;
-            while (m_pos < m_rtf.size() && std::isdigit(static_cast<unsigned char>(m_rtf[m_pos])))
-                ++m_pos;
+        std::size_t numberStart = pos_;
+        if (pos_ < rtf_.size() && (rtf_[pos_] == '-' || std::isdigit(static_cast<unsigned char>(rtf_[pos_])))) {
+            ++pos_;
+            while (pos_ < rtf_.size() && std::isdigit(static_cast<unsigned char>(rtf_[pos_])))
+                ++pos_;
             long long value = 0;
-            auto [end, error] = std::from_chars(m_rtf.data() + numberStart, m_rtf.data() + m_pos, value);
-            if (error == std::errc() && end == m_rtf.data() + m_pos)
+            auto [end, error] = std::from_chars(rtf_.data() + numberStart, rtf_.data() + pos_, value);
+            if (error == std::errc() && end == rtf_.data() + pos_)
                 parameter = static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
         }
-        if (m_pos < m_rtf.size() && m_rtf[m_pos] == ' ')
-            ++m_pos;
-        if (m_groups.empty())
+        if (pos_ < rtf_.size() && rtf_[pos_] == ' ')
+            ++pos_;
+        if (groups_.empty())
             return;
         controlWord(word, parameter);
     }
 
     void controlSymbol(char c)
     {
-        if (m_groups.empty())
+        if (groups_.empty())
             return;
         switch (c) {
         case '\'': {
-            if (m_pos + 2 > m_rtf.size())
+            if (pos_ + 2 > rtf_.size())
                 return;
             unsigned value = 0;
-            auto [end, error] = std::from_chars(m_rtf.data() + m_pos, m_rtf.data() + m_pos + 2, value, 16);
-            bool valid = error == std::errc() && end == m_rtf.data() + m_pos + 2;
-            m_pos += 2;
+            auto [end, error] = std::from_chars(rtf_.data() + pos_, rtf_.data() + pos_ + 2, value, 16);
+            bool valid = error == std::errc() && end == rtf_.data() + pos_ + 2;
+            pos_ += 2;
             if (!valid || skipFallback())
                 return;
-            m_bytes += static_cast<char>(value);
+            bytes_ += static_cast<char>(value);
             return;
         }
         case '*':
-            m_ignorable = true;
+            ignorable_ = true;
             return;
         case '\\':
         case '{':
         case '}':
             if (!skipFallback())
-                m_bytes += c;
+                bytes_ += c;
             return;
         case '\r':
         case '\n':
@@ -259,7 +259,7 @@ private:
 
     void controlWord(std::string_view word, std::optional<int> parameter)
     {
-        bool ignorable = std::exchange(m_ignorable, false);
+        bool ignorable = std::exchange(ignorable_, false);
         static const std::unordered_map<std::string_view, std::u16string_view> symbols {
             { "par", u"\n" }, { "sect", u"\n" }, { "row", u"\n" }, { "line", u"\u2028" }, { "tab", u"\t" }, { "cell", u"\t" },
             { "emdash", u"\u2014" }, { "endash", u"\u2013" }, { "bullet", u"\u2022" }, { "lquote", u"\u2018" },
@@ -275,7 +275,7 @@ private:
         if (word == "bin") {
             // Raw binary data follows, in skipped groups too; it never is text.
             std::size_t length = parameter && *parameter > 0 ? static_cast<std::size_t>(*parameter) : 0;
-            m_pos = std::min(m_rtf.size(), m_pos + length);
+            pos_ = std::min(rtf_.size(), pos_ + length);
             return;
         }
         GroupState& current = state();
@@ -290,29 +290,29 @@ private:
         if (word == "fonttbl") {
             current.destination = Destination::fontTable;
         } else if (word == "field") {
-            m_fields.emplace_back();
-            current.field = static_cast<int>(m_fields.size() - 1);
+            fields_.emplace_back();
+            current.field = static_cast<int>(fields_.size() - 1);
         } else if (word == "fldinst") {
             current.destination = current.field >= 0 ? Destination::fieldInstruction : Destination::skip;
         } else if (word == "fldrslt") {
             current.destination = Destination::text;
             if (current.field >= 0)
-                current.link = hyperlinkTarget(m_fields[static_cast<std::size_t>(current.field)]);
+                current.link = hyperlinkTarget(fields_[static_cast<std::size_t>(current.field)]);
         } else if (skipped.contains(word) || ignorable) {
             current.destination = Destination::skip;
         } else if (word == "ansicpg" && parameter) {
-            m_encoding = "windows-" + std::to_string(*parameter);
+            encoding_ = "windows-" + std::to_string(*parameter);
         } else if (word == "mac") {
-            m_encoding = "macintosh";
+            encoding_ = "macintosh";
         } else if (word == "pc") {
-            m_encoding = "ibm-437";
+            encoding_ = "ibm-437";
         } else if (word == "pca") {
-            m_encoding = "ibm-850";
+            encoding_ = "ibm-850";
         } else if (word == "u" && parameter) {
             int value = *parameter < 0 ? *parameter + 65536 : *parameter;
             char16_t unit = static_cast<char16_t>(value & 0xFFFF);
             emit(std::u16string_view(&unit, 1));
-            m_fallbackToSkip = static_cast<std::size_t>(std::max(0, current.unicodeSkip));
+            fallbackToSkip_ = static_cast<std::size_t>(std::max(0, current.unicodeSkip));
         } else if (word == "uc") {
             current.unicodeSkip = parameter ? std::clamp(*parameter, 0, 16) : 1;
         } else if (word == "b") {
@@ -330,21 +330,21 @@ private:
         } else if (word == "plain") {
             current.bold = current.italic = false;
             current.underline = 0;
-            current.font = m_defaultFont;
+            current.font = defaultFont_;
             current.pointSize = 12;
         } else if (word == "f" && parameter) {
             if (current.destination == Destination::fontTable) {
                 flushBytes();
-                m_fontNumber = *parameter;
-                m_fontName.clear();
+                fontNumber_ = *parameter;
+                fontName_.clear();
             } else {
                 current.font = *parameter;
             }
         } else if (word == "fcharset" && parameter && current.destination == Destination::fontTable) {
-            if (std::string_view codePage = codePageOfCharacterSet(*parameter); !codePage.empty() && m_fontNumber >= 0)
-                m_fontCodePages.insert_or_assign(m_fontNumber, std::string(codePage));
+            if (std::string_view codePage = codePageOfCharacterSet(*parameter); !codePage.empty() && fontNumber_ >= 0)
+                fontCodePages_.insert_or_assign(fontNumber_, std::string(codePage));
         } else if (word == "deff" && parameter) {
-            m_defaultFont = *parameter;
+            defaultFont_ = *parameter;
             current.font = *parameter;
         } else if (word == "fs" && parameter && *parameter > 0) {
             current.pointSize = *parameter / 2.0;
@@ -353,15 +353,15 @@ private:
 
     void flushBytes()
     {
-        if (m_bytes.empty())
+        if (bytes_.empty())
             return;
-        std::string bytes = std::move(m_bytes);
-        m_bytes.clear();
+        std::string bytes = std::move(bytes_);
+        bytes_.clear();
         // Bytes are in the code page of the font they are written in (in the font table: the font being named).
-        const std::string* encoding = &m_encoding;
-        if (!m_groups.empty()) {
-            int font = state().destination == Destination::fontTable ? m_fontNumber : state().font;
-            if (auto codePage = m_fontCodePages.find(font); codePage != m_fontCodePages.end())
+        const std::string* encoding = &encoding_;
+        if (!groups_.empty()) {
+            int font = state().destination == Destination::fontTable ? fontNumber_ : state().font;
+            if (auto codePage = fontCodePages_.find(font); codePage != fontCodePages_.end())
                 encoding = &codePage->second;
         }
         std::optional<std::u16string> text = decodeTextLeniently(bytes, encoding->c_str());
@@ -373,9 +373,9 @@ private:
 
     void emit(std::u16string_view text)
     {
-        if (m_groups.empty())
+        if (groups_.empty())
             return;
-        if (!m_bytes.empty())
+        if (!bytes_.empty())
             flushBytes();
         GroupState& current = state();
         switch (current.destination) {
@@ -383,56 +383,56 @@ private:
             return;
         case Destination::fieldInstruction:
             if (current.field >= 0)
-                m_fields[static_cast<std::size_t>(current.field)] += utf8FromUTF16(text);
+                fields_[static_cast<std::size_t>(current.field)] += utf8FromUTF16(text);
             return;
         case Destination::fontTable:
-            m_fontName += text;
+            fontName_ += text;
             finishFontNameIfTerminated();
             return;
         case Destination::text:
             break;
         }
         AttributedText::Attributes attributes;
-        auto name = m_fonts.find(current.font);
-        attributes.font = AttributedText::Font { name != m_fonts.end() ? name->second : std::string(), current.pointSize,
+        auto name = fonts_.find(current.font);
+        attributes.font = AttributedText::Font { name != fonts_.end() ? name->second : std::string(), current.pointSize,
             (current.bold ? AttributedText::boldTrait : 0u) | (current.italic ? AttributedText::italicTrait : 0u) };
         if (current.underline != 0)
             attributes.underlineStyle = current.underline;
         if (current.link)
             attributes.link = AttributedText::Link(*current.link);
-        m_text.append(text, attributes);
+        text_.append(text, attributes);
     }
 
     void finishFontNameIfTerminated()
     {
-        if (m_fontName.find(u';') != std::u16string::npos)
+        if (fontName_.find(u';') != std::u16string::npos)
             finishFontName();
     }
 
     void finishFontName()
     {
-        std::u16string name = m_fontName.substr(0, m_fontName.find(u';'));
+        std::u16string name = fontName_.substr(0, fontName_.find(u';'));
         std::string text = utf8FromUTF16(name);
         std::size_t first = text.find_first_not_of(' ');
-        if (first != std::string::npos && m_fontNumber >= 0 && !m_fonts.contains(m_fontNumber))
-            m_fonts.emplace(m_fontNumber, text.substr(first, text.find_last_not_of(' ') - first + 1));
-        m_fontName.clear();
+        if (first != std::string::npos && fontNumber_ >= 0 && !fonts_.contains(fontNumber_))
+            fonts_.emplace(fontNumber_, text.substr(first, text.find_last_not_of(' ') - first + 1));
+        fontName_.clear();
     }
 
-    std::string_view m_rtf;
-    std::size_t m_pos = 0;
-    std::vector<GroupState> m_groups;
-    bool m_ignorable = false;
-    std::size_t m_fallbackToSkip = 0;
-    std::string m_bytes;
-    std::string m_encoding = "windows-1252";
-    std::map<int, std::string> m_fonts;
-    std::map<int, std::string> m_fontCodePages;
-    int m_fontNumber = -1;
-    int m_defaultFont = -1;
-    std::u16string m_fontName;
-    std::vector<std::string> m_fields;
-    AttributedText m_text;
+    std::string_view rtf_;
+    std::size_t pos_ = 0;
+    std::vector<GroupState> groups_;
+    bool ignorable_ = false;
+    std::size_t fallbackToSkip_ = 0;
+    std::string bytes_;
+    std::string encoding_ = "windows-1252";
+    std::map<int, std::string> fonts_;
+    std::map<int, std::string> fontCodePages_;
+    int fontNumber_ = -1;
+    int defaultFont_ = -1;
+    std::u16string fontName_;
+    std::vector<std::string> fields_;
+    AttributedText text_;
 };
 
 std::string_view view(const Data& bytes)

@@ -21,14 +21,14 @@ struct RegularExpression::Implementation {
 };
 
 RegularExpression::RegularExpression(std::string_view pattern)
-    : m_pattern(pattern)
-    , m_implementation(std::make_unique<Implementation>())
+    : pattern_(pattern)
+    , implementation_(std::make_unique<Implementation>())
 {
     UParseError where {};
     UErrorCode status = U_ZERO_ERROR;
-    m_implementation->pattern.reset(icu::RegexPattern::compile(unicode(pattern), 0, where, status));
-    if (U_FAILURE(status) || !m_implementation->pattern)
-        throw InvalidPattern("invalid regular expression /" + m_pattern + "/: " + u_errorName(status) + " at offset "
+    implementation_->pattern.reset(icu::RegexPattern::compile(unicode(pattern), 0, where, status));
+    if (U_FAILURE(status) || !implementation_->pattern)
+        throw InvalidPattern("invalid regular expression /" + pattern_ + "/: " + u_errorName(status) + " at offset "
             + std::to_string(where.offset));
 }
 
@@ -39,16 +39,16 @@ bool RegularExpression::containsMatch(std::string_view text, int timeLimit) cons
     icu::UnicodeString input = unicode(text);
     UErrorCode status = U_ZERO_ERROR;
     // A compiled pattern is shared read-only; each search gets its own matcher.
-    std::unique_ptr<icu::RegexMatcher> matcher(m_implementation->pattern->matcher(input, status));
+    std::unique_ptr<icu::RegexMatcher> matcher(implementation_->pattern->matcher(input, status));
     if (U_SUCCESS(status) && timeLimit > 0)
         matcher->setTimeLimit(timeLimit, status);
     if (U_FAILURE(status))
-        throw SearchFailed(std::string("cannot search with /") + m_pattern + "/: " + u_errorName(status));
+        throw SearchFailed(std::string("cannot search with /") + pattern_ + "/: " + u_errorName(status));
     bool found = matcher->find(0, status);
     if (status == U_REGEX_TIME_OUT)
-        throw TimeLimitExceeded("search with /" + m_pattern + "/ exceeded its time limit");
+        throw TimeLimitExceeded("search with /" + pattern_ + "/ exceeded its time limit");
     if (U_FAILURE(status))
-        throw SearchFailed("search with /" + m_pattern + "/ failed: " + u_errorName(status));
+        throw SearchFailed("search with /" + pattern_ + "/ failed: " + u_errorName(status));
     return found;
 }
 
@@ -56,11 +56,11 @@ std::vector<RegularExpression::Match> RegularExpression::matches(std::string_vie
 {
     icu::UnicodeString input = unicode(text);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> matcher(m_implementation->pattern->matcher(input, status));
+    std::unique_ptr<icu::RegexMatcher> matcher(implementation_->pattern->matcher(input, status));
     if (U_SUCCESS(status) && timeLimit > 0)
         matcher->setTimeLimit(timeLimit, status);
     if (U_FAILURE(status))
-        throw SearchFailed(std::string("cannot search with /") + m_pattern + "/: " + u_errorName(status));
+        throw SearchFailed(std::string("cannot search with /") + pattern_ + "/: " + u_errorName(status));
     std::vector<Match> result;
     while (matcher->find(status) && U_SUCCESS(status)) {
         Match match;
@@ -78,9 +78,9 @@ std::vector<RegularExpression::Match> RegularExpression::matches(std::string_vie
         result.push_back(std::move(match));
     }
     if (status == U_REGEX_TIME_OUT)
-        throw TimeLimitExceeded("search with /" + m_pattern + "/ exceeded its time limit");
+        throw TimeLimitExceeded("search with /" + pattern_ + "/ exceeded its time limit");
     if (U_FAILURE(status))
-        throw SearchFailed("search with /" + m_pattern + "/ failed: " + u_errorName(status));
+        throw SearchFailed("search with /" + pattern_ + "/ failed: " + u_errorName(status));
     return result;
 }
 

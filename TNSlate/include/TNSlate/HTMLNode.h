@@ -31,23 +31,23 @@ public:
     /// recurses without bound on pasted or imported markup.
     static constexpr std::size_t maximumDepth = 512;
 
-    HTMLNode(std::string text) : m_value(std::move(text)) { }
-    HTMLNode(Element element) : m_value(std::move(element)) { }
+    HTMLNode(std::string text) : value_(std::move(text)) { }
+    HTMLNode(Element element) : value_(std::move(element)) { }
 
     /// Reads HTML text into its top-level nodes. Never fails: unbalanced tags are closed, an unterminated tag
     /// and what follows it become text, a closing tag that matches no open element ends the reading.
     static std::vector<HTMLNode> parse(std::string_view html);
 
-    bool isText() const { return std::holds_alternative<std::string>(m_value); }
+    bool isText() const { return std::holds_alternative<std::string>(value_); }
     /// The decoded character data of a text node (never empty), or nullptr.
-    const std::string* text() const { return std::get_if<std::string>(&m_value); }
-    const Element* element() const { return std::get_if<Element>(&m_value); }
-    Element* element() { return std::get_if<Element>(&m_value); }
+    const std::string* text() const { return std::get_if<std::string>(&value_); }
+    const Element* element() const { return std::get_if<Element>(&value_); }
+    Element* element() { return std::get_if<Element>(&value_); }
 
     bool operator==(const HTMLNode& other) const;
 
 private:
-    std::variant<std::string, Element> m_value;
+    std::variant<std::string, Element> value_;
 };
 
 /// Elements the converters skip with all their content.

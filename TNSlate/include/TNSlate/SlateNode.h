@@ -15,17 +15,17 @@ public:
     MemberText() = default;
     explicit MemberText(const nlohmann::json* value);
 
-    bool present() const { return m_present; }
+    bool present() const { return present_; }
     /// An absent member counts as empty.
     bool empty() const { return view().empty(); }
-    std::string_view view() const { return m_ownsText ? std::string_view(m_owned) : m_borrowed; }
-    bool operator==(std::string_view other) const { return m_present && view() == other; }
+    std::string_view view() const { return ownsText_ ? std::string_view(owned_) : borrowed_; }
+    bool operator==(std::string_view other) const { return present_ && view() == other; }
 
 private:
-    std::string_view m_borrowed;
-    std::string m_owned;
-    bool m_present = false;
-    bool m_ownsText = false;
+    std::string_view borrowed_;
+    std::string owned_;
+    bool present_ = false;
+    bool ownsText_ = false;
 };
 
 namespace SlateNode {

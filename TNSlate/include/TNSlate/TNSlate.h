@@ -40,8 +40,8 @@ class TNSlateOperation final : public TNZelvoExtensions::AsyncOperation, public 
 public:
     TNSlateOperation(Key, std::optional<SlateDocument> source, std::optional<TNZelvoExtensions::TNValueMappings> valueMapping);
 
-    const std::optional<SlateDocument>& source() const { return m_source; }
-    const std::optional<TNZelvoExtensions::TNValueMappings>& valueMapping() const { return m_valueMapping; }
+    const std::optional<SlateDocument>& source() const { return source_; }
+    const std::optional<TNZelvoExtensions::TNValueMappings>& valueMapping() const { return valueMapping_; }
 
     std::optional<TNSlateResult> result() const override;
     Platform::Operation& operation() override { return *this; }
@@ -50,11 +50,11 @@ public:
     void execute() override;
 
 private:
-    const std::optional<SlateDocument> m_source;
-    const std::optional<TNZelvoExtensions::TNValueMappings> m_valueMapping;
-    TNSlateResult m_result;
-    // Set after m_result is written, so readers racing with the render see either nothing or the whole result.
-    std::atomic<bool> m_hasResult = false;
+    const std::optional<SlateDocument> source_;
+    const std::optional<TNZelvoExtensions::TNValueMappings> valueMapping_;
+    TNSlateResult result_;
+    // Set after result_ is written, so readers racing with the render see either nothing or the whole result.
+    std::atomic<bool> hasResult_ = false;
 };
 
 /// Offered to users of the library; no operation of the library raises it.
@@ -64,19 +64,19 @@ public:
 
     static TNSlateError parsingError(std::string description) { return TNSlateError(Kind::parsingError, std::move(description)); }
 
-    Kind kind() const { return m_kind; }
-    const std::string& description() const { return m_description; }
+    Kind kind() const { return kind_; }
+    const std::string& description() const { return description_; }
 
 private:
     TNSlateError(Kind kind, std::string description)
         : std::runtime_error("Rich-text parsing error: " + description)
-        , m_kind(kind)
-        , m_description(std::move(description))
+        , kind_(kind)
+        , description_(std::move(description))
     {
     }
 
-    Kind m_kind;
-    std::string m_description;
+    Kind kind_;
+    std::string description_;
 };
 
 /// The front door of rich-text rendering (inside namespace TNSlate, this class hides the namespace's

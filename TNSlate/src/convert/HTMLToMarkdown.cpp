@@ -219,8 +219,8 @@ public:
     Fragment finish() &&
     {
         Fragment fragment;
-        fragment.text = tidy(m_out, m_verbatim, m_quotes);
-        fragment.quotes = std::move(m_quotes);
+        fragment.text = tidy(out_, verbatim_, quotes_);
+        fragment.quotes = std::move(quotes_);
         return fragment;
     }
 
@@ -237,27 +237,27 @@ private:
     };
 
     // What was written after the last quotation, whose own last character is never a line feed.
-    std::string_view tail() const { return std::string_view(m_out).substr(m_quotes.empty() ? 0 : m_quotes.back().position); }
+    std::string_view tail() const { return std::string_view(out_).substr(quotes_.empty() ? 0 : quotes_.back().position); }
 
-    bool isEmpty() const { return m_out.empty() && m_quotes.empty(); }
+    bool isEmpty() const { return out_.empty() && quotes_.empty(); }
 
     void ensureNewline()
     {
         if (!isEmpty() && !tail().ends_with('\n'))
-            m_out += '\n';
+            out_ += '\n';
     }
 
     void ensureBlankLine()
     {
         if (isEmpty() || tail().ends_with("\n\n"))
             return;
-        m_out += tail().ends_with('\n') ? "\n" : "\n\n";
+        out_ += tail().ends_with('\n') ? "\n" : "\n\n";
     }
 
     void render(const HTMLNode& node)
     {
         if (const std::string* text = node.text()) {
-            Characters::appendNormalised(m_out, *text);
+            Characters::appendNormalised(out_, *text);
             return;
         }
         const Element& element = *node.element();
@@ -266,8 +266,8 @@ private:
             return;
         if (int level = headingLevel(name)) {
             ensureBlankLine();
-            m_out.append(static_cast<std::size_t>(level), '#');
-            m_out += ' ';
+            out_.append(static_cast<std::size_t>(level), '#');
+            out_ += ' ';
             render(element.children);
             ensureBlankLine();
         } else if (name == "p") {
@@ -275,49 +275,49 @@ private:
             render(element.children);
             ensureBlankLine();
         } else if (name == "br") {
-            m_out += "  \n";
+            out_ += "  \n";
         } else if (name == "hr") {
             ensureBlankLine();
-            m_out += "---";
+            out_ += "---";
             ensureBlankLine();
         } else if (name == "strong" || name == "b") {
-            m_out += "**";
+            out_ += "**";
             render(element.children);
-            m_out += "**";
+            out_ += "**";
         } else if (name == "em" || name == "i") {
-            m_out += '*';
+            out_ += '*';
             render(element.children);
-            m_out += '*';
+            out_ += '*';
         } else if (name == "a") {
             renderLink(element);
         } else if (name == "img") {
             std::string_view source = attribute(element, "src");
             if (!source.empty()) {
-                m_out += "![";
-                m_out += attribute(element, "alt");
-                m_out += "](";
-                m_out += source;
-                m_out += ')';
+                out_ += "![";
+                out_ += attribute(element, "alt");
+                out_ += "](";
+                out_ += source;
+                out_ += ')';
             }
         } else if (name == "code") {
-            m_out += '`';
-            m_out += htmlPlainText(element.children);
-            m_out += '`';
+            out_ += '`';
+            out_ += htmlPlainText(element.children);
+            out_ += '`';
         } else if (name == "pre") {
             ensureBlankLine();
-            m_out += "```\n";
-            std::size_t start = m_out.size();
-            m_out += htmlPreformattedText(element.children);
-            m_verbatim.push_back({ start, m_out.size() });
-            m_out += "\n```";
+            out_ += "```\n";
+            std::size_t start = out_.size();
+            out_ += htmlPreformattedText(element.children);
+            verbatim_.push_back({ start, out_.size() });
+            out_ += "\n```";
             ensureBlankLine();
         } else if (name == "blockquote") {
             renderQuote(element);
         } else if (name == "ul" || name == "ol") {
             ensureNewline();
-            m_lists.push_back({ name == "ol", 1 });
+            lists_.push_back({ name == "ol", 1 });
             render(element.children);
-            m_lists.pop_back();
+            lists_.pop_back();
             ensureBlankLine();
         } else if (name == "li") {
             renderListItem(element);
@@ -341,14 +341,14 @@ private:
             return;
         }
         if (target.empty() || isJavaScriptAddress(target)) {
-            m_out += text;
+            out_ += text;
             return;
         }
-        m_out += '[';
-        m_out += text;
-        m_out += "](";
-        m_out += target;
-        m_out += ')';
+        out_ += '[';
+        out_ += text;
+        out_ += "](";
+        out_ += target;
+        out_ += ')';
     }
 
     void renderQuote(const Element& element)
@@ -356,25 +356,25 @@ private:
         ensureBlankLine();
         Writer inner;
         inner.render(element.children);
-        m_quotes.push_back({ m_out.size(), std::move(inner).finish() });
+        quotes_.push_back({ out_.size(), std::move(inner).finish() });
         ensureBlankLine();
     }
 
     void renderListItem(const Element& element)
     {
-        std::size_t depth = m_lists.size();
+        std::size_t depth = lists_.size();
         ensureNewline();
         for (std::size_t i = 1; i < depth; ++i)
-            m_out += "  ";
-        if (depth > 0 && m_lists.back().ordered) {
-            m_out += std::to_string(m_lists.back().index);
-            m_out += '.';
+            out_ += "  ";
+        if (depth > 0 && lists_.back().ordered) {
+            out_ += std::to_string(lists_.back().index);
+            out_ += '.';
         } else {
-            m_out += '-';
+            out_ += '-';
         }
         if (depth > 0)
-            ++m_lists.back().index;
-        m_out += ' ';
+            ++lists_.back().index;
+        out_ += ' ';
         render(element.children);
         ensureNewline();
     }
@@ -389,31 +389,31 @@ private:
         ensureBlankLine();
         const Row* previous = nullptr;
         for (const Row& row : rows) {
-            m_out += "| ";
+            out_ += "| ";
             if (!row.empty()) {
                 for (std::size_t i = 0; i < row.size(); ++i) {
                     if (i > 0)
-                        m_out += " | ";
-                    m_out += row[i];
+                        out_ += " | ";
+                    out_ += row[i];
                 }
                 previous = &row;
             } else if (previous) {
                 for (std::size_t i = 0; i < previous->size(); ++i) {
                     if (i > 0)
-                        m_out += " | ";
-                    m_out.append(std::max<std::size_t>(Characters::characterCount((*previous)[i]), 3), '-');
+                        out_ += " | ";
+                    out_.append(std::max<std::size_t>(Characters::characterCount((*previous)[i]), 3), '-');
                 }
             }
-            m_out += " |";
+            out_ += " |";
             ensureNewline();
         }
         ensureBlankLine();
     }
 
-    std::string m_out;
-    std::vector<OpenList> m_lists;
-    std::vector<Range> m_verbatim;
-    std::vector<Quote> m_quotes; // in text order
+    std::string out_;
+    std::vector<OpenList> lists_;
+    std::vector<Range> verbatim_;
+    std::vector<Quote> quotes_; // in text order
 };
 
 bool containsCMSMarker(std::string_view line)

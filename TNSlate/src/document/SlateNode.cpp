@@ -11,12 +11,12 @@ MemberText::MemberText(const nlohmann::json* value)
     if (!value)
         return;
     if (value->is_string()) {
-        m_borrowed = value->get_ref<const std::string&>();
-        m_present = true;
+        borrowed_ = value->get_ref<const std::string&>();
+        present_ = true;
     } else if (value->is_number()) {
-        m_owned = SlateNode::numberText(*value);
-        m_ownsText = true;
-        m_present = true;
+        owned_ = SlateNode::numberText(*value);
+        ownsText_ = true;
+        present_ = true;
     }
 }
 

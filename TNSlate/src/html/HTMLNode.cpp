@@ -12,7 +12,7 @@ bool HTMLNode::Element::operator==(const Element& other) const
 
 bool HTMLNode::operator==(const HTMLNode& other) const
 {
-    return m_value == other.m_value;
+    return value_ == other.value_;
 }
 
 namespace {

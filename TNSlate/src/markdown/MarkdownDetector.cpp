@@ -69,7 +69,7 @@ public:
     // Anchored at the start of the line, so a search tries one position and takes linear time.
     bool matchesAtStart(std::string_view line) const
     {
-        for (const Platform::RegularExpression& pattern : m_anchored) {
+        for (const Platform::RegularExpression& pattern : anchored_) {
             try {
                 if (pattern.containsMatch(line))
                     return true;
@@ -81,7 +81,7 @@ public:
     }
 
 private:
-    std::array<Platform::RegularExpression, 3> m_anchored {
+    std::array<Platform::RegularExpression, 3> anchored_ {
         Platform::RegularExpression(R"(^#{1,6}\s)"), // a heading
         Platform::RegularExpression(R"(^\s*([-*+]|\d+\.)\s+\S)"), // a list item
         Platform::RegularExpression(R"(^>\s)"), // a quote

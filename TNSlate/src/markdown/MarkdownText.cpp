@@ -31,14 +31,14 @@ std::vector<std::string_view> splitLines(std::string_view text)
 }
 
 Graphemes::Graphemes(std::string_view text)
-    : m_text(text)
+    : text_(text)
 {
     bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    m_bounds.reserve(text.size() + 1);
+    bounds_.reserve(text.size() + 1);
     if (ascii) {
         // Lines hold no carriage return, the one ASCII character that joins its neighbour.
         for (std::size_t i = 0; i <= text.size(); ++i)
-            m_bounds.push_back(static_cast<std::uint32_t>(i));
+            bounds_.push_back(static_cast<std::uint32_t>(i));
         return;
     }
     thread_local std::unique_ptr<icu::BreakIterator> iterator;
@@ -51,31 +51,31 @@ Graphemes::Graphemes(std::string_view text)
     if (!iterator || U_FAILURE(status)) {
         // Without ICU's segmentation every code point stands alone.
         for (std::size_t pos = 0; pos < text.size();) {
-            m_bounds.push_back(static_cast<std::uint32_t>(pos));
+            bounds_.push_back(static_cast<std::uint32_t>(pos));
             Characters::decode(text, pos);
         }
-        m_bounds.push_back(static_cast<std::uint32_t>(text.size()));
+        bounds_.push_back(static_cast<std::uint32_t>(text.size()));
     } else {
         for (int32_t boundary = iterator->first(); boundary != icu::BreakIterator::DONE; boundary = iterator->next())
-            m_bounds.push_back(static_cast<std::uint32_t>(boundary));
+            bounds_.push_back(static_cast<std::uint32_t>(boundary));
         // The iterator must not keep a pointer into text it does not own.
         iterator->setText(icu::UnicodeString());
     }
     utext_close(utext);
-    if (m_bounds.empty())
-        m_bounds.push_back(0);
+    if (bounds_.empty())
+        bounds_.push_back(0);
 }
 
 std::string_view Graphemes::slice(std::size_t begin, std::size_t end) const
 {
     end = std::min(end, size());
     begin = std::min(begin, end);
-    return m_text.substr(m_bounds[begin], m_bounds[end] - m_bounds[begin]);
+    return text_.substr(bounds_[begin], bounds_[end] - bounds_[begin]);
 }
 
 bool Graphemes::is(std::size_t index, char c) const
 {
-    return index < size() && m_bounds[index + 1] - m_bounds[index] == 1 && m_text[m_bounds[index]] == c;
+    return index < size() && bounds_[index + 1] - bounds_[index] == 1 && text_[bounds_[index]] == c;
 }
 
 bool Graphemes::startsWith(std::size_t index, std::string_view literal) const
@@ -89,8 +89,8 @@ bool Graphemes::startsWith(std::size_t index, std::string_view literal) const
 
 char32_t Graphemes::first(std::size_t index) const
 {
-    std::size_t pos = m_bounds[index];
-    return Characters::decode(m_text, pos);
+    std::size_t pos = bounds_[index];
+    return Characters::decode(text_, pos);
 }
 
 bool Graphemes::isWhitespace(std::size_t index) const

@@ -19,7 +19,7 @@ class Graphemes {
 public:
     explicit Graphemes(std::string_view text);
 
-    std::size_t size() const { return m_bounds.size() - 1; }
+    std::size_t size() const { return bounds_.size() - 1; }
     std::string_view at(std::size_t index) const { return slice(index, index + 1); }
     /// The characters from `begin` up to `end` (both clamped to the size).
     std::string_view slice(std::size_t begin, std::size_t end) const;
@@ -34,8 +34,8 @@ public:
     bool isNumber(std::size_t index) const;
 
 private:
-    std::string_view m_text;
-    std::vector<std::uint32_t> m_bounds;
+    std::string_view text_;
+    std::vector<std::uint32_t> bounds_;
 };
 
 }

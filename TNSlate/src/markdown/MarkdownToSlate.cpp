@@ -106,8 +106,8 @@ json makeBlock(std::string_view type, json children)
 class InlineParser {
 public:
     explicit InlineParser(std::string_view text)
-        : m_characters(text)
-        , m_passed(m_characters.size(), 0)
+        : characters_(text)
+        , passed_(characters_.size(), 0)
     {
     }
 
@@ -122,10 +122,10 @@ public:
             buffer.clear();
         };
         std::size_t position = 0;
-        const std::size_t size = m_characters.size();
+        const std::size_t size = characters_.size();
         while (position < size) {
-            if (m_characters.is(position, '\\') && position + 1 < size) {
-                buffer += m_characters.at(position + 1);
+            if (characters_.is(position, '\\') && position + 1 < size) {
+                buffer += characters_.at(position + 1);
                 position += 2;
                 continue;
             }
@@ -156,7 +156,7 @@ public:
                 position = link->end;
                 continue;
             }
-            buffer += m_characters.at(position);
+            buffer += characters_.at(position);
             ++position;
         }
         flushText();
@@ -175,7 +175,7 @@ private:
         std::string_view target;
         std::size_t end;
     };
-    // Bits of m_passed.
+    // Bits of passed_.
     enum SpanKind : std::uint8_t { doubleAsterisk = 1, doubleUnderscore = 2, backtick = 4, asteriskEmphasis = 8, underscoreEmphasis = 16 };
 
     static std::string_view delimiter(SpanKind kind)
@@ -186,9 +186,9 @@ private:
     // Marks `index` as passed by a search of `kind`; false when an earlier search of that kind passed it.
     bool pass(std::size_t index, SpanKind kind)
     {
-        if (m_passed[index] & kind)
+        if (passed_[index] & kind)
             return false;
-        m_passed[index] |= kind;
+        passed_[index] |= kind;
         return true;
     }
 
@@ -203,20 +203,20 @@ private:
     std::optional<Span> findDelimitedSpan(SpanKind kind, std::size_t position)
     {
         const std::string_view delimiter = InlineParser::delimiter(kind);
-        if (!m_characters.startsWith(position, delimiter))
+        if (!characters_.startsWith(position, delimiter))
             return std::nullopt;
         const std::size_t start = position + delimiter.size();
-        for (std::size_t index = start; index < m_characters.size();) {
+        for (std::size_t index = start; index < characters_.size();) {
             if (!pass(index, kind))
                 return std::nullopt;
-            if (m_characters.is(index, '\\')) {
+            if (characters_.is(index, '\\')) {
                 index += 2;
-            } else if (m_characters.is(index, '\n')) {
+            } else if (characters_.is(index, '\n')) {
                 return std::nullopt;
-            } else if (m_characters.startsWith(index, delimiter)) {
+            } else if (characters_.startsWith(index, delimiter)) {
                 if (index == start)
                     return std::nullopt;
-                return Span { m_characters.slice(start, index), index + delimiter.size() };
+                return Span { characters_.slice(start, index), index + delimiter.size() };
             } else {
                 ++index;
             }
@@ -228,34 +228,34 @@ private:
     {
         char marker;
         SpanKind kind;
-        if (m_characters.is(position, '*')) {
+        if (characters_.is(position, '*')) {
             marker = '*';
             kind = asteriskEmphasis;
-        } else if (m_characters.is(position, '_')) {
+        } else if (characters_.is(position, '_')) {
             marker = '_';
             kind = underscoreEmphasis;
         } else {
             return std::nullopt;
         }
         const std::size_t start = position + 1;
-        if (start >= m_characters.size() || m_characters.is(start, marker))
+        if (start >= characters_.size() || characters_.is(start, marker))
             return std::nullopt;
-        for (std::size_t index = start; index < m_characters.size();) {
+        for (std::size_t index = start; index < characters_.size();) {
             if (!pass(index, kind))
                 return std::nullopt;
-            if (m_characters.is(index, '\\')) {
+            if (characters_.is(index, '\\')) {
                 index += 2;
-            } else if (m_characters.is(index, '\n')) {
+            } else if (characters_.is(index, '\n')) {
                 return std::nullopt;
-            } else if (!m_characters.is(index, marker)) {
+            } else if (!characters_.is(index, marker)) {
                 ++index;
-            } else if (m_characters.is(index + 1, marker)) {
+            } else if (characters_.is(index + 1, marker)) {
                 // A doubled marker is passed over: the scan moves on to its second half.
                 ++index;
             } else {
                 if (index == start)
                     return std::nullopt;
-                return Span { m_characters.slice(start, index), index + 1 };
+                return Span { characters_.slice(start, index), index + 1 };
             }
         }
         return std::nullopt;
@@ -266,7 +266,7 @@ private:
     {
         if (cursor < from || cursor == unset) {
             cursor = from;
-            while (cursor < m_characters.size() && !m_characters.is(cursor, c))
+            while (cursor < characters_.size() && !characters_.is(cursor, c))
                 ++cursor;
         }
         return cursor;
@@ -274,23 +274,23 @@ private:
 
     std::optional<LinkSpan> findLinkSpan(std::size_t position)
     {
-        if (!m_characters.is(position, '['))
+        if (!characters_.is(position, '['))
             return std::nullopt;
-        const std::size_t close = next(']', position + 1, m_closeBracket);
-        if (!m_characters.is(close + 1, '('))
+        const std::size_t close = next(']', position + 1, closeBracket_);
+        if (!characters_.is(close + 1, '('))
             return std::nullopt;
-        const std::size_t end = next(')', close + 2, m_closeParenthesis);
-        if (end >= m_characters.size() || close == position + 1 || end == close + 2)
+        const std::size_t end = next(')', close + 2, closeParenthesis_);
+        if (end >= characters_.size() || close == position + 1 || end == close + 2)
             return std::nullopt;
-        return LinkSpan { m_characters.slice(position + 1, close), m_characters.slice(close + 2, end), end + 1 };
+        return LinkSpan { characters_.slice(position + 1, close), characters_.slice(close + 2, end), end + 1 };
     }
 
     static constexpr std::size_t unset = static_cast<std::size_t>(-1);
 
-    Graphemes m_characters;
-    std::vector<std::uint8_t> m_passed;
-    std::size_t m_closeBracket = unset;
-    std::size_t m_closeParenthesis = unset;
+    Graphemes characters_;
+    std::vector<std::uint8_t> passed_;
+    std::size_t closeBracket_ = unset;
+    std::size_t closeParenthesis_ = unset;
 };
 
 json parseInline(std::string_view text)

@@ -172,9 +172,9 @@ std::string attributeValueText(const json& value)
 class Renderer {
 public:
     Renderer(std::string& out, std::vector<std::string>& anchors, const ThemeTables& theme)
-        : m_out(out)
-        , m_anchors(anchors)
-        , m_theme(theme)
+        : out_(out)
+        , anchors_(anchors)
+        , theme_(theme)
     {
     }
 
@@ -186,7 +186,7 @@ public:
                 if (!node.is_object())
                     continue;
                 if (!first)
-                    m_out += "<br>";
+                    out_ += "<br>";
                 first = false;
                 NodeView view(node);
                 if (view.isLeaf())
@@ -208,8 +208,8 @@ public:
                 visible = visible || nodeVisible;
         }
         if (!visible) {
-            m_out.clear();
-            m_out += "&nbsp;";
+            out_.clear();
+            out_ += "&nbsp;";
         }
     }
 
@@ -235,7 +235,7 @@ private:
                     if (!child.is_object())
                         continue;
                     if (!first)
-                        m_out += "<br>";
+                        out_ += "<br>";
                     first = false;
                     visible = block(child, depth + 1) || visible;
                 }
@@ -244,26 +244,26 @@ private:
         }
         std::string_view tag = tagForType(type);
         if (!tag.empty()) {
-            m_out += '<';
-            m_out += tag;
-            m_out += ' ';
-            m_out += alignmentText(view.align);
-            m_out += '>';
+            out_ += '<';
+            out_ += tag;
+            out_ += ' ';
+            out_ += alignmentText(view.align);
+            out_ += '>';
         }
-        std::size_t contentStart = m_out.size();
+        std::size_t contentStart = out_.size();
         bool visible = false;
         for (const json& child : *children) {
             if (child.is_object())
                 visible = block(child, depth + 1) || visible;
         }
         if (!visible) {
-            m_out.resize(contentStart);
-            m_out += "&nbsp;";
+            out_.resize(contentStart);
+            out_ += "&nbsp;";
         }
         if (!tag.empty()) {
-            m_out += "</";
-            m_out += tag;
-            m_out += '>';
+            out_ += "</";
+            out_ += tag;
+            out_ += '>';
         }
         return visible;
     }
@@ -320,7 +320,7 @@ private:
         const std::string& text = view.leafText();
         bool visible = hasVisibleCharacters(text);
         if (view.memberCount == 1) {
-            HTMLText::appendLeafText(m_out, text);
+            HTMLText::appendLeafText(out_, text);
             return visible;
         }
 
@@ -328,10 +328,10 @@ private:
         MemberText customID(view.customID);
         bool idSpan = !customID.empty();
         if (idSpan) {
-            m_out += "<span id=\"";
-            HTMLText::appendEscaped(m_out, customID.view());
-            m_out += "\">";
-            m_anchors.emplace_back(customID.view());
+            out_ += "<span id=\"";
+            HTMLText::appendEscaped(out_, customID.view());
+            out_ += "\">";
+            anchors_.emplace_back(customID.view());
         }
         bool anchor = false;
         if (const json* link = SlateNode::object(view.link))
@@ -339,23 +339,23 @@ private:
         bool underline = SlateNode::flag(view.underline);
         bool italic = SlateNode::flag(view.italic);
         bool bold = SlateNode::flag(view.bold);
-        if (underline) m_out += "<u>";
-        if (italic) m_out += "<em>";
-        if (bold) m_out += "<strong>";
-        HTMLText::appendLeafText(m_out, text);
-        if (bold) m_out += "</strong>";
-        if (italic) m_out += "</em>";
-        if (underline) m_out += "</u>";
-        if (anchor) m_out += "</a>";
-        if (idSpan) m_out += "</span>";
-        if (classSpan) m_out += "</span>";
+        if (underline) out_ += "<u>";
+        if (italic) out_ += "<em>";
+        if (bold) out_ += "<strong>";
+        HTMLText::appendLeafText(out_, text);
+        if (bold) out_ += "</strong>";
+        if (italic) out_ += "</em>";
+        if (underline) out_ += "</u>";
+        if (anchor) out_ += "</a>";
+        if (idSpan) out_ += "</span>";
+        if (classSpan) out_ += "</span>";
         return visible;
     }
 
     void appendMapped(const Lookup& table, std::string_view key)
     {
         const std::string* mapped = table.find(key);
-        HTMLText::appendEscaped(m_out, mapped ? std::string_view(*mapped) : key);
+        HTMLText::appendEscaped(out_, mapped ? std::string_view(*mapped) : key);
     }
 
     // Colour, custom, font and size classes, in that order, in one class span.
@@ -364,9 +364,9 @@ private:
         bool any = false;
         auto separate = [&] {
             if (any)
-                m_out += ' ';
+                out_ += ' ';
             else
-                m_out += "<span class=\"";
+                out_ += "<span class=\"";
             any = true;
         };
         if (const json* color = SlateNode::object(view.color)) {
@@ -374,55 +374,55 @@ private:
             MemberText shade(SlateNode::member(*color, "shade"));
             if (!strip.empty() && !shade.empty()) {
                 separate();
-                m_out += "text-";
-                appendMapped(m_theme.color, strip.view());
-                m_out += '-';
-                HTMLText::appendEscaped(m_out, shade.view());
+                out_ += "text-";
+                appendMapped(theme_.color, strip.view());
+                out_ += '-';
+                HTMLText::appendEscaped(out_, shade.view());
                 MemberText darkStrip(SlateNode::member(*color, "darkStripId"));
                 MemberText darkShade(SlateNode::member(*color, "darkShade"));
                 if (!darkStrip.empty() && !darkShade.empty()) {
-                    m_out += " dark:text-";
-                    appendMapped(m_theme.color, darkStrip.view());
-                    m_out += '-';
-                    HTMLText::appendEscaped(m_out, darkShade.view());
+                    out_ += " dark:text-";
+                    appendMapped(theme_.color, darkStrip.view());
+                    out_ += '-';
+                    HTMLText::appendEscaped(out_, darkShade.view());
                 }
             }
         }
         MemberText custom(view.custom);
         if (!custom.empty()) {
             separate();
-            HTMLText::appendEscaped(m_out, custom.view());
+            HTMLText::appendEscaped(out_, custom.view());
         }
         if (const json* font = SlateNode::object(view.font)) {
             MemberText name(SlateNode::member(*font, "name"));
             if (!name.empty()) {
                 separate();
-                m_out += "font-";
-                appendMapped(m_theme.font, name.view());
+                out_ += "font-";
+                appendMapped(theme_.font, name.view());
             }
         }
         if (const json* size = SlateNode::object(view.textSize)) {
             MemberText value(SlateNode::member(*size, "size"));
             if (!value.empty()) {
                 separate();
-                m_out += "text-";
-                appendMapped(m_theme.textSize, value.view());
+                out_ += "text-";
+                appendMapped(theme_.textSize, value.view());
             }
         }
         if (any)
-            m_out += "\">";
+            out_ += "\">";
         return any;
     }
 
     void writeAttribute(std::string_view name, std::string_view value, bool& first)
     {
         if (!first)
-            m_out += ' ';
+            out_ += ' ';
         first = false;
-        m_out += name;
-        m_out += "=\"";
-        HTMLText::appendEscaped(m_out, value);
-        m_out += '"';
+        out_ += name;
+        out_ += "=\"";
+        HTMLText::appendEscaped(out_, value);
+        out_ += '"';
     }
 
     // Writes the opening anchor tag, or nothing when the link's address is refused (the leaf is then plain
@@ -441,11 +441,11 @@ private:
                 return false;
             href = url.view();
         } else if (!pageId.empty()) {
-            const std::string* path = m_theme.pagePaths.find(pageId.view());
+            const std::string* path = theme_.pagePaths.find(pageId.view());
             href = path ? std::string_view(*path) : std::string_view("undefined");
             anchor = MemberText(SlateNode::member(link, "anchor"));
         } else if (!resourceId.empty()) {
-            const std::string* path = m_theme.resourcePaths.find(resourceId.view());
+            const std::string* path = theme_.resourcePaths.find(resourceId.view());
             href = path ? std::string_view(*path) : resourceId.view();
         } else {
             hasAddress = false;
@@ -454,18 +454,18 @@ private:
 
         auto writeHref = [&](bool& first) {
             if (!first)
-                m_out += ' ';
+                out_ += ' ';
             first = false;
-            m_out += "href=\"";
-            HTMLText::appendEscaped(m_out, href);
+            out_ += "href=\"";
+            HTMLText::appendEscaped(out_, href);
             if (!anchor.empty()) {
-                m_out += '#';
-                HTMLText::appendEscaped(m_out, anchor.view());
+                out_ += '#';
+                HTMLText::appendEscaped(out_, anchor.view());
             }
-            m_out += '"';
+            out_ += '"';
         };
 
-        m_out += "<a ";
+        out_ += "<a ";
         bool first = true;
         bool wroteTarget = false;
         bool wroteHref = false;
@@ -497,13 +497,13 @@ private:
             writeAttribute("target", "_blank", first);
         if (hasAddress && !wroteHref)
             writeHref(first);
-        m_out += '>';
+        out_ += '>';
         return true;
     }
 
-    std::string& m_out;
-    std::vector<std::string>& m_anchors;
-    const ThemeTables& m_theme;
+    std::string& out_;
+    std::vector<std::string>& anchors_;
+    const ThemeTables& theme_;
 };
 
 // One "none" line holding one leaf with nothing but its text.

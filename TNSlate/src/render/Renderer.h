@@ -14,8 +14,8 @@ public:
     Lookup() = default;
     template <typename Map>
     explicit Lookup(const Map& map)
-        : m_map(&map)
-        , m_find([](const void* table, std::string_view key) -> const std::string* {
+        : map_(&map)
+        , find_([](const void* table, std::string_view key) -> const std::string* {
             const auto& typed = *static_cast<const Map*>(table);
             auto found = [&] {
                 if constexpr (requires { typed.find(key); }) {
@@ -33,11 +33,11 @@ public:
     }
 
     /// The value for `key`, or nullptr.
-    const std::string* find(std::string_view key) const { return m_map ? m_find(m_map, key) : nullptr; }
+    const std::string* find(std::string_view key) const { return map_ ? find_(map_, key) : nullptr; }
 
 private:
-    const void* m_map = nullptr;
-    const std::string* (*m_find)(const void*, std::string_view) = nullptr;
+    const void* map_ = nullptr;
+    const std::string* (*find_)(const void*, std::string_view) = nullptr;
 };
 
 struct ThemeTables {

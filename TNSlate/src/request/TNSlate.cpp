@@ -33,23 +33,23 @@ Platform::Task<TNSlateResult> TNSlate::processAsync(SlateDocument document, std:
 }
 
 TNSlateOperation::TNSlateOperation(Key, std::optional<SlateDocument> source, std::optional<TNZelvoExtensions::TNValueMappings> valueMapping)
-    : m_source(std::move(source))
-    , m_valueMapping(std::move(valueMapping))
+    : source_(std::move(source))
+    , valueMapping_(std::move(valueMapping))
 {
 }
 
 std::optional<TNSlateResult> TNSlateOperation::result() const
 {
-    if (!m_hasResult.load(std::memory_order_acquire))
+    if (!hasResult_.load(std::memory_order_acquire))
         return std::nullopt;
-    return m_result;
+    return result_;
 }
 
 void TNSlateOperation::execute()
 {
     static const SlateDocument emptyDocument = SlateDocument::array();
-    m_result = TNSlate::render(m_source ? *m_source : emptyDocument, m_valueMapping);
-    m_hasResult.store(true, std::memory_order_release);
+    result_ = TNSlate::render(source_ ? *source_ : emptyDocument, valueMapping_);
+    hasResult_.store(true, std::memory_order_release);
     finish();
 }
 

@@ -183,9 +183,9 @@ private:
     void fieldDidChange(const void* field) override;
     void reindexAll();
 
-    std::optional<std::string> m_baseSettingsSnapshotData;
-    std::vector<Platform::AnyCancellable> m_subs;
-    std::vector<Platform::AnyCancellable> m_baseConfigSubs;
+    std::optional<std::string> baseSettingsSnapshotData_;
+    std::vector<Platform::AnyCancellable> subs_;
+    std::vector<Platform::AnyCancellable> baseConfigSubs_;
 };
 
 }

@@ -73,7 +73,7 @@ std::int64_t BorderStep<Self>::pixelValue() const
 template <class Self>
 void BorderStep<Self>::fieldDidChange(const void*)
 {
-    if (m_isDecoding)
+    if (isDecoding_)
         return;
     if (auto self = this->weak_from_this().lock())
         self->changeSubject().send(self);

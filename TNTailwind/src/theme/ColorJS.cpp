@@ -30,7 +30,7 @@ const char* errorName(ColorJS::ColorJSError code)
 
 ColorJS::Error::Error(ColorJSError code)
     : std::runtime_error(errorName(code))
-    , m_code(code)
+    , code_(code)
 {
 }
 
@@ -51,7 +51,7 @@ std::optional<std::filesystem::path> ColorJS::colorProcessorScriptURL()
 ColorJS::ColorJS(const ColorJS* copying)
 {
     if (copying) {
-        m_state = copying->m_state;
+        state_ = copying->state_;
         return;
     }
     auto url = colorProcessorScriptURL();
@@ -93,21 +93,21 @@ ColorJS::ColorJS(const ColorJS* copying)
     auto run = tn.property("color");
     if (!run)
         throw Error(ColorJSError::failedToGetJSFunction);
-    m_state = std::make_shared<State>(State { std::move(*context), std::move(run) });
+    state_ = std::make_shared<State>(State { std::move(*context), std::move(run) });
 }
 
 ColorJS::~ColorJS() = default;
 
 std::vector<std::string> ColorJS::scale(std::string_view color, std::int64_t brightness) const
 {
-    auto& context = m_state->context;
+    auto& context = state_->context;
     std::string colorText(color);
     auto request = context.nativeObject({
         { "color", [colorText](Platform::JavaScriptContext& c) { return c.string(colorText); } },
         { "brightness", [brightness](Platform::JavaScriptContext& c) { return c.number(double(brightness)); } },
     });
     try {
-        m_state->run.call({ request });
+        state_->run.call({ request });
     } catch (const Platform::JavaScriptTimeLimitError&) {
         throw Error(ColorJSError::failedToGenerateColors);
     }

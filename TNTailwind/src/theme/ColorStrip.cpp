@@ -363,7 +363,7 @@ void ColorStrip::generateSwatches(const Platform::Color& base, Brightness shade)
 
 void ColorStrip::syncCustomSwatches()
 {
-    if (m_isDecoding || !useCustomSwatches.value())
+    if (isDecoding_ || !useCustomSwatches.value())
         return;
     auto computed = swatches.value();
     auto custom = customSwatches.value();
@@ -415,10 +415,10 @@ void ColorStrip::CustomSwatchBinding::set(const Platform::Color& value) const
 void ColorStrip::fieldDidChange(const void* field)
 {
     if (field == &name) {
-        if (!m_isDecoding)
+        if (!isDecoding_)
             sendChanged();
     } else if (field == &brightness || field == &color) {
-        if (!m_isDecoding)
+        if (!isDecoding_)
             regenerateSwatches();
     } else if (field == &useCustomSwatches) {
         syncCustomSwatches();

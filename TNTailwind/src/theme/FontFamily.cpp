@@ -94,7 +94,7 @@ FontFamily::FontFamily(std::string id, std::string name, std::string family)
 {
     DecodingScope direct(*this);
     this->name = std::move(name);
-    m_fontNames = std::move(family);
+    fontNames_ = std::move(family);
 }
 
 FontFamily::FontFamily(std::string name, std::string fonts)
@@ -108,8 +108,8 @@ FontFamily::FontFamily(std::string name, std::shared_ptr<const GoogleFont> font)
     DecodingScope direct(*this);
     this->name = std::move(name);
     kind = FontKind::google;
-    m_reactedKind = FontKind::google;
-    m_fontNames = font ? font->family : "";
+    reactedKind_ = FontKind::google;
+    fontNames_ = font ? font->family : "";
     googleFont = std::move(font);
 }
 
@@ -120,8 +120,8 @@ FontFamily::FontFamily(const FontFamily& source, RetainingName retainingName)
         DecodingScope direct(*this);
         name = detail::copyName(source.name.value(), retainingName);
         kind = source.kind.value();
-        m_reactedKind = source.kind.value();
-        m_fontNames = source.m_fontNames;
+        reactedKind_ = source.kind.value();
+        fontNames_ = source.fontNames_;
         resources = source.resources.value();
     }
     if (kind.value() == FontKind::google)
@@ -140,16 +140,16 @@ std::shared_ptr<FontFamily> FontFamily::decode(const Platform::Decoder& decoder)
     if (kindValue && kindValue->is_string())
         kind = fontKindFromRawValue(kindValue->get<std::string>()).value_or(FontKind::names);
     family->kind = kind;
-    family->m_reactedKind = kind;
+    family->reactedKind_ = kind;
     const Platform::JSON* fonts = c.find("fonts");
     if (fonts && fonts->is_array() && std::all_of(fonts->begin(), fonts->end(), [](const auto& f) { return f.is_string(); })) {
         std::string joined;
         for (const auto& font : *fonts)
             joined += (joined.empty() ? "" : ", ") + font.template get<std::string>();
-        family->m_fontNames = joined;
+        family->fontNames_ = joined;
     }
     if (auto names = c.decodeIfPresent<std::string>("fontNames"))
-        family->m_fontNames = std::move(*names);
+        family->fontNames_ = std::move(*names);
     family->resources = c.decodeIfPresent<std::vector<std::string>>("resources").value_or(std::vector<std::string> {});
     return family;
 }
@@ -160,7 +160,7 @@ void FontFamily::encode(Platform::Encoder& encoder) const
     c.encode("id", id);
     c.encode("name", name.value());
     c.encode("kind", kind.value());
-    c.encode("fontNames", m_fontNames);
+    c.encode("fontNames", fontNames_);
     c.encode("resources", resources.value());
 }
 
@@ -172,14 +172,14 @@ StandardNames& FontFamily::standardNames()
 
 void FontFamily::setFontNames(std::string fontNames)
 {
-    m_fontNames = std::move(fontNames);
+    fontNames_ = std::move(fontNames);
     sendChanged();
 }
 
 std::vector<std::string> FontFamily::fontNameList() const
 {
     std::vector<std::string> result;
-    std::string_view rest = m_fontNames;
+    std::string_view rest = fontNames_;
     while (true) {
         auto comma = rest.find(',');
         auto piece = rest.substr(0, comma);
@@ -220,24 +220,24 @@ std::string FontFamily::tailwindName() const
 
 void FontFamily::fieldDidChange(const void* field)
 {
-    if (m_isDecoding)
+    if (isDecoding_)
         return;
     if (field == &name) {
         sendChanged();
     } else if (field == &kind) {
         // Only a real change of kind clears the names and the web font: an editor that writes back the current
         // kind must not wipe the user's list.
-        if (kind.value() == m_reactedKind)
+        if (kind.value() == reactedKind_)
             return;
-        m_reactedKind = kind.value();
+        reactedKind_ = kind.value();
         setFontNames("");
         googleFont = nullptr;
     } else if (field == &googleFont) {
         auto font = googleFont.value();
-        m_fontNames = font ? font->family : "";
+        fontNames_ = font ? font->family : "";
         sendChanged();
     } else if (field == &resources) {
-        m_fontNames = "font-" + id;
+        fontNames_ = "font-" + id;
         sendChanged();
     }
 }

@@ -88,7 +88,7 @@ bool FontStyle::hasOptions() const
 
 void FontStyle::fieldDidChange(const void*)
 {
-    if (m_isDecoding)
+    if (isDecoding_)
         return;
     if (auto self = weak_from_this().lock())
         fontStyleChanged.send(self);

@@ -192,27 +192,27 @@ std::string WebFontSettings::fontCSSHost()
 }
 
 GoogleFontService::GoogleFontService(std::string apiKey, std::string host)
-    : m_apiKey(std::move(apiKey))
-    , m_host(std::move(host))
+    : apiKey_(std::move(apiKey))
+    , host_(std::move(host))
 {
 }
 
 GoogleFontList GoogleFontService::fetchFonts() const
 {
-    if (m_apiKey.empty())
+    if (apiKey_.empty())
         throw GoogleFontsError("The web-font catalogue needs an API key (ZELVO_WEBFONT_API_KEY); no request was sent");
-    auto url = Platform::URL::parse("https://" + m_host + "/webfonts/v1/webfonts?key=" + queryValue(m_apiKey)
+    auto url = Platform::URL::parse("https://" + host_ + "/webfonts/v1/webfonts?key=" + queryValue(apiKey_)
         + "&sort=alpha");
     if (!url || !url->host() || url->host()->empty())
-        throw GoogleFontsError("The web-font catalogue host '" + redacted(m_host, m_apiKey) + "' forms no URL");
+        throw GoogleFontsError("The web-font catalogue host '" + redacted(host_, apiKey_) + "' forms no URL");
     try {
         Platform::URLRequest request { *url };
         request.timeoutInterval = 60;
         auto response = Platform::URLLoader::load(request);
         return Platform::JSONDecoder().decode<GoogleResponse>(response.data).items;
     } catch (const std::exception& error) {
-        throw GoogleFontsError("The web-font catalogue at " + redacted(m_host, m_apiKey) + " could not be loaded: "
-            + redacted(error.what(), m_apiKey));
+        throw GoogleFontsError("The web-font catalogue at " + redacted(host_, apiKey_) + " could not be loaded: "
+            + redacted(error.what(), apiKey_));
     }
 }
 
@@ -255,34 +255,34 @@ std::shared_ptr<GoogleFonts> GoogleFonts::replaceShared(std::shared_ptr<GoogleFo
 }
 
 GoogleFonts::GoogleFonts(Fetch fetch)
-    : m_fetch(std::move(fetch))
+    : fetch_(std::move(fetch))
 {
 }
 
 GoogleFontList GoogleFonts::getFonts()
 {
-    std::unique_lock lock(m_mutex);
-    if (m_loaded)
-        return *m_loaded;
-    if (m_inProgress) {
-        auto running = *m_inProgress;
+    std::unique_lock lock(mutex_);
+    if (loaded_)
+        return *loaded_;
+    if (inProgress_) {
+        auto running = *inProgress_;
         lock.unlock();
         return running.get();
     }
     std::promise<GoogleFontList> outcome;
-    m_inProgress = outcome.get_future().share();
+    inProgress_ = outcome.get_future().share();
     lock.unlock();
     try {
-        auto fonts = m_fetch();
+        auto fonts = fetch_();
         lock.lock();
-        m_loaded = fonts;
-        m_inProgress.reset();
+        loaded_ = fonts;
+        inProgress_.reset();
         lock.unlock();
         outcome.set_value(fonts);
         return fonts;
     } catch (...) {
         lock.lock();
-        m_inProgress.reset();
+        inProgress_.reset();
         lock.unlock();
         outcome.set_exception(std::current_exception());
         throw;

@@ -117,7 +117,7 @@ StandardNames& Screen::standardNames()
 
 void Screen::unitsDidChange()
 {
-    if (m_isDecoding)
+    if (isDecoding_)
         return;
     switch (units.value()) {
     case Units::automatic:
@@ -165,7 +165,7 @@ void Screen::fieldDidChange(const void* field)
         unitsDidChange();
         return;
     }
-    if (!m_isDecoding)
+    if (!isDecoding_)
         sendChanged();
 }
 

@@ -219,7 +219,7 @@ std::string Shadow::textShadowValue() const
 
 void Shadow::fieldDidChange(const void*)
 {
-    if (m_isDecoding)
+    if (isDecoding_)
         return;
     if (auto self = weak_from_this().lock())
         shadowChanged.send(self);

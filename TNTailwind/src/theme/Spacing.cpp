@@ -144,7 +144,7 @@ std::int64_t Spacing::pixelValue() const
 
 void Spacing::fieldDidChange(const void*)
 {
-    if (m_isDecoding)
+    if (isDecoding_)
         return;
     if (auto self = weak_from_this().lock())
         spacingChanged.send(self);

@@ -13,18 +13,18 @@
 namespace TNTailwind {
 
 StandardNames::StandardNames(std::initializer_list<const char*> names)
-    : m_names(std::make_shared<const std::vector<std::string>>(names.begin(), names.end()))
+    : names_(std::make_shared<const std::vector<std::string>>(names.begin(), names.end()))
 {
 }
 
 void StandardNames::replace(std::vector<std::string> names)
 {
-    m_names.store(std::make_shared<const std::vector<std::string>>(std::move(names)));
+    names_.store(std::make_shared<const std::vector<std::string>>(std::move(names)));
 }
 
 bool StandardNames::contains(std::string_view name) const
 {
-    auto names = m_names.load();
+    auto names = names_.load();
     return std::find(names->begin(), names->end(), name) != names->end();
 }
 

@@ -176,7 +176,7 @@ void TypographyStyle::encode(Platform::Encoder& encoder) const
 
 void TypographyStyle::fieldDidChange(const void*)
 {
-    if (m_isDecoding)
+    if (isDecoding_)
         return;
     if (auto self = weak_from_this().lock())
         styleChanged.send(self);
@@ -245,7 +245,7 @@ void TypographyListStyle::encode(Platform::Encoder& encoder) const
 
 void TypographyListStyle::fieldDidChange(const void*)
 {
-    if (m_isDecoding)
+    if (isDecoding_)
         return;
     if (auto self = weak_from_this().lock())
         styleChanged.send(self);

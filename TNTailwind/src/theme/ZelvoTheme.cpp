@@ -96,7 +96,7 @@ ZelvoTheme::List<FontFamily> ZelvoTheme::allFontFamilies() const
 
 void ZelvoTheme::fieldDidChange(const void* field)
 {
-    if (m_isDecoding)
+    if (isDecoding_)
         return;
     struct Reaction {
         const void* custom;
@@ -216,8 +216,8 @@ void ZelvoTheme::checkBaseSettingsDirty()
         return;
     }
     auto snapshot = baseSettingsSnapshot();
-    bool dirty = snapshot.has_value() != m_baseSettingsSnapshotData.has_value()
-        || (snapshot && *snapshot != *m_baseSettingsSnapshotData);
+    bool dirty = snapshot.has_value() != baseSettingsSnapshotData_.has_value()
+        || (snapshot && *snapshot != *baseSettingsSnapshotData_);
     if (baseSettingsDirty.value() != dirty)
         baseSettingsDirty = dirty;
 }
@@ -235,7 +235,7 @@ std::optional<std::string> ZelvoTheme::baseSettingsSnapshot() const
 
 void ZelvoTheme::clearBaseSettingsDirtyState()
 {
-    m_baseSettingsSnapshotData = baseSettingsSnapshot();
+    baseSettingsSnapshotData_ = baseSettingsSnapshot();
     baseSettingsDirty = false;
 }
 
@@ -258,9 +258,9 @@ std::shared_ptr<ZelvoTheme> ZelvoTheme::createBaseTheme() const
 
 void ZelvoTheme::subscribeToItems()
 {
-    m_subs.clear();
+    subs_.clear();
     std::weak_ptr<ZelvoTheme> self = weak_from_this();
-    auto& subs = m_subs;
+    auto& subs = subs_;
     for (const auto& screen : screens.value())
         subs.push_back(follow(screen->screenChanged, self, { nullptr, true }));
     subs.push_back(follow(page.value()->pageChanged, self, {}));

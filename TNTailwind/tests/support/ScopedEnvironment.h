@@ -10,10 +10,10 @@ namespace TNTailwind::testing {
 class ScopedEnvironment {
 public:
     ScopedEnvironment(const char* name, std::optional<std::string> value)
-        : m_name(name)
+        : name_(name)
     {
         if (const char* old = std::getenv(name))
-            m_previous = old;
+            previous_ = old;
         if (value)
             setenv(name, value->c_str(), 1);
         else
@@ -21,17 +21,17 @@ public:
     }
     ~ScopedEnvironment()
     {
-        if (m_previous)
-            setenv(m_name.c_str(), m_previous->c_str(), 1);
+        if (previous_)
+            setenv(name_.c_str(), previous_->c_str(), 1);
         else
-            unsetenv(m_name.c_str());
+            unsetenv(name_.c_str());
     }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
-    std::string m_name;
-    std::optional<std::string> m_previous;
+    std::string name_;
+    std::optional<std::string> previous_;
 };
 
 /// Points the library at one of the fixture colour scripts.

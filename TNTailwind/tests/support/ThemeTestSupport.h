@@ -12,29 +12,29 @@ namespace TNTailwind::testing {
 class ThemeEnvironment {
 public:
     explicit ThemeEnvironment(GoogleFonts::Fetch fetch = [] () -> GoogleFontList { throw GoogleFontsError("no catalogue in this test"); })
-        : m_previousMain(Platform::setMainExecutor(m_loop))
-        , m_previousFonts(replaceSharedWebFontCatalogue(std::make_shared<GoogleFonts>(std::move(fetch))))
+        : previousMain_(Platform::setMainExecutor(loop_))
+        , previousFonts_(replaceSharedWebFontCatalogue(std::make_shared<GoogleFonts>(std::move(fetch))))
     {
     }
     ~ThemeEnvironment()
     {
-        replaceSharedWebFontCatalogue(m_previousFonts);
-        Platform::setMainExecutor(m_previousMain);
+        replaceSharedWebFontCatalogue(previousFonts_);
+        Platform::setMainExecutor(previousMain_);
     }
     ThemeEnvironment(const ThemeEnvironment&) = delete;
     ThemeEnvironment& operator=(const ThemeEnvironment&) = delete;
 
-    Platform::MainLoopExecutor& loop() { return *m_loop; }
+    Platform::MainLoopExecutor& loop() { return *loop_; }
     /// Pumps the main loop until the theme's web-font step has attached its fonts.
     bool waitUntilLoaded(const std::shared_ptr<ZelvoTheme>& theme)
     {
-        return m_loop->runUntil([&] { return theme->themeIsLoaded; });
+        return loop_->runUntil([&] { return theme->themeIsLoaded; });
     }
 
 private:
-    std::shared_ptr<Platform::MainLoopExecutor> m_loop = std::make_shared<Platform::MainLoopExecutor>();
-    std::shared_ptr<Platform::Executor> m_previousMain;
-    std::shared_ptr<GoogleFonts> m_previousFonts;
+    std::shared_ptr<Platform::MainLoopExecutor> loop_ = std::make_shared<Platform::MainLoopExecutor>();
+    std::shared_ptr<Platform::Executor> previousMain_;
+    std::shared_ptr<GoogleFonts> previousFonts_;
 };
 
 inline std::shared_ptr<const GoogleFont> catalogueFont(std::string family)

@@ -33,9 +33,9 @@ public:
     virtual void setFinished(bool finished);
 
 private:
-    Platform::ReaderWriterQueue m_lockQueue { "com.ostrand.tavrin.asyncoperation" };
-    bool m_isExecuting = false;
-    bool m_isFinished = false;
+    Platform::ReaderWriterQueue lockQueue_ { "com.ostrand.tavrin.asyncoperation" };
+    bool isExecuting_ = false;
+    bool isFinished_ = false;
 };
 
 }

@@ -28,7 +28,7 @@ public:
 
     ~DirectoryMonitor();
 
-    const Platform::URL& url() const { return m_url; }
+    const Platform::URL& url() const { return url_; }
 
     /// Starts watching and gives the monitor back; when the folder cannot be watched, gives it back idle
     /// and never calls. Meant to be called once.
@@ -41,12 +41,12 @@ private:
     DirectoryMonitor(Platform::URL url, Entries entries);
     void receive(const std::vector<Platform::URL>& list, const Handler& handler);
 
-    Platform::URL m_url;
-    Entries m_entries;
-    std::shared_ptr<Monitor> m_monitor;
-    Platform::AnyCancellable m_monitorSub;
-    std::mutex m_mutex;
-    std::vector<Platform::URL> m_previousContent;
+    Platform::URL url_;
+    Entries entries_;
+    std::shared_ptr<Monitor> monitor_;
+    Platform::AnyCancellable monitorSub_;
+    std::mutex mutex_;
+    std::vector<Platform::URL> previousContent_;
 };
 
 /// An idle monitor of the folder at the URL; none unless it is a file URL naming an existing folder.

@@ -21,7 +21,7 @@ public:
     FSEventsMonitor(const FSEventsMonitor&) = delete;
     FSEventsMonitor& operator=(const FSEventsMonitor&) = delete;
 
-    const Platform::URL& url() const { return m_url; }
+    const Platform::URL& url() const { return url_; }
 
 private:
     class Stream;
@@ -29,9 +29,9 @@ private:
 
     FSEventsMonitor(Platform::URL url, std::function<void()> onChange);
 
-    Platform::URL m_url;
-    std::function<void()> m_onChange;
-    std::unique_ptr<Stream> m_stream; // absent when watching could not start: then it never calls
+    Platform::URL url_;
+    std::function<void()> onChange_;
+    std::unique_ptr<Stream> stream_; // absent when watching could not start: then it never calls
 };
 
 /// A monitor of the tree at the URL, already watching; none unless it is a file URL naming an existing folder.

@@ -30,7 +30,7 @@ public:
 
     ~FileMonitor();
 
-    const Platform::URL& url() const { return m_url; }
+    const Platform::URL& url() const { return url_; }
 
     /// Starts watching with these callbacks (replacing earlier ones) and gives the monitor back. When the
     /// file cannot be watched, prints "FILE MONITOR ERROR" and the reason and gives the monitor back idle.
@@ -62,15 +62,15 @@ private:
     class Monitor;
     friend std::shared_ptr<FileMonitor> fileMonitor(const Platform::URL& url);
 
-    explicit FileMonitor(Platform::URL url) : m_url(std::move(url)) { }
+    explicit FileMonitor(Platform::URL url) : url_(std::move(url)) { }
     /// Watches afresh; throws when the file cannot be watched.
     void subscribe(const std::shared_ptr<DataHandler>& onData, const std::shared_ptr<GoneHandler>& onGone);
     static std::string utf8TextOrEmpty(const Platform::Data& data);
 
-    Platform::URL m_url;
-    std::mutex m_mutex;
-    std::shared_ptr<Monitor> m_monitor;
-    Platform::AnyCancellable m_monitorSub;
+    Platform::URL url_;
+    std::mutex mutex_;
+    std::shared_ptr<Monitor> monitor_;
+    Platform::AnyCancellable monitorSub_;
 };
 
 /// An idle monitor for the file at the URL; none when nothing exists at its path (a folder is accepted:

@@ -23,11 +23,11 @@ public:
         underlyingFailure, ///< the cipher library failed otherwise
     };
 
-    CryptoError(Kind kind, const std::string& message) : std::runtime_error(message), m_kind(kind) { }
-    Kind kind() const { return m_kind; }
+    CryptoError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) { }
+    Kind kind() const { return kind_; }
 
 private:
-    Kind m_kind;
+    Kind kind_;
 };
 
 /// The sealed envelope: nonce (12 bytes) ‖ AES-GCM ciphertext ‖ tag (16 bytes), no additional
@@ -45,11 +45,11 @@ public:
     public:
         enum class Kind { invalidData };
 
-        EncryptionError(Kind kind, const std::string& message) : std::runtime_error(message), m_kind(kind) { }
-        Kind kind() const { return m_kind; }
+        EncryptionError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) { }
+        Kind kind() const { return kind_; }
 
     private:
-        Kind m_kind;
+        Kind kind_;
     };
 
     class DecryptError : public std::runtime_error {
@@ -67,10 +67,10 @@ public:
         using Case = std::variant<CryptoFailed, DecodeFailed, InvalidData, InvalidPlist, InvalidKeyData>;
 
         explicit DecryptError(Case value);
-        const Case& value() const { return m_value; }
+        const Case& value() const { return value_; }
 
     private:
-        Case m_value;
+        Case value_;
     };
 
     /// Seals `data` under `encryptionKey.key` with a fresh random nonce; returns data.size() + 28 bytes.

@@ -23,9 +23,9 @@ public:
     VolatileFileURL(const VolatileFileURL&) = delete;
     VolatileFileURL& operator=(const VolatileFileURL&) = delete;
 
-    const std::optional<Platform::URL>& originalURL() const { return m_originalURL; }
-    const Platform::URL& tmpURL() const { return m_tmpURL; }
-    const std::string& filename() const { return m_filename; }
+    const std::optional<Platform::URL>& originalURL() const { return originalURL_; }
+    const Platform::URL& tmpURL() const { return tmpURL_; }
+    const std::string& filename() const { return filename_; }
     /// Where the caller writes and reads the item: `tmpURL` with `filename` appended.
     Platform::URL url() const;
 
@@ -45,9 +45,9 @@ public:
 private:
     VolatileFileURL(std::optional<Platform::URL> originalURL, std::string filename);
 
-    std::optional<Platform::URL> m_originalURL;
-    Platform::URL m_tmpURL;
-    std::string m_filename;
+    std::optional<Platform::URL> originalURL_;
+    Platform::URL tmpURL_;
+    std::string filename_;
 };
 
 }

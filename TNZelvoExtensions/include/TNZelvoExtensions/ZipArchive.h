@@ -20,14 +20,14 @@ public:
 
     ArchiveError(Kind kind, std::string archive, std::string entry, const std::string& reason);
 
-    Kind kind() const { return m_kind; }
-    const std::string& archive() const { return m_archive; }
-    const std::string& entry() const { return m_entry; }
+    Kind kind() const { return kind_; }
+    const std::string& archive() const { return archive_; }
+    const std::string& entry() const { return entry_; }
 
 private:
-    Kind m_kind;
-    std::string m_archive;
-    std::string m_entry;
+    Kind kind_;
+    std::string archive_;
+    std::string entry_;
 };
 
 /// Deflate-compressed ZIP archives of files and folder trees.

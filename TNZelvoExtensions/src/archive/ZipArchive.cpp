@@ -16,9 +16,9 @@ namespace TNZelvoExtensions {
 
 ArchiveError::ArchiveError(Kind kind, std::string archive, std::string entry, const std::string& reason)
     : std::runtime_error(archive + (entry.empty() ? "" : " (" + entry + ")") + ": " + reason)
-    , m_kind(kind)
-    , m_archive(std::move(archive))
-    , m_entry(std::move(entry))
+    , kind_(kind)
+    , archive_(std::move(archive))
+    , entry_(std::move(entry))
 {
 }
 
@@ -42,7 +42,7 @@ std::string systemError(int code) { return std::strerror(code); }
 
 class Writer {
 public:
-    Writer(zip_t* zip, std::string archive) : m_zip(zip), m_archive(std::move(archive)) { }
+    Writer(zip_t* zip, std::string archive) : zip_(zip), archive_(std::move(archive)) { }
 
     void add(const fs::path& path, const std::string& name)
     {
@@ -57,25 +57,25 @@ public:
                 fail(name, error.message());
             index = addBuffer(name, target);
         } else if (S_ISDIR(info.st_mode)) {
-            index = zip_dir_add(m_zip, name.c_str(), ZIP_FL_ENC_UTF_8);
+            index = zip_dir_add(zip_, name.c_str(), ZIP_FL_ENC_UTF_8);
             if (index < 0)
-                fail(name, zip_strerror(m_zip));
+                fail(name, zip_strerror(zip_));
         } else if (S_ISREG(info.st_mode)) {
-            zip_source_t* source = zip_source_file(m_zip, path.c_str(), 0, -1);
+            zip_source_t* source = zip_source_file(zip_, path.c_str(), 0, -1);
             if (!source)
-                fail(name, zip_strerror(m_zip));
-            index = zip_file_add(m_zip, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+                fail(name, zip_strerror(zip_));
+            index = zip_file_add(zip_, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
             if (index < 0) {
                 zip_source_free(source);
-                fail(name, zip_strerror(m_zip));
+                fail(name, zip_strerror(zip_));
             }
-            zip_set_file_compression(m_zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
+            zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
         } else {
             return; // devices, sockets and pipes have no place in an archive
         }
         auto entry = static_cast<zip_uint64_t>(index);
-        zip_file_set_external_attributes(m_zip, entry, 0, ZIP_OPSYS_UNIX, static_cast<zip_uint32_t>(info.st_mode) << 16);
-        zip_file_set_mtime(m_zip, entry, info.st_mtime, 0);
+        zip_file_set_external_attributes(zip_, entry, 0, ZIP_OPSYS_UNIX, static_cast<zip_uint32_t>(info.st_mode) << 16);
+        zip_file_set_mtime(zip_, entry, info.st_mtime, 0);
 
         if (S_ISDIR(info.st_mode)) {
             std::vector<fs::path> children;
@@ -95,26 +95,26 @@ private:
     {
         void* copy = std::malloc(bytes.size() + 1);
         std::memcpy(copy, bytes.data(), bytes.size());
-        zip_source_t* source = zip_source_buffer(m_zip, copy, bytes.size(), 1);
+        zip_source_t* source = zip_source_buffer(zip_, copy, bytes.size(), 1);
         if (!source) {
             std::free(copy);
-            fail(name, zip_strerror(m_zip));
+            fail(name, zip_strerror(zip_));
         }
-        zip_int64_t index = zip_file_add(m_zip, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        zip_int64_t index = zip_file_add(zip_, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(source);
-            fail(name, zip_strerror(m_zip));
+            fail(name, zip_strerror(zip_));
         }
         return index;
     }
 
     [[noreturn]] void fail(const std::string& entry, const std::string& reason)
     {
-        throw ArchiveError(Kind::cannotWrite, m_archive, entry, reason);
+        throw ArchiveError(Kind::cannotWrite, archive_, entry, reason);
     }
 
-    zip_t* m_zip;
-    std::string m_archive;
+    zip_t* zip_;
+    std::string archive_;
 };
 
 // Reading ---------------------------------------------------------------------------------------------------
@@ -200,22 +200,22 @@ bool linkStaysInside(const std::vector<std::string>& linkComponents, std::string
 class Extractor {
 public:
     Extractor(std::string archive, fs::path destination)
-        : m_archive(std::move(archive))
-        , m_destination(std::move(destination))
+        : archive_(std::move(archive))
+        , destination_(std::move(destination))
     {
     }
 
     void run()
     {
         int code = 0;
-        ReadArchive zip(zip_open(m_archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+        ReadArchive zip(zip_open(archive_.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
         if (!zip)
-            throw ArchiveError(Kind::cannotOpen, m_archive, "", describeCode(code));
+            throw ArchiveError(Kind::cannotOpen, archive_, "", describeCode(code));
 
         std::vector<Entry> entries = inspect(zip.get());
-        Descriptor root(open(m_destination.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+        Descriptor root(open(destination_.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC));
         if (root.value < 0)
-            throw ArchiveError(Kind::cannotWrite, m_archive, "", m_destination.native() + ": " + systemError(errno));
+            throw ArchiveError(Kind::cannotWrite, archive_, "", destination_.native() + ": " + systemError(errno));
         for (const auto& entry : entries)
             extract(zip.get(), root.value, entry);
         checkLinks();
@@ -233,7 +233,7 @@ private:
             std::string name = rawName ? rawName : "";
             auto components = safeComponents(name);
             if (!components)
-                throw ArchiveError(Kind::unsafeEntry, m_archive, name, "the entry's path leads outside the destination");
+                throw ArchiveError(Kind::unsafeEntry, archive_, name, "the entry's path leads outside the destination");
 
             zip_uint8_t system = 0;
             zip_uint32_t attributes = 0;
@@ -251,7 +251,7 @@ private:
                 permissions = type == EntryType::folder ? 0755 : 0644;
             Entry entry { index, name, std::move(*components), type, permissions, modified };
             if (type == EntryType::link && !linkStaysInside(entry.components, readAll(zip, entry, name)))
-                throw ArchiveError(Kind::unsafeEntry, m_archive, name, "the link leads outside the destination");
+                throw ArchiveError(Kind::unsafeEntry, archive_, name, "the link leads outside the destination");
             entries.push_back(std::move(entry));
         }
         return entries;
@@ -261,13 +261,13 @@ private:
     {
         std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen_index(zip, entry.index, 0));
         if (!file)
-            throw ArchiveError(Kind::damaged, m_archive, name, zip_strerror(zip));
+            throw ArchiveError(Kind::damaged, archive_, name, zip_strerror(zip));
         std::string bytes;
         char buffer[64 * 1024];
         for (;;) {
             zip_int64_t length = zip_fread(file.get(), buffer, sizeof buffer);
             if (length < 0)
-                throw ArchiveError(Kind::damaged, m_archive, name, zip_file_strerror(file.get()));
+                throw ArchiveError(Kind::damaged, archive_, name, zip_file_strerror(file.get()));
             if (length == 0)
                 break;
             bytes.append(buffer, static_cast<size_t>(length));
@@ -293,7 +293,7 @@ private:
         if (descriptor < 0) {
             int error = errno;
             if (error == ELOOP || error == ENOTDIR)
-                throw ArchiveError(Kind::unsafeEntry, m_archive, name, "a link or a file stands where a folder belongs");
+                throw ArchiveError(Kind::unsafeEntry, archive_, name, "a link or a file stands where a folder belongs");
             failWrite(name, error);
         }
         held.push_back(std::make_unique<Descriptor>(descriptor));
@@ -317,18 +317,18 @@ private:
             unlinkat(parent, last.c_str(), 0);
             if (symlinkat(target.c_str(), parent, last.c_str()) != 0)
                 failWrite(name, errno);
-            m_links.push_back(entry.components);
+            links_.push_back(entry.components);
             break;
         }
         case EntryType::file: {
             std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen_index(zip, entry.index, 0));
             if (!file)
-                throw ArchiveError(Kind::damaged, m_archive, name, zip_strerror(zip));
+                throw ArchiveError(Kind::damaged, archive_, name, zip_strerror(zip));
             Descriptor out(openat(parent, last.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (out.value < 0) {
                 int error = errno;
                 if (error == ELOOP)
-                    throw ArchiveError(Kind::unsafeEntry, m_archive, name, "a link stands where the file belongs");
+                    throw ArchiveError(Kind::unsafeEntry, archive_, name, "a link stands where the file belongs");
                 failWrite(name, error);
             }
             char buffer[64 * 1024];
@@ -336,7 +336,7 @@ private:
                 // libzip checks the CRC-32 when the entry's end is read.
                 zip_int64_t length = zip_fread(file.get(), buffer, sizeof buffer);
                 if (length < 0)
-                    throw ArchiveError(Kind::damaged, m_archive, name, zip_file_strerror(file.get()));
+                    throw ArchiveError(Kind::damaged, archive_, name, zip_file_strerror(file.get()));
                 if (length == 0)
                     break;
                 for (zip_int64_t written = 0; written < length;) {
@@ -361,16 +361,16 @@ private:
     void checkLinks()
     {
         std::error_code error;
-        auto root = fs::weakly_canonical(m_destination, error);
-        for (const auto& components : m_links) {
-            fs::path link = m_destination;
+        auto root = fs::weakly_canonical(destination_, error);
+        for (const auto& components : links_) {
+            fs::path link = destination_;
             for (const auto& component : components)
                 link /= component;
             auto resolved = fs::weakly_canonical(link, error);
             auto [end, rest] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
             if (error || end != root.end()) {
                 fs::remove(link, error);
-                throw ArchiveError(Kind::unsafeEntry, m_archive, link.lexically_relative(m_destination).native(),
+                throw ArchiveError(Kind::unsafeEntry, archive_, link.lexically_relative(destination_).native(),
                     "the link leads outside the destination");
             }
         }
@@ -378,12 +378,12 @@ private:
 
     [[noreturn]] void failWrite(const std::string& name, int error)
     {
-        throw ArchiveError(Kind::cannotWrite, m_archive, name, systemError(error));
+        throw ArchiveError(Kind::cannotWrite, archive_, name, systemError(error));
     }
 
-    std::string m_archive;
-    fs::path m_destination;
-    std::vector<std::vector<std::string>> m_links;
+    std::string archive_;
+    fs::path destination_;
+    std::vector<std::vector<std::string>> links_;
 };
 
 }

@@ -34,25 +34,25 @@ void AsyncOperation::finish()
 
 bool AsyncOperation::isExecuting() const
 {
-    return m_lockQueue.read([&] { return m_isExecuting; });
+    return lockQueue_.read([&] { return isExecuting_; });
 }
 
 bool AsyncOperation::isFinished() const
 {
-    return m_lockQueue.read([&] { return m_isFinished; });
+    return lockQueue_.read([&] { return isFinished_; });
 }
 
 void AsyncOperation::setExecuting(bool executing)
 {
     willChangeValue(Key::isExecuting);
-    m_lockQueue.write([&] { m_isExecuting = executing; });
+    lockQueue_.write([&] { isExecuting_ = executing; });
     didChangeValue(Key::isExecuting);
 }
 
 void AsyncOperation::setFinished(bool finished)
 {
     willChangeValue(Key::isFinished);
-    m_lockQueue.write([&] { m_isFinished = finished; });
+    lockQueue_.write([&] { isFinished_ = finished; });
     didChangeValue(Key::isFinished);
 }
 

@@ -30,7 +30,7 @@ std::string TNAsyncOperation::keyPath(State state)
 
 TNAsyncOperation::State TNAsyncOperation::state() const
 {
-    return m_stateQueue.read([&] { return m_stateStore; });
+    return stateQueue_.read([&] { return stateStore_; });
 }
 
 void TNAsyncOperation::setState(State newState)
@@ -38,7 +38,7 @@ void TNAsyncOperation::setState(State newState)
     State oldState = state();
     willChangeValue(keyPath(state()));
     willChangeValue(keyPath(newState));
-    m_stateQueue.write([&] { m_stateStore = newState; });
+    stateQueue_.write([&] { stateStore_ = newState; });
     didChangeValue(keyPath(state()));
     didChangeValue(keyPath(oldState));
 }

@@ -36,8 +36,8 @@ public:
     virtual void setState(State state);
 
 private:
-    Platform::ReaderWriterQueue m_stateQueue { "AsynchronousOperation State Queue" };
-    State m_stateStore = State::ready;
+    Platform::ReaderWriterQueue stateQueue_ { "AsynchronousOperation State Queue" };
+    State stateStore_ = State::ready;
 };
 
 }

@@ -116,7 +116,7 @@ TNZelvoEncryption::DecryptError::DecryptError(Case value)
                 return "encryption key is not hexadecimal text";
         },
         value))
-    , m_value(std::move(value))
+    , value_(std::move(value))
 {
 }
 

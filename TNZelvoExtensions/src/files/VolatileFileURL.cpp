@@ -23,25 +23,25 @@ VolatileFileURL::VolatileFileURL(const Platform::URL& url)
 }
 
 VolatileFileURL::VolatileFileURL(std::optional<Platform::URL> originalURL, std::string filename)
-    : m_originalURL(std::move(originalURL))
-    , m_filename(std::move(filename))
+    : originalURL_(std::move(originalURL))
+    , filename_(std::move(filename))
 {
-    m_tmpURL = makeApplicationTempDir().appendingPathComponent(Platform::UUID::random().uuidString(), Platform::URL::DirectoryHint::isDirectory);
-    auto path = m_tmpURL.fileSystemPath();
+    tmpURL_ = makeApplicationTempDir().appendingPathComponent(Platform::UUID::random().uuidString(), Platform::URL::DirectoryHint::isDirectory);
+    auto path = tmpURL_.fileSystemPath();
     if (mkdir(path.c_str(), 0700) != 0)
         throw std::filesystem::filesystem_error("cannot make the temporary folder", path, std::error_code(errno, std::generic_category()));
 }
 
 VolatileFileURL::~VolatileFileURL()
 {
-    Platform::DispatchQueue::global(Platform::QualityOfService::background).async([folder = m_tmpURL] {
+    Platform::DispatchQueue::global(Platform::QualityOfService::background).async([folder = tmpURL_] {
         std::error_code ignored;
         if (folder.isFileURL())
             std::filesystem::remove_all(folder.fileSystemPath(), ignored);
     });
 }
 
-Platform::URL VolatileFileURL::url() const { return m_tmpURL.appendingPathComponent(m_filename); }
+Platform::URL VolatileFileURL::url() const { return tmpURL_.appendingPathComponent(filename_); }
 
 std::shared_ptr<VolatileFileURL> VolatileFileURL::zipped() const
 {

@@ -50,52 +50,52 @@ std::optional<std::vector<Platform::URL>> listEntries(const fs::path& folder)
 /// The watch of the folder and the stream of its listings.
 class DirectoryMonitor::Monitor : public std::enable_shared_from_this<Monitor> {
 public:
-    explicit Monitor(fs::path folder) : m_folder(std::move(folder)) { }
-    ~Monitor() { m_client.reset(); }
+    explicit Monitor(fs::path folder) : folder_(std::move(folder)) { }
+    ~Monitor() { client_.reset(); }
 
     /// Throws when the folder cannot be watched.
     Platform::AnyPublisher<std::optional<std::vector<Platform::URL>>> start()
     {
         std::weak_ptr<Monitor> weakSelf = weak_from_this();
-        m_client = std::make_unique<FileSystemEvents::Client>([weakSelf](const std::vector<FileSystemEvents::Event>&) {
+        client_ = std::make_unique<FileSystemEvents::Client>([weakSelf](const std::vector<FileSystemEvents::Event>&) {
             // Every event this client receives means the entries may have changed (or events were lost).
             if (auto self = weakSelf.lock())
                 self->publish();
         });
-        m_client->addWatch(m_folder.string(), entryEvents);
+        client_->addWatch(folder_.string(), entryEvents);
         publish();
-        return m_listing.eraseToAnyPublisher();
+        return listing_.eraseToAnyPublisher();
     }
 
 private:
     void publish()
     {
-        std::lock_guard lock(m_mutex);
-        if (auto list = listEntries(m_folder))
-            m_listing.send(std::move(list));
+        std::lock_guard lock(mutex_);
+        if (auto list = listEntries(folder_))
+            listing_.send(std::move(list));
     }
 
-    fs::path m_folder;
-    std::mutex m_mutex;
-    Platform::CurrentValueSubject<std::optional<std::vector<Platform::URL>>> m_listing { std::nullopt };
-    std::unique_ptr<FileSystemEvents::Client> m_client;
+    fs::path folder_;
+    std::mutex mutex_;
+    Platform::CurrentValueSubject<std::optional<std::vector<Platform::URL>>> listing_ { std::nullopt };
+    std::unique_ptr<FileSystemEvents::Client> client_;
 };
 
 DirectoryMonitor::DirectoryMonitor(Platform::URL url, Entries entries)
-    : m_url(std::move(url))
-    , m_entries(entries)
+    : url_(std::move(url))
+    , entries_(entries)
 {
 }
 
 DirectoryMonitor::~DirectoryMonitor()
 {
-    m_monitorSub.cancel();
-    m_monitor.reset();
+    monitorSub_.cancel();
+    monitor_.reset();
 }
 
 std::shared_ptr<DirectoryMonitor> DirectoryMonitor::onChange(Handler handler)
 {
-    auto monitor = std::make_shared<Monitor>(m_url.fileSystemPath());
+    auto monitor = std::make_shared<Monitor>(url_.fileSystemPath());
     std::optional<Platform::AnyPublisher<std::optional<std::vector<Platform::URL>>>> listings;
     try {
         listings = monitor->start();
@@ -108,16 +108,16 @@ std::shared_ptr<DirectoryMonitor> DirectoryMonitor::onChange(Handler handler)
                          if (auto self = weakSelf.lock())
                              self->receive(*list, handler);
                      });
-    std::lock_guard lock(m_mutex);
-    m_monitor = std::move(monitor);
-    m_monitorSub = std::move(token);
+    std::lock_guard lock(mutex_);
+    monitor_ = std::move(monitor);
+    monitorSub_ = std::move(token);
     return shared_from_this();
 }
 
 void DirectoryMonitor::receive(const std::vector<Platform::URL>& list, const Handler& handler)
 {
     std::vector<Platform::URL> current;
-    if (m_entries == Entries::directoriesOnly) {
+    if (entries_ == Entries::directoriesOnly) {
         for (const auto& url : list) {
             if (isDirectoryURL(url))
                 current.push_back(url);
@@ -127,14 +127,14 @@ void DirectoryMonitor::receive(const std::vector<Platform::URL>& list, const Han
     }
     Difference difference;
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(mutex_);
         // In the order the listing sorts by: the name, then the URL (a file and a folder of one name).
         auto byName = [](const Platform::URL& a, const Platform::URL& b) {
             auto nameA = a.lastPathComponent(), nameB = b.lastPathComponent();
             return nameA != nameB ? nameA < nameB : a < b;
         };
-        difference = Difference::betweenSorted(m_previousContent, current, byName);
-        m_previousContent = current;
+        difference = Difference::betweenSorted(previousContent_, current, byName);
+        previousContent_ = current;
     }
     handler(difference);
 }

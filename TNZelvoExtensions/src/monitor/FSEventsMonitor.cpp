@@ -27,14 +27,14 @@ bool isWithin(const fs::path& path, const fs::path& folder)
 class FSEventsMonitor::Stream {
 public:
     Stream(fs::path root, std::function<void()> onChange)
-        : m_root(std::move(root))
-        , m_onChange(std::move(onChange))
-        , m_client([this](const std::vector<FileSystemEvents::Event>& events) { handle(events); })
+        : root_(std::move(root))
+        , onChange_(std::move(onChange))
+        , client_([this](const std::vector<FileSystemEvents::Event>& events) { handle(events); })
     {
         // The root follows a link; folders inside are entered only when they are real folders.
-        std::lock_guard lock(m_mutex);
-        m_folders[m_client.addWatch(m_root.string(), treeEvents)] = m_root;
-        watchBelow(m_root);
+        std::lock_guard lock(mutex_);
+        folders_[client_.addWatch(root_.string(), treeEvents)] = root_;
+        watchBelow(root_);
     }
 
 private:
@@ -42,25 +42,25 @@ private:
     void handle(const std::vector<FileSystemEvents::Event>& events)
     {
         {
-            std::lock_guard lock(m_mutex);
+            std::lock_guard lock(mutex_);
             for (const auto& event : events)
                 follow(event);
         }
-        m_onChange();
+        onChange_();
     }
 
     // Keeps the watches in step with one event. Called with the mutex held.
     void follow(const FileSystemEvents::Event& event)
     {
         if (event.watch < 0) { // events were lost: look for folders made meanwhile
-            watchBelow(m_root);
+            watchBelow(root_);
             return;
         }
-        auto folder = m_folders.find(event.watch);
-        if (folder == m_folders.end())
+        auto folder = folders_.find(event.watch);
+        if (folder == folders_.end())
             return;
         if (event.mask & IN_IGNORED) {
-            m_folders.erase(folder);
+            folders_.erase(folder);
             return;
         }
         if (!(event.mask & IN_ISDIR) || event.name.empty())
@@ -75,7 +75,7 @@ private:
     void watchTree(const fs::path& folder)
     {
         try {
-            m_folders[m_client.addWatch(folder.string(), treeEvents | IN_DONT_FOLLOW)] = folder;
+            folders_[client_.addWatch(folder.string(), treeEvents | IN_DONT_FOLLOW)] = folder;
         } catch (const std::system_error&) {
             return; // gone already, or not a folder
         }
@@ -95,35 +95,35 @@ private:
 
     void unwatchBelow(const fs::path& folder)
     {
-        for (auto entry = m_folders.begin(); entry != m_folders.end();) {
+        for (auto entry = folders_.begin(); entry != folders_.end();) {
             if (isWithin(entry->second, folder)) {
-                m_client.removeWatch(entry->first);
-                entry = m_folders.erase(entry);
+                client_.removeWatch(entry->first);
+                entry = folders_.erase(entry);
             } else {
                 ++entry;
             }
         }
     }
 
-    fs::path m_root;
-    std::function<void()> m_onChange;
-    std::mutex m_mutex;
-    std::map<int, fs::path> m_folders;
-    FileSystemEvents::Client m_client; // last member: destroyed first, before what its handler uses
+    fs::path root_;
+    std::function<void()> onChange_;
+    std::mutex mutex_;
+    std::map<int, fs::path> folders_;
+    FileSystemEvents::Client client_; // last member: destroyed first, before what its handler uses
 };
 
 FSEventsMonitor::FSEventsMonitor(Platform::URL url, std::function<void()> onChange)
-    : m_url(std::move(url))
-    , m_onChange(std::move(onChange))
+    : url_(std::move(url))
+    , onChange_(std::move(onChange))
 {
     try {
-        m_stream = std::make_unique<Stream>(m_url.standardized().fileSystemPath(), [this] { m_onChange(); });
+        stream_ = std::make_unique<Stream>(url_.standardized().fileSystemPath(), [this] { onChange_(); });
     } catch (const std::system_error&) {
-        m_stream.reset();
+        stream_.reset();
     }
 }
 
-FSEventsMonitor::~FSEventsMonitor() { m_stream.reset(); }
+FSEventsMonitor::~FSEventsMonitor() { stream_.reset(); }
 
 std::shared_ptr<FSEventsMonitor> fsEventsMonitor(const Platform::URL& url, std::function<void()> onChange)
 {

@@ -56,59 +56,59 @@ constexpr std::uint32_t fileEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN
 /// stream of its contents, which ends with a failure when that item is moved away, deleted or replaced.
 class FileMonitor::Monitor : public std::enable_shared_from_this<Monitor> {
 public:
-    explicit Monitor(Platform::URL url) : m_url(std::move(url)), m_path(m_url.fileSystemPath().string()) { }
+    explicit Monitor(Platform::URL url) : url_(std::move(url)), path_(url_.fileSystemPath().string()) { }
 
     ~Monitor()
     {
         // The client goes first: its destruction waits for a delivery in progress.
-        m_client.reset();
+        client_.reset();
     }
 
     Platform::AnyPublisher<std::optional<Platform::Data>> start()
     {
-        if (!exists(m_url))
-            throw FileMonitorError(FileMonitorError::Kind::fileMissing, m_path);
+        if (!exists(url_))
+            throw FileMonitorError(FileMonitorError::Kind::fileMissing, path_);
         std::weak_ptr<Monitor> weakSelf = weak_from_this();
-        m_client = std::make_unique<FileSystemEvents::Client>([weakSelf](const std::vector<FileSystemEvents::Event>& events) {
+        client_ = std::make_unique<FileSystemEvents::Client>([weakSelf](const std::vector<FileSystemEvents::Event>& events) {
             if (auto self = weakSelf.lock())
                 self->handle(events);
         });
 
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(mutex_);
         // Watch exactly the item the descriptor names, so the identity kept below is the watched one's.
-        int descriptor = open(m_path.c_str(), O_PATH | O_CLOEXEC);
+        int descriptor = open(path_.c_str(), O_PATH | O_CLOEXEC);
         if (descriptor < 0)
-            throw FileMonitorError(FileMonitorError::Kind::fileMissing, m_path);
+            throw FileMonitorError(FileMonitorError::Kind::fileMissing, path_);
         struct stat info {};
         fstat(descriptor, &info);
-        m_device = info.st_dev;
-        m_inode = info.st_ino;
+        device_ = info.st_dev;
+        inode_ = info.st_ino;
         try {
             try {
-                m_client->addWatch("/proc/self/fd/" + std::to_string(descriptor), fileEvents);
+                client_->addWatch("/proc/self/fd/" + std::to_string(descriptor), fileEvents);
             } catch (const std::system_error&) {
-                m_client->addWatch(m_path, fileEvents); // without /proc
+                client_->addWatch(path_, fileEvents); // without /proc
             }
         } catch (const std::system_error&) {
             close(descriptor);
-            throw FileMonitorError(FileMonitorError::Kind::fileMissing, m_path);
+            throw FileMonitorError(FileMonitorError::Kind::fileMissing, path_);
         }
         close(descriptor);
 
         try {
-            m_content.send(readFileContents(m_path));
+            content_.send(readFileContents(path_));
         } catch (const std::system_error& error) {
             printLine("FILE MONITOR ERROR", error.what());
         }
-        return m_content.eraseToAnyPublisher();
+        return content_.eraseToAnyPublisher();
     }
 
 private:
     // On the event thread.
     void handle(const std::vector<FileSystemEvents::Event>& events)
     {
-        std::lock_guard lock(m_mutex);
-        if (m_ended)
+        std::lock_guard lock(mutex_);
+        if (ended_)
             return;
         bool changed = false;
         std::optional<FileMonitorError::Kind> end;
@@ -125,16 +125,16 @@ private:
                 end = end.value_or(FileMonitorError::Kind::fileDeleted);
         }
         if (end) {
-            m_ended = true;
-            m_content.send(Platform::Completion::failed(std::make_exception_ptr(FileMonitorError(*end, m_path))));
+            ended_ = true;
+            content_.send(Platform::Completion::failed(std::make_exception_ptr(FileMonitorError(*end, path_))));
             return;
         }
         if (!changed)
             return;
         try {
-            Platform::Data data = readFileContents(m_path);
-            if (m_content.value() != data)
-                m_content.send(std::move(data));
+            Platform::Data data = readFileContents(path_);
+            if (content_.value() != data)
+                content_.send(std::move(data));
         } catch (const std::system_error& error) {
             printLine("FILE MONITOR ERROR", error.what());
         }
@@ -143,17 +143,17 @@ private:
     bool isStillAtPath() const
     {
         struct stat info {};
-        return stat(m_path.c_str(), &info) == 0 && info.st_dev == m_device && info.st_ino == m_inode;
+        return stat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
     }
 
-    Platform::URL m_url;
-    std::string m_path;
-    std::mutex m_mutex; // one read-and-publish at a time
-    Platform::CurrentValueSubject<std::optional<Platform::Data>> m_content { std::nullopt };
-    std::unique_ptr<FileSystemEvents::Client> m_client;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
-    bool m_ended = false;
+    Platform::URL url_;
+    std::string path_;
+    std::mutex mutex_; // one read-and-publish at a time
+    Platform::CurrentValueSubject<std::optional<Platform::Data>> content_ { std::nullopt };
+    std::unique_ptr<FileSystemEvents::Client> client_;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    bool ended_ = false;
 };
 
 FileMonitor::~FileMonitor()
@@ -173,13 +173,13 @@ std::shared_ptr<FileMonitor> FileMonitor::onChange(DataHandler onData, GoneHandl
 
 void FileMonitor::subscribe(const std::shared_ptr<DataHandler>& onData, const std::shared_ptr<GoneHandler>& onGone)
 {
-    auto monitor = std::make_shared<Monitor>(m_url);
+    auto monitor = std::make_shared<Monitor>(url_);
     std::shared_ptr<Monitor> previous;
     Platform::AnyCancellable previousSub;
     {
-        std::lock_guard lock(m_mutex);
-        previous = std::exchange(m_monitor, monitor);
-        previousSub = std::move(m_monitorSub);
+        std::lock_guard lock(mutex_);
+        previous = std::exchange(monitor_, monitor);
+        previousSub = std::move(monitorSub_);
     }
     // Outside the lock: cancelling waits for a delivery in progress, which may itself come here.
     previousSub.cancel();
@@ -193,7 +193,7 @@ void FileMonitor::subscribe(const std::shared_ptr<DataHandler>& onData, const st
                              auto self = weakSelf.lock();
                              if (!self)
                                  return;
-                             if (exists(self->m_url)) {
+                             if (exists(self->url_)) {
                                  try {
                                      self->subscribe(onData, onGone);
                                  } catch (const std::exception& error) {
@@ -204,13 +204,13 @@ void FileMonitor::subscribe(const std::shared_ptr<DataHandler>& onData, const st
                              (*onGone)();
                              Platform::AnyCancellable ended;
                              {
-                                 std::lock_guard lock(self->m_mutex);
-                                 ended = std::move(self->m_monitorSub);
+                                 std::lock_guard lock(self->mutex_);
+                                 ended = std::move(self->monitorSub_);
                              }
                          });
-    std::lock_guard lock(m_mutex);
-    if (m_monitor == monitor)
-        m_monitorSub = std::move(token);
+    std::lock_guard lock(mutex_);
+    if (monitor_ == monitor)
+        monitorSub_ = std::move(token);
 }
 
 std::string FileMonitor::utf8TextOrEmpty(const Platform::Data& data)

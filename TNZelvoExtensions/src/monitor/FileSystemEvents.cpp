@@ -25,48 +25,48 @@ public:
 
     std::uint64_t addClient(FileSystemEvents::Handler handler)
     {
-        std::lock_guard lock(m_mutex);
-        std::uint64_t id = ++m_lastClient;
-        m_clients[id].handler = std::make_shared<FileSystemEvents::Handler>(std::move(handler));
+        std::lock_guard lock(mutex_);
+        std::uint64_t id = ++lastClient_;
+        clients_[id].handler = std::make_shared<FileSystemEvents::Handler>(std::move(handler));
         return id;
     }
 
     void removeClient(std::uint64_t id)
     {
-        std::unique_lock lock(m_mutex);
-        auto client = m_clients.find(id);
-        if (client == m_clients.end())
+        std::unique_lock lock(mutex_);
+        auto client = clients_.find(id);
+        if (client == clients_.end())
             return;
         for (int watch : client->second.watches)
             dropWatch(watch, id);
-        m_clients.erase(client);
-        if (std::this_thread::get_id() != m_readerThread)
-            m_delivered.wait(lock, [&] { return m_delivering != id; });
+        clients_.erase(client);
+        if (std::this_thread::get_id() != readerThread_)
+            delivered_.wait(lock, [&] { return delivering_ != id; });
     }
 
     int addWatch(std::uint64_t id, const std::string& path, std::uint32_t mask)
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(mutex_);
         // IN_MASK_ADD: several clients may watch one item; the kernel keeps the union of their masks and
         // each client is handed only the events it asked for.
-        int watch = inotify_add_watch(m_descriptor, path.c_str(), mask | IN_MASK_ADD);
+        int watch = inotify_add_watch(descriptor_, path.c_str(), mask | IN_MASK_ADD);
         if (watch < 0)
             throw std::system_error(errno, std::generic_category(), "cannot watch " + path);
-        m_watches[watch][id] |= mask;
-        m_clients[id].watches.insert(watch);
+        watches_[watch][id] |= mask;
+        clients_[id].watches.insert(watch);
         return watch;
     }
 
     void removeWatch(std::uint64_t id, int watch)
     {
-        std::lock_guard lock(m_mutex);
-        auto client = m_clients.find(id);
-        if (client == m_clients.end() || !client->second.watches.erase(watch))
+        std::lock_guard lock(mutex_);
+        auto client = clients_.find(id);
+        if (client == clients_.end() || !client->second.watches.erase(watch))
             return;
         dropWatch(watch, id);
     }
 
-    bool isReaderThread() const { return std::this_thread::get_id() == m_readerThread; }
+    bool isReaderThread() const { return std::this_thread::get_id() == readerThread_; }
 
 private:
     struct ClientState {
@@ -76,24 +76,24 @@ private:
 
     Center()
     {
-        m_descriptor = inotify_init1(IN_CLOEXEC);
-        if (m_descriptor < 0)
+        descriptor_ = inotify_init1(IN_CLOEXEC);
+        if (descriptor_ < 0)
             throw std::system_error(errno, std::generic_category(), "cannot start file system events");
         std::thread reader([this] { run(); });
-        m_readerThread = reader.get_id();
+        readerThread_ = reader.get_id();
         reader.detach();
     }
 
     // Called with the mutex held.
     void dropWatch(int watch, std::uint64_t id)
     {
-        auto found = m_watches.find(watch);
-        if (found == m_watches.end())
+        auto found = watches_.find(watch);
+        if (found == watches_.end())
             return;
         found->second.erase(id);
         if (found->second.empty()) {
-            inotify_rm_watch(m_descriptor, watch); // fails harmlessly when the kernel already dropped it
-            m_watches.erase(found);
+            inotify_rm_watch(descriptor_, watch); // fails harmlessly when the kernel already dropped it
+            watches_.erase(found);
         }
     }
 
@@ -101,7 +101,7 @@ private:
     {
         alignas(inotify_event) char buffer[256 * 1024];
         for (;;) {
-            ssize_t length = read(m_descriptor, buffer, sizeof buffer);
+            ssize_t length = read(descriptor_, buffer, sizeof buffer);
             if (length <= 0) {
                 if (length < 0 && errno == EINTR)
                     continue;
@@ -125,19 +125,19 @@ private:
                 batches.emplace_back(id, std::vector<FileSystemEvents::Event>());
             batches[found->second].second.push_back(event);
         };
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(mutex_);
         for (size_t offset = 0; offset < length;) {
             auto* raw = reinterpret_cast<const inotify_event*>(buffer + offset);
             offset += sizeof(inotify_event) + raw->len;
             FileSystemEvents::Event event { raw->wd, raw->mask, raw->cookie, raw->len ? std::string(raw->name) : std::string() };
             if (raw->mask & IN_Q_OVERFLOW) {
                 event.watch = -1;
-                for (auto& [id, client] : m_clients)
+                for (auto& [id, client] : clients_)
                     add(id, event);
                 continue;
             }
-            auto watch = m_watches.find(raw->wd);
-            if (watch == m_watches.end())
+            auto watch = watches_.find(raw->wd);
+            if (watch == watches_.end())
                 continue;
             for (auto [id, mask] : watch->second) {
                 if (raw->mask & (mask | IN_IGNORED))
@@ -145,8 +145,8 @@ private:
             }
             if (raw->mask & IN_IGNORED) {
                 for (auto& [id, mask] : watch->second)
-                    m_clients[id].watches.erase(raw->wd);
-                m_watches.erase(watch);
+                    clients_[id].watches.erase(raw->wd);
+                watches_.erase(watch);
             }
         }
         return batches;
@@ -157,47 +157,47 @@ private:
         for (const auto& [id, events] : batches) {
             std::shared_ptr<FileSystemEvents::Handler> handler;
             {
-                std::lock_guard lock(m_mutex);
-                auto client = m_clients.find(id);
-                if (client == m_clients.end())
+                std::lock_guard lock(mutex_);
+                auto client = clients_.find(id);
+                if (client == clients_.end())
                     continue;
                 handler = client->second.handler;
-                m_delivering = id;
+                delivering_ = id;
             }
             (*handler)(events);
             {
-                std::lock_guard lock(m_mutex);
-                m_delivering = 0;
+                std::lock_guard lock(mutex_);
+                delivering_ = 0;
             }
-            m_delivered.notify_all();
+            delivered_.notify_all();
         }
     }
 
-    int m_descriptor = -1;
-    std::thread::id m_readerThread;
-    std::mutex m_mutex;
-    std::condition_variable m_delivered;
-    std::uint64_t m_lastClient = 0;
-    std::uint64_t m_delivering = 0;
-    std::unordered_map<int, std::unordered_map<std::uint64_t, std::uint32_t>> m_watches;
-    std::unordered_map<std::uint64_t, ClientState> m_clients;
+    int descriptor_ = -1;
+    std::thread::id readerThread_;
+    std::mutex mutex_;
+    std::condition_variable delivered_;
+    std::uint64_t lastClient_ = 0;
+    std::uint64_t delivering_ = 0;
+    std::unordered_map<int, std::unordered_map<std::uint64_t, std::uint32_t>> watches_;
+    std::unordered_map<std::uint64_t, ClientState> clients_;
 };
 
 }
 
 FileSystemEvents::Client::Client(Handler handler)
-    : m_id(Center::shared().addClient(std::move(handler)))
+    : id_(Center::shared().addClient(std::move(handler)))
 {
 }
 
-FileSystemEvents::Client::~Client() { Center::shared().removeClient(m_id); }
+FileSystemEvents::Client::~Client() { Center::shared().removeClient(id_); }
 
 int FileSystemEvents::Client::addWatch(const std::string& path, std::uint32_t mask)
 {
-    return Center::shared().addWatch(m_id, path, mask);
+    return Center::shared().addWatch(id_, path, mask);
 }
 
-void FileSystemEvents::Client::removeWatch(int watch) { Center::shared().removeWatch(m_id, watch); }
+void FileSystemEvents::Client::removeWatch(int watch) { Center::shared().removeWatch(id_, watch); }
 
 bool FileSystemEvents::isDeliveryThread() { return Center::shared().isReaderThread(); }
 

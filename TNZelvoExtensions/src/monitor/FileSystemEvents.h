@@ -39,7 +39,7 @@ public:
         void removeWatch(int watch);
 
     private:
-        std::uint64_t m_id;
+        std::uint64_t id_;
     };
 
     /// True on the reader thread, where every handler runs.

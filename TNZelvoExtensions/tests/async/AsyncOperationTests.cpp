@@ -30,63 +30,63 @@ class Flag {
 public:
     void set()
     {
-        std::lock_guard lock(m_mutex);
-        m_set = true;
-        m_changed.notify_all();
+        std::lock_guard lock(mutex_);
+        set_ = true;
+        changed_.notify_all();
     }
     bool wait(std::chrono::milliseconds timeout = patience)
     {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [&] { return m_set; });
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return set_; });
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_set = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool set_ = false;
 };
 
 class NoticeLog {
 public:
     explicit NoticeLog(Platform::Operation& operation)
     {
-        m_token = operation.keyValueChanges.sink([this](const KeyValueChange& change) {
-            std::lock_guard lock(m_mutex);
-            m_notices.push_back((change.phase == KeyValueChange::Phase::willChange ? "will " : "did ") + change.key);
-            m_threads.push_back(std::this_thread::get_id());
+        token_ = operation.keyValueChanges.sink([this](const KeyValueChange& change) {
+            std::lock_guard lock(mutex_);
+            notices_.push_back((change.phase == KeyValueChange::Phase::willChange ? "will " : "did ") + change.key);
+            threads_.push_back(std::this_thread::get_id());
         });
     }
     std::vector<std::string> notices()
     {
-        std::lock_guard lock(m_mutex);
-        return m_notices;
+        std::lock_guard lock(mutex_);
+        return notices_;
     }
     std::vector<std::thread::id> threads()
     {
-        std::lock_guard lock(m_mutex);
-        return m_threads;
+        std::lock_guard lock(mutex_);
+        return threads_;
     }
 
 private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_notices;
-    std::vector<std::thread::id> m_threads;
-    AnyCancellable m_token;
+    std::mutex mutex_;
+    std::vector<std::string> notices_;
+    std::vector<std::thread::id> threads_;
+    AnyCancellable token_;
 };
 
 // Runs `body` as its work; finishing is up to the body.
 class Job : public AsyncOperation {
 public:
-    explicit Job(std::function<void(Job&)> body = [](Job& job) { job.finish(); }) : m_body(std::move(body)) { }
+    explicit Job(std::function<void(Job&)> body = [](Job& job) { job.finish(); }) : body_(std::move(body)) { }
     void execute() override
     {
         executed = true;
-        m_body(*this);
+        body_(*this);
     }
     std::atomic<bool> executed = false;
 
 private:
-    std::function<void(Job&)> m_body;
+    std::function<void(Job&)> body_;
 };
 
 const std::vector<std::string> cancelledRun = {

@@ -45,19 +45,19 @@ protected:
             GTEST_SKIP() << "node is not on PATH: the interoperability check with Node's crypto module is skipped";
         char pattern[] = "/tmp/zelvo-envelope-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        folder_ = pattern;
     }
 
     void TearDown() override
     {
-        if (!m_folder.empty())
-            fs::remove_all(m_folder);
+        if (!folder_.empty())
+            fs::remove_all(folder_);
     }
 
     // Runs the script on `input`; the key travels as hex text on the command line (a test key).
     Data run(const char* script, const std::string& keyHex, const Data& input)
     {
-        fs::path scriptFile = m_folder / "peer.js", inFile = m_folder / "in.bin", outFile = m_folder / "out.bin";
+        fs::path scriptFile = folder_ / "peer.js", inFile = folder_ / "in.bin", outFile = folder_ / "out.bin";
         std::ofstream(scriptFile) << script;
         std::ofstream(inFile, std::ios::binary).write(reinterpret_cast<const char*>(input.data()), std::streamsize(input.size()));
         fs::remove(outFile);
@@ -67,7 +67,7 @@ protected:
         return Platform::dataFromString(TestSupport::readFile(outFile));
     }
 
-    fs::path m_folder;
+    fs::path folder_;
 };
 
 Data sample(std::size_t size)

@@ -26,27 +26,27 @@ class EventBarrier {
 public:
     EventBarrier()
     {
-        m_client.addWatch(m_folder.path.string(), IN_CREATE);
+        client_.addWatch(folder_.path.string(), IN_CREATE);
     }
 
     void pass()
     {
-        std::string tick = "tick-" + std::to_string(m_ticks++);
-        m_folder.write(tick, "");
-        ASSERT_TRUE(m_created.waitFor([&](const std::vector<std::string>& names) {
+        std::string tick = "tick-" + std::to_string(ticks_++);
+        folder_.write(tick, "");
+        ASSERT_TRUE(created_.waitFor([&](const std::vector<std::string>& names) {
             return std::find(names.begin(), names.end(), tick) != names.end();
         })) << "the barrier's own change was never delivered";
     }
 
 private:
-    ScratchFolder m_folder;
-    Recorder<std::string> m_created;
-    int m_ticks = 0;
+    ScratchFolder folder_;
+    Recorder<std::string> created_;
+    int ticks_ = 0;
     // Last: removed first, so no delivery reaches the members above once they go.
-    TNZelvoExtensions::FileSystemEvents::Client m_client { [this](const auto& events) {
+    TNZelvoExtensions::FileSystemEvents::Client client_ { [this](const auto& events) {
         for (const auto& event : events) {
             if (event.watch >= 0 && !event.name.empty())
-                m_created.add(event.name);
+                created_.add(event.name);
         }
     } };
 };

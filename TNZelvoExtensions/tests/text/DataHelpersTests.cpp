@@ -73,16 +73,16 @@ protected:
     {
         char pattern[] = "/tmp/zelvo-bookmark-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        folder_ = pattern;
     }
-    void TearDown() override { fs::remove_all(m_folder); }
+    void TearDown() override { fs::remove_all(folder_); }
 
-    fs::path m_folder;
+    fs::path folder_;
 };
 
 TEST_F(BookmarkURL, LeadsBackToTheFolder)
 {
-    fs::path pack = m_folder / "My Pack";
+    fs::path pack = folder_ / "My Pack";
     fs::create_directory(pack);
     auto bookmark = Platform::bookmarkData(Platform::URL::fileURL(pack));
     ASSERT_TRUE(bookmark);
@@ -95,13 +95,13 @@ TEST_F(BookmarkURL, LeadsBackToTheFolder)
 
 TEST_F(BookmarkURL, GivesNothingForGoneReplacedOrForeignBytes)
 {
-    fs::path file = m_folder / "a.json";
+    fs::path file = folder_ / "a.json";
     std::ofstream(file) << "{}";
     auto bookmark = Platform::bookmarkData(Platform::URL::fileURL(file));
     ASSERT_TRUE(bookmark);
 
     // Replaced by another file at the same path: the bookmark is stale.
-    fs::path other = m_folder / "b.json";
+    fs::path other = folder_ / "b.json";
     std::ofstream(other) << "[]";
     fs::rename(other, file);
     auto resolved = Platform::resolveBookmark(*bookmark);
@@ -116,6 +116,6 @@ TEST_F(BookmarkURL, GivesNothingForGoneReplacedOrForeignBytes)
         SCOPED_TRACE(bytes);
         EXPECT_FALSE(url(Platform::dataFromString(bytes)));
     }
-    EXPECT_FALSE(Platform::bookmarkData(Platform::URL::fileURL(m_folder / "missing")));
+    EXPECT_FALSE(Platform::bookmarkData(Platform::URL::fileURL(folder_ / "missing")));
     EXPECT_FALSE(Platform::bookmarkData(*Platform::URL::parse("https://example.com/a")));
 }

@@ -22,19 +22,19 @@ public:
     using Value = ValueOf<T>;
 
     SubjectSubscription(Subscriber<T> subscriber, std::weak_ptr<SubjectCore<T>> core)
-        : m_subscriber(std::move(subscriber))
-        , m_core(std::move(core))
+        : subscriber_(std::move(subscriber))
+        , core_(std::move(core))
     {
     }
 
     void deliver(const Value& value)
     {
-        std::unique_lock lock(m_deliveryMutex);
-        if (!m_active)
+        std::unique_lock lock(deliveryMutex_);
+        if (!active_)
             return;
-        ++m_depth;
+        ++depth_;
         try {
-            m_subscriber.receiveValue(value);
+            subscriber_.receiveValue(value);
         } catch (...) {
             leave(lock);
             throw;
@@ -44,14 +44,14 @@ public:
 
     void complete(const Completion& completion)
     {
-        std::unique_lock lock(m_deliveryMutex);
-        if (!m_active)
+        std::unique_lock lock(deliveryMutex_);
+        if (!active_)
             return;
-        m_active = false;
-        ++m_depth;
-        if (m_subscriber.receiveCompletion) {
+        active_ = false;
+        ++depth_;
+        if (subscriber_.receiveCompletion) {
             try {
-                m_subscriber.receiveCompletion(completion);
+                subscriber_.receiveCompletion(completion);
             } catch (...) {
                 leave(lock);
                 throw;
@@ -63,26 +63,26 @@ public:
     void cancel() override
     {
         {
-            std::unique_lock lock(m_deliveryMutex);
-            if (m_active) {
-                m_active = false;
-                if (m_depth == 0)
+            std::unique_lock lock(deliveryMutex_);
+            if (active_) {
+                active_ = false;
+                if (depth_ == 0)
                     releaseClosures(lock);
                 // else the delivery that called us releases them when it unwinds
             }
         }
-        if (auto core = m_core.lock())
+        if (auto core = core_.lock())
             core->remove(this);
     }
 
     /// Held by the subject while it registers this subscription and replays a current value, so a
     /// concurrent send reaches the subscriber only after the replay.
-    std::recursive_mutex& deliveryMutex() { return m_deliveryMutex; }
+    std::recursive_mutex& deliveryMutex() { return deliveryMutex_; }
 
 private:
     void leave(std::unique_lock<std::recursive_mutex>& lock)
     {
-        if (--m_depth == 0 && !m_active)
+        if (--depth_ == 0 && !active_)
             releaseClosures(lock);
     }
 
@@ -90,18 +90,18 @@ private:
     // subscriptions: destroy them outside the lock.
     void releaseClosures(std::unique_lock<std::recursive_mutex>& lock)
     {
-        Subscriber<T> released = std::move(m_subscriber);
-        m_subscriber = {};
+        Subscriber<T> released = std::move(subscriber_);
+        subscriber_ = {};
         lock.unlock();
         released = {};
         lock.lock();
     }
 
-    std::recursive_mutex m_deliveryMutex;
-    bool m_active = true;
-    int m_depth = 0;
-    Subscriber<T> m_subscriber;
-    std::weak_ptr<SubjectCore<T>> m_core;
+    std::recursive_mutex deliveryMutex_;
+    bool active_ = true;
+    int depth_ = 0;
+    Subscriber<T> subscriber_;
+    std::weak_ptr<SubjectCore<T>> core_;
 };
 
 /// The shared state of a subject: its subscribers, its completion and, for subjects with a current value,
@@ -112,7 +112,7 @@ public:
     using Value = ValueOf<T>;
 
     SubjectCore() = default;
-    explicit SubjectCore(Value current) : m_current(std::move(current)) { }
+    explicit SubjectCore(Value current) : current_(std::move(current)) { }
 
     AnyCancellable subscribe(Subscriber<T> subscriber)
     {
@@ -121,12 +121,12 @@ public:
         std::optional<Value> replay;
         std::optional<Completion> completion;
         {
-            std::lock_guard lock(m_mutex);
-            if (m_completion)
-                completion = m_completion;
+            std::lock_guard lock(mutex_);
+            if (completion_)
+                completion = completion_;
             else {
-                m_subscriptions.push_back(subscription);
-                replay = m_current;
+                subscriptions_.push_back(subscription);
+                replay = current_;
             }
         }
         if (completion) {
@@ -143,12 +143,12 @@ public:
     {
         std::vector<std::shared_ptr<SubjectSubscription<T>>> receivers;
         {
-            std::lock_guard lock(m_mutex);
-            if (m_completion)
+            std::lock_guard lock(mutex_);
+            if (completion_)
                 return;
-            if (m_current)
-                m_current = value;
-            receivers = m_subscriptions;
+            if (current_)
+                current_ = value;
+            receivers = subscriptions_;
         }
         for (auto& receiver : receivers)
             receiver->deliver(value);
@@ -158,11 +158,11 @@ public:
     {
         std::vector<std::shared_ptr<SubjectSubscription<T>>> receivers;
         {
-            std::lock_guard lock(m_mutex);
-            if (m_completion)
+            std::lock_guard lock(mutex_);
+            if (completion_)
                 return;
-            m_completion = completion;
-            receivers.swap(m_subscriptions);
+            completion_ = completion;
+            receivers.swap(subscriptions_);
         }
         for (auto& receiver : receivers)
             receiver->complete(completion);
@@ -170,27 +170,27 @@ public:
 
     Value current() const
     {
-        std::lock_guard lock(m_mutex);
-        return *m_current;
+        std::lock_guard lock(mutex_);
+        return *current_;
     }
 
     void remove(const SubjectSubscription<T>* subscription)
     {
         std::shared_ptr<SubjectSubscription<T>> removed; // released outside the lock
-        std::lock_guard lock(m_mutex);
-        auto found = std::find_if(m_subscriptions.begin(), m_subscriptions.end(),
+        std::lock_guard lock(mutex_);
+        auto found = std::find_if(subscriptions_.begin(), subscriptions_.end(),
             [&](const auto& candidate) { return candidate.get() == subscription; });
-        if (found != m_subscriptions.end()) {
+        if (found != subscriptions_.end()) {
             removed = std::move(*found);
-            m_subscriptions.erase(found);
+            subscriptions_.erase(found);
         }
     }
 
 private:
-    mutable std::mutex m_mutex;
-    std::vector<std::shared_ptr<SubjectSubscription<T>>> m_subscriptions;
-    std::optional<Value> m_current;
-    std::optional<Completion> m_completion;
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<SubjectSubscription<T>>> subscriptions_;
+    std::optional<Value> current_;
+    std::optional<Completion> completion_;
 };
 
 }

@@ -21,10 +21,10 @@ public:
     class Error : public std::runtime_error {
     public:
         explicit Error(ColorJSError code);
-        ColorJSError code() const { return m_code; }
+        ColorJSError code() const { return code_; }
 
     private:
-        ColorJSError m_code;
+        ColorJSError code_;
     };
 
     /// With an engine, shares its context and function (the script is not read again). Without one, reads the
@@ -45,7 +45,7 @@ public:
 
 private:
     struct State;
-    std::shared_ptr<State> m_state;
+    std::shared_ptr<State> state_;
 };
 
 }

@@ -54,13 +54,13 @@ public:
     ItemField<std::vector<std::string>> resources { *this, {} };
     Platform::PassthroughSubject<std::shared_ptr<FontFamily>> fontFamilyChanged;
 
-    const std::string& fontNames() const { return m_fontNames; }
+    const std::string& fontNames() const { return fontNames_; }
     /// Stores the list and sends the family, always (also while decoding is not involved: the field is plain).
     void setFontNames(std::string fontNames);
     template <class F>
     void modifyFontNames(F&& change)
     {
-        std::string copy = m_fontNames;
+        std::string copy = fontNames_;
         change(copy);
         setFontNames(std::move(copy));
     }
@@ -83,9 +83,9 @@ private:
     void fieldDidChange(const void* field) override;
     void sendChanged();
 
-    std::string m_fontNames;
+    std::string fontNames_;
     // The kind the reactions last saw, so that writing the current kind again clears nothing.
-    FontKind m_reactedKind = FontKind::names;
+    FontKind reactedKind_ = FontKind::names;
 };
 
 }

@@ -90,8 +90,8 @@ public:
     GoogleFontList fetchFonts() const;
 
 private:
-    std::string m_apiKey;
-    std::string m_host;
+    std::string apiKey_;
+    std::string host_;
 };
 
 /// Loads the catalogue once per process: callers that arrive while a load runs share its outcome; a success is
@@ -112,10 +112,10 @@ public:
     GoogleFontList getFonts();
 
 private:
-    Fetch m_fetch;
-    std::mutex m_mutex;
-    std::optional<GoogleFontList> m_loaded;
-    std::optional<std::shared_future<GoogleFontList>> m_inProgress;
+    Fetch fetch_;
+    std::mutex mutex_;
+    std::optional<GoogleFontList> loaded_;
+    std::optional<std::shared_future<GoogleFontList>> inProgress_;
 };
 
 }

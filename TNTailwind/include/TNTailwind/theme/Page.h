@@ -22,13 +22,13 @@ public:
     /// An empty object when no colour is set.
     void encode(Platform::Encoder& encoder) const;
 
-    const std::optional<TNZelvoExtensions::TNThemeColorValue>& backgroundColor() const { return m_backgroundColor; }
+    const std::optional<TNZelvoExtensions::TNThemeColorValue>& backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(std::optional<TNZelvoExtensions::TNThemeColorValue> color);
     /// In-place modification: one send when `change` returns; nothing when it throws.
     template <class F>
     void modifyBackgroundColor(F&& change)
     {
-        auto copy = m_backgroundColor;
+        auto copy = backgroundColor_;
         change(copy);
         setBackgroundColor(std::move(copy));
     }
@@ -36,7 +36,7 @@ public:
     Platform::PassthroughSubject<std::shared_ptr<Page>> pageChanged;
 
 private:
-    std::optional<TNZelvoExtensions::TNThemeColorValue> m_backgroundColor;
+    std::optional<TNZelvoExtensions::TNThemeColorValue> backgroundColor_;
 };
 
 }

@@ -22,7 +22,7 @@ enum class RetainingName : bool { no, yes };
 class ThemeItem : public Platform::ObservableObject {
 public:
     /// True only while the item's decoding factory runs; no change subject fires meanwhile.
-    bool isDecoding() const { return m_isDecoding; }
+    bool isDecoding() const { return isDecoding_; }
 
 protected:
     ThemeItem() = default;
@@ -37,16 +37,16 @@ protected:
     /// Sets the decoding flag for its lifetime.
     class DecodingScope {
     public:
-        explicit DecodingScope(ThemeItem& item) : m_item(item) { m_item.m_isDecoding = true; }
-        ~DecodingScope() { m_item.m_isDecoding = false; }
+        explicit DecodingScope(ThemeItem& item) : item_(item) { item_.isDecoding_ = true; }
+        ~DecodingScope() { item_.isDecoding_ = false; }
         DecodingScope(const DecodingScope&) = delete;
         DecodingScope& operator=(const DecodingScope&) = delete;
 
     private:
-        ThemeItem& m_item;
+        ThemeItem& item_;
     };
 
-    bool m_isDecoding = false;
+    bool isDecoding_ = false;
 };
 
 /// A published field of a theme item: reading gives the stored value; a write (assignment, set or modify)
@@ -55,19 +55,19 @@ template <class T>
 class ItemField {
 public:
     ItemField(ThemeItem& owner, T initial)
-        : m_owner(owner)
-        , m_field(owner, std::move(initial))
+        : owner_(owner)
+        , field_(owner, std::move(initial))
     {
     }
     ItemField(const ItemField&) = delete;
 
-    T value() const { return m_field.value(); }
+    T value() const { return field_.value(); }
     operator T() const { return value(); }
 
     void set(T value)
     {
-        m_field.set(std::move(value));
-        m_owner.fieldDidChange(this);
+        field_.set(std::move(value));
+        owner_.fieldDidChange(this);
     }
     ItemField& operator=(T value)
     {
@@ -84,11 +84,11 @@ public:
     }
 
     /// The field's publisher (its `$` form): the current value on subscription, then every value written.
-    Platform::AnyPublisher<T> publisher() const { return m_field.publisher(); }
+    Platform::AnyPublisher<T> publisher() const { return field_.publisher(); }
 
 private:
-    ThemeItem& m_owner;
-    Platform::Published<T> m_field;
+    ThemeItem& owner_;
+    Platform::Published<T> field_;
 };
 
 /// A kind's list of standard names: made once on first use (the kinds keep theirs in function-local statics,
@@ -98,13 +98,13 @@ class StandardNames {
 public:
     StandardNames(std::initializer_list<const char*> names);
 
-    std::vector<std::string> names() const { return *m_names.load(); }
+    std::vector<std::string> names() const { return *names_.load(); }
     void replace(std::vector<std::string> names);
     /// Exact, case-sensitive comparison.
     bool contains(std::string_view name) const;
 
 private:
-    std::atomic<std::shared_ptr<const std::vector<std::string>>> m_names;
+    std::atomic<std::shared_ptr<const std::vector<std::string>>> names_;
 };
 
 /// rem × 16 rounded half away from zero, saturated to the 64-bit range; NaN gives 0.
