@@ -19,6 +19,7 @@
 #include <Platform/Cancellable.h>
 #include <Platform/Data.h>
 
+#include <map>
 #include <optional>
 #include <unordered_map>
 
@@ -146,6 +147,30 @@ public:
     std::shared_ptr<GoogleFonts> googleFonts() const { return sharedWebFontCatalogue(); }
     /// The custom families followed by the base families.
     List<FontFamily> allFontFamilies() const;
+
+    // Screen lookups. Each call walks allScreens() anew; sorts by width are stable, so equally wide screens keep
+    // their allScreens() order.
+
+    /// Screen name to its "screenMinWidth" and "containerMaxWidth" texts (the processor's screen table).
+    using ScreenTable = std::map<std::string, std::map<std::string, std::string>>;
+    /// The custom screens followed by the base screens.
+    List<Screen> allScreens() const;
+    /// The enabled screens of allScreens() by name; a later screen of the same name (a base one over a custom
+    /// one) replaces the earlier.
+    ScreenTable getScreens() const;
+    /// The first screen of allScreens() whose standardized name equals the text exactly: a standard screen is
+    /// found by its name, any other by its id.
+    std::shared_ptr<Screen> screen(std::string_view forId) const;
+    std::optional<std::string> screenName(std::string_view forId) const;
+    /// The widest enabled screen that starts at or below the width.
+    std::shared_ptr<Screen> screen(std::int64_t forSize) const;
+    /// The class prefixes of every screen (enabled or not) at most as wide as the given one, widest first; empty
+    /// and repeated prefixes stay. The given screen need not belong to the theme.
+    std::vector<std::string> responsivePrefixes(const Screen& screen) const;
+    /// The widest enabled screen (of equally wide ones the last).
+    std::shared_ptr<Screen> maxScreen() const;
+    /// The widest enabled screen whose standardized name is "xl" or "2xl".
+    std::shared_ptr<Screen> maxFillScreen() const;
 
     /// Recomputes baseSettingsDirty: a theme that is not a developer's is clean; a developer's is dirty when a new
     /// snapshot and the stored one differ (one of them absent counts as a difference). Writes only a change.
