@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace TNElement;
 using namespace TNElementTests;
 using TNZelvoExtensions::Brightness;
@@ -142,6 +144,15 @@ TEST(PropertyCompute, ClassKinds)
         { "slider 1e30 rounded contributes nothing", propertyJSON("slider", R"("slider":{"propertyName":"w","min":0,"max":9,"round":1,"ticks":0,"units":"","snap":false})"),
             { { "w", responsive({ { "base", ContextValue::float_(1e30f) }, { "md", ContextValue::float_(12.5f) } }) } }, std::vector<std::string> { "md" },
             { { "w", "md:13" } } },
+        { "slider NaN rounded contributes nothing", propertyJSON("slider", R"("slider":{"propertyName":"w","min":0,"max":9,"round":true,"ticks":0,"units":"","snap":false})"),
+            { { "w", responsive({ { "base", ContextValue::float_(std::numeric_limits<float>::quiet_NaN()) }, { "md", ContextValue::float_(-0.4f) } }) } },
+            std::vector<std::string> { "md" }, { { "w", "md:0" } } },
+        { "slider with negate format", propertyJSON("slider", R"("slider":{"propertyName":"w","min":0,"max":9,"round":true,"ticks":0,"units":"","snap":false})", false, "{{negate}}p-{{value}}"),
+            { { "w", responsive({ { "base", ContextValue::float_(12.5f) } }) } }, none, { { "w", "p-13" } } },
+        { "slider with no value at any breakpoint", propertyJSON("slider", R"("slider":{"propertyName":"w","min":0,"max":9,"round":true,"ticks":0,"units":"","snap":false})"),
+            {}, std::vector<std::string> { "md" }, { { "w", "" } } },
+        { "theme font with no value at any breakpoint", propertyJSON("themeFont", named("themeFont", "font")), {}, std::vector<std::string> { "md" },
+            { { "font", "" } } },
     };
     for (const auto& row : rows)
         check(row, resolver);
