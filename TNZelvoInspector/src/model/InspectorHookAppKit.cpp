@@ -57,13 +57,16 @@ Platform::Task<std::any> sendOnMain(AsyncHook asyncHook, InspectorHookAppKit req
 {
     if (auto main = Platform::installedMainExecutor())
         co_await Platform::resumeOn(*main);
-    co_return co_await asyncHook(std::move(request));
+    // The call is its own statement: its argument temporaries must not live across the suspension.
+    Platform::Task<std::any> answer = asyncHook(std::move(request));
+    co_return co_await std::move(answer);
 }
 
 Platform::Task<void> sendOnMainIgnoringErrors(AsyncHook asyncHook, InspectorHookAppKit request)
 {
     try {
-        co_await sendOnMain(asyncHook, std::move(request));
+        Platform::Task<std::any> answer = sendOnMain(std::move(asyncHook), std::move(request));
+        co_await std::move(answer);
     } catch (...) {
         // The host answers invalidations for itself; its error is no concern of the sender.
     }

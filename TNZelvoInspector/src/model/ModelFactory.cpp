@@ -117,7 +117,8 @@ namespace {
 
 Platform::Task<std::optional<Platform::Image>> asyncImage(AsyncHook asyncHook, std::string id)
 {
-    co_return imageAnswer(co_await sendOnMain(std::move(asyncHook), InspectorHook::Image { std::move(id) }));
+    Platform::Task<std::any> answer = sendOnMain(std::move(asyncHook), InspectorHook::Image { std::move(id) });
+    co_return imageAnswer(co_await std::move(answer));
 }
 
 }

@@ -32,6 +32,7 @@ struct GroupFixture {
     GroupFixture()
     {
         context->setValue<std::string>("layout", "grid");
+        context->setValue<std::string>("align", "left");
         defaults->setValue<std::string>("align", "left");
     }
 

@@ -194,6 +194,12 @@ struct HostFailure : std::runtime_error {
     HostFailure() : std::runtime_error("host failed") { }
 };
 
+Platform::Task<std::any> failingAnswer()
+{
+    throw HostFailure();
+    co_return std::any();
+}
+
 }
 
 TEST(HostRequests, AThrownErrorReachesTheImageCallerAndIsDroppedForInvalidation)
@@ -201,10 +207,9 @@ TEST(HostRequests, AThrownErrorReachesTheImageCallerAndIsDroppedForInvalidation)
     InspectorEnvironment environment;
     TNZelvoInspector::VCModelParams params;
     bool ranOnMain = false;
-    params.asyncHook = [&](InspectorHookAppKit) -> Platform::Task<std::any> {
+    params.asyncHook = [&](InspectorHookAppKit) {
         ranOnMain = Platform::isMainThread();
-        throw HostFailure();
-        co_return std::any();
+        return failingAnswer();
     };
     auto callbacks = TNZelvoInspector::makeImageCallbacks(params, std::nullopt);
     Platform::markMainThread(false);

@@ -103,8 +103,8 @@ TEST(PropertyNames, KeysThePropertyControls)
     const Row rows[] = {
         { "buttons in order",
             R"({"identifier":"B","responsive":false,"kind":"buttons","buttons":{"propertyName":"x","radio":false,"style":"button","buttons":[)"
-            R"({"id":"1","propertyName":"a","falseValue":{"B":false},"trueValue":{"B":true}},{"id":"2","propertyName":"b","falseValue":{"B":false},"trueValue":{"B":true}},)"
-            R"({"id":"3","propertyName":"c","falseValue":{"B":false},"trueValue":{"B":true}}]}})",
+            R"({"id":"1","propertyName":"a","fontAwesomeIcon":0,"falseValue":{"B":false},"trueValue":{"B":true}},{"id":"2","propertyName":"b","fontAwesomeIcon":0,"falseValue":{"B":false},"trueValue":{"B":true}},)"
+            R"({"id":"3","propertyName":"c","fontAwesomeIcon":0,"falseValue":{"B":false},"trueValue":{"B":true}}]}})",
             { "a", "b", "c" } },
         { "no buttons", R"({"identifier":"B","responsive":false,"kind":"buttons","buttons":{"propertyName":"x","radio":false,"style":"button","buttons":[]}})",
             {} },

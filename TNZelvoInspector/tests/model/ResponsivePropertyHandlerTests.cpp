@@ -178,6 +178,8 @@ TEST(ResponsivePropertyHandler, APlainStringReadsAsBaseAndTheNextWriteSendsAMap)
 TEST(ResponsivePropertyHandler, GlobalOverrideModeReadsTheFirstNodeAndWritesThroughThePage)
 {
     HandlerFixture fixture;
+    auto parent = Context::make();
+    fixture.context->setParentContext(parent);
     fixture.node->globalValues["align"] = true;
     auto handler = fixture.handler(true, ControlsGlobalOverride::yes);
     EXPECT_TRUE(handler->boolValue("anything"));
