@@ -12,14 +12,16 @@
 // helpers, so a record can never reach outside the folder it belongs to.
 namespace TNElement {
 
-/// A name from a pack record that cannot be the name of a child.
+/// An entry of a pack that cannot be taken as it stands: a name from a pack record that cannot be the
+/// name of a child, a symbolic link, an entry of the wrong kind (a file where a folder belongs or the
+/// reverse), or a text child that is not UTF-8.
 class PackFormatError : public std::runtime_error {
 public:
-    enum class Kind { invalidChildName };
+    enum class Kind { invalidChildName, symbolicLink, wrongKind, notText };
 
     PackFormatError(Kind kind, std::string name);
     Kind kind() const { return kind_; }
-    /// The offending name as the record gave it.
+    /// The offending name as the record gave it, or the entry's path inside the package.
     const std::string& name() const { return name_; }
 
 private:

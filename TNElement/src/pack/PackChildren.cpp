@@ -18,10 +18,21 @@ std::string printable(const std::string& name)
     return text;
 }
 
+std::string message(PackFormatError::Kind kind, const std::string& name)
+{
+    switch (kind) {
+    case PackFormatError::Kind::invalidChildName: return "Not a file name inside a pack: \"" + printable(name) + "\"";
+    case PackFormatError::Kind::symbolicLink: return "A pack holds no symbolic links: \"" + printable(name) + "\"";
+    case PackFormatError::Kind::wrongKind: return "A pack entry of the wrong kind (a file where a folder belongs, or the reverse): \"" + printable(name) + "\"";
+    case PackFormatError::Kind::notText: return "A pack entry that is not UTF-8 text: \"" + printable(name) + "\"";
+    }
+    return {};
+}
+
 }
 
 PackFormatError::PackFormatError(Kind kind, std::string name)
-    : std::runtime_error("Not a file name inside a pack: \"" + printable(name) + "\"")
+    : std::runtime_error(message(kind, name))
     , kind_(kind)
     , name_(std::move(name))
 {
