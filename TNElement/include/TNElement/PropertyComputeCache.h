@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,39 @@ namespace TNElement::PropertyCompute {
 
 /// The name of a value a rule reads, with the format it is read with.
 using NamedRead = std::pair<std::string, std::optional<std::string>>;
+
+/// A per-property slot behind its own mutex, released while the value is computed: two threads may both
+/// compute, the later store wins and both answers are equal. Empty when made; never cleared.
+template <typename T>
+class LockedSlot {
+public:
+    template <typename Make>
+    T get(Make&& make) const
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (value_)
+                return *value_;
+        }
+        T made = make();
+        std::lock_guard lock(mutex_);
+        value_ = made;
+        return made;
+    }
+    std::optional<T> peek() const
+    {
+        std::lock_guard lock(mutex_);
+        return value_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::optional<T> value_;
+};
+
+/// The slots of a dev property: its schema fingerprint and the names its computation reads.
+using SchemaFingerprintCache = LockedSlot<std::uint64_t>;
+using FingerprintNamesCache = LockedSlot<std::vector<NamedRead>>;
 
 /// The names a property's rule reads: the payload's name for select, segmented, slider, multi and the
 /// eight theme kinds; each input's and number's name with its format; for buttons the property's own
