@@ -4,6 +4,7 @@
 #include <TNZelvoExtensions/ColorHelpers.h>
 #include <TNZelvoExtensions/TNThemeColorValue.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -95,14 +96,22 @@ DefaultValues namedDefault(const std::optional<std::string>& propertyName, const
     return values;
 }
 
-// Colour components as CSS numbers: whole numbers without a fraction.
-std::string cssNumber(double value)
+// A colour as the CSS text the layer reader takes: whole channels (the only form it reads; colours read
+// from such text sit on that grid) and a plain decimal alpha.
+std::string cssColor(const Platform::Color& color)
 {
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-        return std::to_string(static_cast<long long>(value));
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.17g", value);
-    return buffer;
+    auto components = TNZelvoExtensions::rgba(color);
+    std::string text = "rgba(";
+    for (int channel = 0; channel < 3; ++channel)
+        text += std::to_string(static_cast<long long>(std::llround(std::max(0.0, components[channel])))) + ",";
+    char alpha[48];
+    std::snprintf(alpha, sizeof alpha, "%.9f", std::clamp(components[3] / 255, 0.0, 1.0));
+    std::string alphaText = alpha;
+    while (alphaText.size() > 1 && alphaText.back() == '0')
+        alphaText.pop_back();
+    if (alphaText.back() == '.')
+        alphaText.pop_back();
+    return text + alphaText + ")";
 }
 
 }
@@ -437,9 +446,7 @@ JSON writtenShadowDefault(const ThemeShadowDefault& entry)
         written["x"] = layer.x;
         written["y"] = layer.y;
         written["blur"] = layer.blur;
-        auto components = TNZelvoExtensions::rgba(layer.color);
-        written["color"] = "rgba(" + cssNumber(components[0]) + "," + cssNumber(components[1]) + "," + cssNumber(components[2]) + ","
-            + cssNumber(layer.color.alpha) + ")";
+        written["color"] = cssColor(layer.color);
         layers.push_back(std::move(written));
     }
     out["shadows"] = std::move(layers);
