@@ -21,6 +21,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 namespace TNTailwind {
@@ -172,6 +173,24 @@ public:
     /// The widest enabled screen whose standardized name is "xl" or "2xl".
     std::shared_ptr<Screen> maxFillScreen() const;
 
+    // The base layer.
+
+    /// Takes the base layer from a resolved base theme: its page and its custom colour strips, spacing steps
+    /// (the canonical scale when it has none), shadows, font styles, font families, border widths, border radii
+    /// and typographies become this document's base items, the same objects. Its screens and text shadows are
+    /// not taken. Follows those items (and this document's own screens) until the next base update, marks the
+    /// named web-font families, starts the web-font step without resubscription, stores a new snapshot, clears
+    /// the dirty flag and sends themeChanged. Without a base theme it only forgets the former one and stops
+    /// following its items; nothing is sent.
+    void updateFromBaseTheme(std::shared_ptr<ZelvoTheme> base, const std::vector<std::string>& googleFontNames);
+    /// Switches every base, then custom, family whose font names equal a name exactly to a web-font family
+    /// with the same names and no catalogue font.
+    void markWebFontFamilies(const std::vector<std::string>& googleFontNames);
+    /// Takes over the other document's resolved base layer and baseTailwindVersion. The two documents then
+    /// share the same base item objects on purpose (a base edit through one shows in the other); nothing is
+    /// followed and nothing sent.
+    void copyResolvedBase(const ZelvoTheme& other);
+
     /// Recomputes baseSettingsDirty: a theme that is not a developer's is clean; a developer's is dirty when a new
     /// snapshot and the stored one differ (one of them absent counts as a difference). Writes only a change.
     void checkBaseSettingsDirty();
@@ -183,6 +202,127 @@ public:
     /// A new document (no web-font step) whose custom layer is this document's base layer, the same item
     /// objects, without spacing steps.
     std::shared_ptr<ZelvoTheme> createBaseTheme() const;
+
+    // Item collections. Combined and sorted lists are built anew on every read. An edit writes the list back
+    // once (reindex, and for a base list the dirty check), starts the web-font step with resubscription (not
+    // for reorders), then sends the kind's subject and themeChanged. An edit that finds nothing does nothing.
+
+    /// The custom strips, then the base strips whose key no custom strip has.
+    List<ColorStrip> allColorStrips() const;
+    /// The custom steps, the base steps, then a new "auto" step of 1 rem.
+    List<Spacing> allSpacings() const;
+    List<FontStyle> allStyles() const;
+    List<Typography> allTypographies() const;
+    List<Shadow> allShadows() const;
+    List<Shadow> allTextShadows() const;
+    List<BorderWidth> allBorderWidths() const;
+    List<BorderRadius> allBorderRadii() const;
+    /// The first bearer of each standard name (custom, base, and for spacing a new "auto" step), then the other
+    /// custom items and the other base items, each by rem value (stable).
+    List<Spacing> sortedAllSpacings() const;
+    List<BorderWidth> sortedAllBorderWidth() const;
+    List<BorderRadius> sortedAllBorderRadii() const;
+
+    /// A new no-colour strip for the none id; otherwise the strip under the lower-cased id.
+    std::shared_ptr<ColorStrip> colorStrip(std::string_view forId) const;
+    std::shared_ptr<Spacing> spacing(std::string_view forId) const;
+    std::shared_ptr<FontStyle> fontStyle(std::string_view forId) const;
+    /// The id exactly as given: font-family keys keep their case.
+    std::shared_ptr<FontFamily> fontFamily(std::string_view forId) const;
+    std::shared_ptr<Typography> typography(std::string_view forId) const;
+    std::shared_ptr<Shadow> shadow(std::string_view forId) const;
+    std::shared_ptr<Shadow> textShadow(std::string_view forId) const;
+    std::shared_ptr<BorderWidth> borderWidth(std::string_view forId) const;
+    std::shared_ptr<BorderRadius> borderRadius(std::string_view forId) const;
+
+    /// Nothing for the none id; a standard colour name itself; otherwise the found strip's token.
+    std::optional<std::string> colorStripName(std::string_view forId) const;
+    std::optional<std::string> spacingName(std::string_view forId) const;
+    std::optional<std::string> fontStyleName(std::string_view forId) const;
+    std::optional<std::string> fontName(std::string_view forId) const;
+    std::optional<std::string> typographyName(std::string_view forId) const;
+    /// The lower-cased name: "DEFAULT" for "default", a standard name as it is, otherwise made safe.
+    std::optional<std::string> shadowName(std::optional<std::string_view> forId) const;
+    /// The text shadow's name unchanged.
+    std::optional<std::string> textShadowName(std::optional<std::string_view> forId) const;
+    std::optional<std::string> borderWidthName(std::string_view forId) const;
+    std::optional<std::string> borderRadiusName(std::string_view forId) const;
+
+    /// Whether the custom list holds an item of that id.
+    bool isCustomFontStyle(const FontStyle& item) const;
+    bool isCustomFontFamily(const FontFamily& item) const;
+    bool isCustomTypography(const Typography& item) const;
+    bool isCustomShadow(const Shadow& item) const;
+    bool isCustomTextShadow(const Shadow& item) const;
+    /// Whether the custom list holds an item of exactly that name (the item itself counts).
+    bool spacingNameExists(const Spacing& item) const;
+    bool borderWidthNameExists(const BorderWidth& item) const;
+    bool borderRadiusNameExists(const BorderRadius& item) const;
+    /// Whether a strip of allColorStrips() has exactly that token.
+    bool colorStripNameExists(std::string_view token) const;
+
+    /// "New Color" from "#FF5511", appended.
+    void addColor();
+    /// "new", 1 rem.
+    void addSpacing();
+    std::shared_ptr<FontStyle> addFontStyle();
+    /// "sans": "Arial, sans-serif".
+    std::shared_ptr<FontFamily> addFontFamily();
+    std::shared_ptr<Typography> addTypography();
+    /// "new" with one default layer.
+    std::shared_ptr<Shadow> addShadow();
+    std::shared_ptr<Shadow> addTextShadow();
+    void addBorderWidth();
+    void addBorderRadius();
+
+    /// Appends the object itself; nothing is checked.
+    void addSpacing(std::shared_ptr<Spacing> item);
+    void addFontStyle(std::shared_ptr<FontStyle> item);
+    void addFontFamily(std::shared_ptr<FontFamily> item);
+    void addTypography(std::shared_ptr<Typography> item);
+    void addShadow(std::shared_ptr<Shadow> item);
+    void addTextShadow(std::shared_ptr<Shadow> item);
+    void addBorderWidth(std::shared_ptr<BorderWidth> item);
+    void addBorderRadius(std::shared_ptr<BorderRadius> item);
+
+    /// The same items as the add operations, put at the front of the base list. The caller decides whether the
+    /// base layer may be edited.
+    void addBaseColor();
+    std::shared_ptr<FontStyle> addBaseFontStyle();
+    std::shared_ptr<FontFamily> addBaseFontFamily();
+    std::shared_ptr<Typography> addBaseTypography();
+    std::shared_ptr<Shadow> addBaseShadow();
+    void addBaseBorderWidth();
+    void addBaseBorderRadius();
+
+    /// The first item of that id leaves the custom list; failing that, in a developer's theme, the base list.
+    void removeColorStrip(const ColorStrip& item);
+    void removeFontStyle(const FontStyle& item);
+    void removeTypography(const Typography& item);
+    void removeShadow(const Shadow& item);
+    /// Custom list only, also in a developer's theme.
+    void removeSpacing(const Spacing& item);
+    void removeFontFamily(const FontFamily& item);
+    void removeTextShadow(const Shadow& item);
+    void removeBorderWidth(const BorderWidth& item);
+    void removeBorderRadius(const BorderRadius& item);
+
+    /// Moves the items at the positions, in their order, in front of the item at the destination (to the end
+    /// for the list's length), as a list view's move does. A position or destination outside the list changes
+    /// nothing. The base forms act only in a developer's theme.
+    using Positions = std::set<std::size_t>;
+    void moveFontStyle(const Positions& from, std::size_t to);
+    void moveBaseFontStyle(const Positions& from, std::size_t to);
+    void moveFontFamily(const Positions& from, std::size_t to);
+    void moveBaseFontFamily(const Positions& from, std::size_t to);
+    void moveTypography(const Positions& from, std::size_t to);
+    void moveBaseTypography(const Positions& from, std::size_t to);
+    void moveShadow(const Positions& from, std::size_t to);
+    void moveBaseShadow(const Positions& from, std::size_t to);
+
+    /// A custom strip (or, in a developer's theme, a base strip) gets a "<name> Copy" right after it; a strip
+    /// of neither list gets a copy of the same name appended to the custom list.
+    void duplicateColorStrip(const ColorStrip& item);
 
     void reindexColorStrips();
     void reindexSpacings();

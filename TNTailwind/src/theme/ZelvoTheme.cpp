@@ -1,6 +1,7 @@
 #include "TNTailwind/ZelvoTheme.h"
 
 #include "theme/ItemNames.h"
+#include "theme/ThemeForwarding.h"
 
 #include <Platform/Diagnostics.h>
 #include <Platform/JSONCoding.h>
@@ -27,31 +28,6 @@ ZelvoTheme::Index<T> buildIndex(const ZelvoTheme::List<T>& custom, const ZelvoTh
     for (const auto& item : base)
         index.insert_or_assign(keyOf(*item), item);
     return index;
-}
-
-// What the theme sends when a followed item sends: themeChanged, then the kind's subject (if any), then
-// will-change (for the kinds that have it), then the base layer's dirty check (for base items).
-struct Forwarding {
-    ZelvoTheme::Subject ZelvoTheme::* list = nullptr;
-    bool willChange = false;
-    bool dirtyCheck = false;
-};
-
-template <class Subject>
-Platform::AnyCancellable follow(const Subject& subject, const std::weak_ptr<ZelvoTheme>& weakTheme, Forwarding forwarding)
-{
-    return subject.sink([weakTheme, forwarding](const auto&) {
-        auto theme = weakTheme.lock();
-        if (!theme)
-            return;
-        theme->themeChanged.send(theme);
-        if (forwarding.list)
-            ((*theme).*forwarding.list).send(theme);
-        if (forwarding.willChange)
-            theme->objectWillChange.send();
-        if (forwarding.dirtyCheck)
-            theme->checkBaseSettingsDirty();
-    });
 }
 
 }
@@ -258,30 +234,21 @@ std::shared_ptr<ZelvoTheme> ZelvoTheme::createBaseTheme() const
 
 void ZelvoTheme::subscribeToItems()
 {
+    using detail::ForwardedKind;
     subs_.clear();
     std::weak_ptr<ZelvoTheme> self = weak_from_this();
-    auto& subs = subs_;
-    for (const auto& screen : screens.value())
-        subs.push_back(follow(screen->screenChanged, self, { nullptr, true }));
-    subs.push_back(follow(page.value()->pageChanged, self, {}));
-    for (const auto& strip : colorStrips.value())
-        subs.push_back(follow(strip->colorChanged, self, { &ZelvoTheme::colorStripsChanged }));
-    for (const auto& step : spacings.value())
-        subs.push_back(follow(step->spacingChanged, self, { &ZelvoTheme::spacingsChanged, true }));
-    for (const auto& style : fontStyles.value())
-        subs.push_back(follow(style->fontStyleChanged, self, { &ZelvoTheme::fontStylesChanged }));
-    for (const auto& family : fontFamilies.value())
-        subs.push_back(follow(family->fontFamilyChanged, self, { &ZelvoTheme::fontFamiliesChanged }));
-    for (const auto& typography : typographies.value())
-        subs.push_back(follow(typography->typographyChanged, self, { &ZelvoTheme::typographiesChanged }));
-    for (const auto& shadow : shadows.value())
-        subs.push_back(follow(shadow->shadowChanged, self, { &ZelvoTheme::shadowsChanged }));
-    for (const auto& shadow : textShadows.value())
-        subs.push_back(follow(shadow->shadowChanged, self, { &ZelvoTheme::shadowsChanged }));
-    for (const auto& width : borderWidths.value())
-        subs.push_back(follow(width->borderWidthChanged, self, { &ZelvoTheme::borderWidthsChanged, true }));
-    for (const auto& radius : borderRadii.value())
-        subs.push_back(follow(radius->borderRadiusChanged, self, { &ZelvoTheme::borderRadiiChanged, true }));
+    constexpr auto custom = detail::Wiring::custom;
+    detail::followAll(screens.value(), ForwardedKind::screens, custom, self, subs_);
+    detail::followAll(List<Page> { page.value() }, ForwardedKind::page, custom, self, subs_);
+    detail::followAll(colorStrips.value(), ForwardedKind::colorStrips, custom, self, subs_);
+    detail::followAll(spacings.value(), ForwardedKind::spacings, custom, self, subs_);
+    detail::followAll(fontStyles.value(), ForwardedKind::fontStyles, custom, self, subs_);
+    detail::followAll(fontFamilies.value(), ForwardedKind::fontFamilies, custom, self, subs_);
+    detail::followAll(typographies.value(), ForwardedKind::typographies, custom, self, subs_);
+    detail::followAll(shadows.value(), ForwardedKind::shadows, custom, self, subs_);
+    detail::followAll(textShadows.value(), ForwardedKind::textShadows, custom, self, subs_);
+    detail::followAll(borderWidths.value(), ForwardedKind::borderWidths, custom, self, subs_);
+    detail::followAll(borderRadii.value(), ForwardedKind::borderRadii, custom, self, subs_);
 }
 
 void ZelvoTheme::startWebFontRefresh(Resubscribe resubscribe)
