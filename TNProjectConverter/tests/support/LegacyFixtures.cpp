@@ -59,6 +59,37 @@ const std::string& folder()
     return path;
 }
 
+const std::string& packages(Form form)
+{
+    static const std::string root = [] {
+        char pattern[] = "/tmp/legacy-packages-XXXXXX";
+        if (!mkdtemp(pattern))
+            throw std::runtime_error("cannot make a scratch folder");
+        static std::string made = pattern;
+        std::atexit([] { std::error_code ignored; std::filesystem::remove_all(made, ignored); });
+        for (const char* formName : { "xml", "binary" }) {
+            std::vector<std::string> arguments { "/usr/bin/python3", std::string(ZELVO_SOURCE_DIR) + "/TNProjectConverter/tests/fixtures/legacy_packages.py",
+                made + "/" + formName, formName };
+            pid_t child = fork();
+            if (child == 0) {
+                std::vector<char*> argv;
+                for (auto& argument : arguments)
+                    argv.push_back(argument.data());
+                argv.push_back(nullptr);
+                execv(argv[0], argv.data());
+                _exit(127);
+            }
+            int status = 0;
+            if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                throw std::runtime_error("the legacy package generator failed (is /usr/bin/python3 installed?)");
+        }
+        return made;
+    }();
+    static const std::string xml = root + "/xml";
+    static const std::string binary = root + "/binary";
+    return form == Form::xml ? xml : binary;
+}
+
 Platform::Data bytes(const std::string& caseName, Form form)
 {
     return readFile(folder() + "/" + caseName + (form == Form::xml ? ".xml.plist" : ".binary.plist"));

@@ -30,6 +30,10 @@ Platform::JSON tagged(const Platform::PropertyList&);
 
 Platform::Data readFile(const std::string& path);
 
+/// The folder holding every package of legacy_packages.py written in `form` (each package in
+/// <folder>/<name>, things outside them in <folder>/outside); generated on the first call.
+const std::string& packages(Form);
+
 /// A keyed archive case (<case>.archive) and the plain notation of its root (<case>.json).
 Platform::Data archive(const std::string& caseName);
 Platform::JSON archiveSidecar(const std::string& caseName);
