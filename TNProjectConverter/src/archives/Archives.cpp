@@ -70,7 +70,9 @@ void TNLegacySourceListNode::decode(Platform::KeyedDecoder& coder)
             nodes.push_back(std::move(node));
         }
         children_ = std::move(nodes);
-    } catch (const Platform::DecodingError&) {
+    } catch (const Platform::DecodingError& error) {
+        if (auto* refused = coder.context<RefusedChildren*>(); refused && *refused && !(*refused)->firstError)
+            (*refused)->firstError = error.what();
     }
 }
 

@@ -82,7 +82,12 @@ std::shared_ptr<TNSiteFolder> databaseRoot(const Platform::Data& bytes)
     unarchiver.setClass<TNLegacyResourceDatabase>(TNLegacyResourceDatabase::archivedName);
     unarchiver.setClass<TNSiteResource>(TNSiteResource::archivedName);
     unarchiver.setClass<TNSiteFolder>(TNSiteFolder::archivedName);
+    // A node's refused children (a cycle) would silently cut the tree: the whole database is refused instead.
+    TNLegacySourceListNode::RefusedChildren refused;
+    unarchiver.setContext(&refused);
     auto top = unarchiver.decodeTopLevelObject("root", databaseClasses());
+    if (refused.firstError)
+        throw Platform::DecodingError(Platform::DecodingError::Kind::dataCorrupted, {}, *refused.firstError);
     const auto* dictionary = top ? top->as<Platform::AnyValue::Dictionary>() : nullptr;
     if (!dictionary)
         return nullptr;

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace TNProjectConverter {
@@ -14,6 +15,13 @@ namespace TNProjectConverter {
 class TNLegacySourceListNode : public Platform::KeyedCodable {
 public:
     static constexpr const char* archivedName = "TNSourceListNode";
+
+    /// Set as the unarchiver's context (a pointer to it) by a reader that wants to know when a node's
+    /// "Children" were refused (a cycle, a class outside the admitted ones): the first refusal's message.
+    /// Without it a refused list is simply empty.
+    struct RefusedChildren {
+        std::optional<std::string> firstError;
+    };
 
     /// The archived site folder, site resource or other object the node stands for.
     const std::optional<Platform::AnyValue>& representedObject() const { return representedObject_; }
