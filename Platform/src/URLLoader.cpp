@@ -137,6 +137,7 @@ URLError::Code errorCode(CURLcode result)
     case CURLE_SEND_ERROR: return URLError::Code::networkConnectionLost;
     case CURLE_TOO_MANY_REDIRECTS:
     case CURLE_WEIRD_SERVER_REPLY: return URLError::Code::badServerResponse;
+    case CURLE_SSL_CONNECT_ERROR: return URLError::Code::secureConnectionFailed;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE: return URLError::Code::serverCertificateUntrusted;
     default: return URLError::Code::unknown;
@@ -168,22 +169,34 @@ URLResponse URLLoader::load(const URLRequest& request)
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
-    std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
-    if (!handle)
+    // A handle keeps its connections between transfers; curl_easy_reset clears the options, not them.
+    thread_local std::unique_ptr<CURL, EasyDeleter> kept;
+    std::unique_ptr<CURL, EasyDeleter> own;
+    CURL* curl = nullptr;
+    if (request.reusesConnection) {
+        if (!kept)
+            kept.reset(curl_easy_init());
+        else
+            curl_easy_reset(kept.get());
+        curl = kept.get();
+    } else {
+        own.reset(curl_easy_init());
+        curl = own.get();
+    }
+    if (!curl)
         throw URLError(URLError::Code::unknown, "cannot start a transfer");
-    CURL* curl = handle.get();
     Transfer transfer { {}, request.maximumLength };
     char errorText[CURL_ERROR_SIZE] = {};
     std::string address = request.url.absoluteString();
     long idleSeconds = std::max(1L, static_cast<long>(request.timeoutInterval));
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols.c_str());
-    if (redirectProtocols.empty())
+    if (redirectProtocols.empty() || !request.followsRedirects) {
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    else
+    } else {
         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols.c_str());
-    if (!redirectProtocols.empty())
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    }
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, idleSeconds);
@@ -225,6 +238,11 @@ URLResponse URLLoader::load(const URLRequest& request)
     }
 
     CURLcode result = curl_easy_perform(curl);
+    // The kept handle must not point at this call's locals once it returns.
+    if (request.reusesConnection) {
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    }
     if (result != CURLE_OK) {
         std::string detail = errorText[0] ? errorText : curl_easy_strerror(result);
         if (transfer.exceeded)

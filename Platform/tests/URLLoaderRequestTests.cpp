@@ -75,3 +75,41 @@ TEST(URLLoaderRequest, AllowedSchemesAndRefusedFields)
     badMethod.httpMethod = "GET /other HTTP/1.1\r\n";
     EXPECT_EQ(codeOf(badMethod), URLError::Code::badURL);
 }
+
+TEST(URLLoaderRequest, RedirectsFollowedOnlyWhenAllowed)
+{
+    LoopbackServer target(200, "moved here");
+    LoopbackServer server(HTTPReply::make(302, "", "text/plain", "Location: " + target.url("/there") + "\r\n"));
+    URLRequest request { *URL::parse(server.url("/here")) };
+    EXPECT_EQ(URLLoader::load(request).statusCode, 200);
+
+    request.followsRedirects = false;
+    auto response = URLLoader::load(request);
+    EXPECT_EQ(response.statusCode, 302);
+    EXPECT_EQ(response.value("Location"), target.url("/there"));
+    EXPECT_EQ(target.requests().size(), 1u) << "only the first request reached the target";
+}
+
+TEST(URLLoaderRequest, KeptConnectionStillReportsEachAnswer)
+{
+    // The kept handle carries no option of one request into the next: method, body and redirects are reset.
+    LoopbackServer server([](const HTTPRequest& request) {
+        return HTTPReply::make(200, request.method + ":" + request.body, "text/plain");
+    });
+    URLRequest post { *URL::parse(server.url("/a")) };
+    post.httpMethod = "POST";
+    post.httpBody = dataFromString("x");
+    post.reusesConnection = true;
+    EXPECT_EQ(stringFromData(URLLoader::load(post).data), "POST:x");
+    URLRequest get { *URL::parse(server.url("/b")) };
+    get.reusesConnection = true;
+    EXPECT_EQ(stringFromData(URLLoader::load(get).data), "GET:");
+}
+
+TEST(URLLoaderRequest, FailedHandshakeIsASecureConnectionFailure)
+{
+    LoopbackServer plain(200, "not TLS");
+    std::string address = plain.url("/");
+    address.replace(0, 4, "https");
+    EXPECT_EQ(codeOf(URLRequest { *URL::parse(address) }), URLError::Code::secureConnectionFailed);
+}

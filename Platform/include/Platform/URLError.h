@@ -21,6 +21,7 @@ public:
         networkConnectionLost = -1005,
         notConnectedToInternet = -1009,
         badServerResponse = -1011,
+        secureConnectionFailed = -1200,
         fileDoesNotExist = -1100,
         dataLengthExceedsMaximum = -1103,
         serverCertificateUntrusted = -1202,

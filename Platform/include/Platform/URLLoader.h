@@ -36,6 +36,13 @@ struct URLRequest {
     /// The schemes the request and its redirects may use, among "http", "https" and "file" (redirects never
     /// go to "file").
     std::vector<std::string> allowedSchemes { "http", "https", "file" };
+    /// False answers a redirect with the redirect itself instead of following it: a request that carries
+    /// credentials must not take them to another host.
+    bool followsRedirects = true;
+    /// True sends the request over the calling thread's kept connections (opening one when none fits) and
+    /// keeps the connection open afterwards, so a series of requests to one server pays the TCP and TLS set-up
+    /// once. False opens a connection for this request alone.
+    bool reusesConnection = false;
 
     void setValue(std::string value, std::string field) { headers.emplace_back(std::move(field), std::move(value)); }
 };
@@ -53,7 +60,8 @@ struct URLResponse {
     bool isSuccess() const { return !statusCode || (*statusCode >= 200 && *statusCode < 300); }
 };
 
-/// Loads http, https and file URLs with libcurl, following up to ten redirects (to http and https only). The
+/// Loads http, https and file URLs with libcurl, following up to ten redirects (to http and https only) unless
+/// the request says otherwise. The
 /// body is returned whatever the status: callers decide what a status means. Blocks the calling thread.
 /// HTTPS servers are always verified against the system's authorities and, when the setting
 /// ZELVO_EXTRA_CA_FILE names a PEM file, its certificates as well.
@@ -64,7 +72,7 @@ public:
     /// Throws URLError: unsupportedURL for a scheme that is not allowed, badURL for a header or method holding
     /// a line break or a method that is no token, fileDoesNotExist, cannotFindHost,
     /// cannotConnectToHost, timedOut, dataLengthExceedsMaximum, networkConnectionLost for transfers cut off,
-    /// serverCertificateUntrusted, unknown for anything else (also a ZELVO_EXTRA_CA_FILE without a
+    /// serverCertificateUntrusted, secureConnectionFailed for a TLS handshake that failed otherwise, unknown for anything else (also a ZELVO_EXTRA_CA_FILE without a
     /// certificate); the message carries libcurl's description.
     static URLResponse load(const URLRequest& request);
 };
