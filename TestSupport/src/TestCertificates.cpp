@@ -6,6 +6,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -48,7 +49,8 @@ void addExtension(X509* certificate, X509* issuer, int id, const char* value)
     X509_EXTENSION_free(extension);
 }
 
-Certificate makeCertificate(EVP_PKEY* key, const char* commonName, long serial, X509* issuer, EVP_PKEY* issuerKey)
+Certificate makeCertificate(EVP_PKEY* key, const char* commonName, long serial, X509* issuer, EVP_PKEY* issuerKey,
+    const char* subjectAltNames = "IP:127.0.0.1,IP:::1,DNS:localhost")
 {
     Certificate certificate(X509_new());
     X509* cert = certificate.get();
@@ -65,7 +67,7 @@ Certificate makeCertificate(EVP_PKEY* key, const char* commonName, long serial, 
         addExtension(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
         addExtension(cert, signer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
         addExtension(cert, signer, NID_ext_key_usage, "serverAuth");
-        addExtension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1,IP:::1,DNS:localhost");
+        addExtension(cert, signer, NID_subject_alt_name, subjectAltNames);
     } else {
         addExtension(cert, signer, NID_basic_constraints, "critical,CA:TRUE");
         addExtension(cert, signer, NID_key_usage, "critical,keyCertSign,cRLSign");
@@ -86,6 +88,8 @@ std::string pem(const std::function<int(BIO*)>& write)
 }
 
 struct Authority {
+    Key authorityKey;
+    Certificate authority;
     std::string authorityPEM;
     std::string serverCertificatePEM;
     std::string serverKeyPEM;
@@ -94,8 +98,8 @@ struct Authority {
 
     Authority()
     {
-        Key authorityKey = makeKey();
-        Certificate authority = makeCertificate(authorityKey.get(), "Zelvo Test Authority", 1, nullptr, nullptr);
+        authorityKey = makeKey();
+        authority = makeCertificate(authorityKey.get(), "Zelvo Test Authority", 1, nullptr, nullptr);
         Key serverKey = makeKey();
         Certificate server = makeCertificate(serverKey.get(), "localhost", 2, authority.get(), authorityKey.get());
         authorityPEM = pem([&](BIO* out) { return PEM_write_bio_X509(out, authority.get()); });
@@ -123,6 +127,28 @@ const Authority& authority()
     return made;
 }
 
+}
+
+IssuedCertificate issue(std::vector<std::string> subjectAltNames, Issuer issuer)
+{
+    static std::atomic<long> serial { 100 };
+    std::string names;
+    for (const auto& name : subjectAltNames)
+        names += (names.empty() ? "" : ",") + name;
+    Key foreignKey;
+    Certificate foreign;
+    X509* signer = authority().authority.get();
+    EVP_PKEY* signerKey = authority().authorityKey.get();
+    if (issuer == Issuer::foreignAuthority) {
+        foreignKey = makeKey();
+        foreign = makeCertificate(foreignKey.get(), "Zelvo Test Authority", 1, nullptr, nullptr);
+        signer = foreign.get();
+        signerKey = foreignKey.get();
+    }
+    Key key = makeKey();
+    Certificate certificate = makeCertificate(key.get(), "localhost", ++serial, signer, signerKey, names.c_str());
+    return { pem([&](BIO* out) { return PEM_write_bio_X509(out, certificate.get()); }),
+        pem([&](BIO* out) { return PEM_write_bio_PrivateKey(out, key.get(), nullptr, nullptr, 0, nullptr, nullptr); }) };
 }
 
 const std::filesystem::path& authorityFile() { return authority().file; }
