@@ -1,7 +1,9 @@
 #include "auth/Logins.h"
 
+#include "auth/AuthSession.h"
+
 namespace QZCloudLink::detail {
 
-Platform::Task<std::optional<std::string>> idTokenForLogins() { co_return std::nullopt; }
+Platform::Task<std::optional<std::string>> idTokenForLogins() { return AuthSession::shared().idToken(); }
 
 }

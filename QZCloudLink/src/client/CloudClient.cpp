@@ -1,5 +1,7 @@
 #include "client/CloudClient.h"
 
+#include "auth/AuthSession.h"
+
 #include <cstdlib>
 
 namespace QZCloudLink {
@@ -113,6 +115,10 @@ void CloudClient::resetForTesting()
 
 }
 
-void configure(const Config& config) { detail::CloudClient::shared().configure(config); }
+void configure(const Config& config)
+{
+    detail::CloudClient::shared().configure(config);
+    detail::AuthSession::shared().configure(*detail::CloudClient::shared().settings());
+}
 
 }

@@ -1,5 +1,6 @@
 #include "QZCloudLink/QZCloudLink.h"
 
+#include "auth/AuthSession.h"
 #include "auth/IdentityPool.h"
 #include "auth/Logins.h"
 #include "client/CloudClient.h"
@@ -86,6 +87,8 @@ Platform::Task<Platform::Data> signedCall(std::string method, std::string path, 
     } catch (const detail::ServiceError& error) {
         throw RESTError::other(std::string("The identity pool refused credentials: ") + error.what());
     } catch (const detail::ClientError& error) {
+        throw RESTError::other(error.what());
+    } catch (const detail::AuthClientError& error) {
         throw RESTError::other(error.what());
     }
 }

@@ -16,6 +16,7 @@ import hashlib
 import hmac
 import json
 import os
+import re
 import secrets
 import ssl
 import sys
@@ -153,6 +154,7 @@ class Handler(BaseHTTPRequestHandler):
             return self.reply(200, {})
         if path == "/__control/refuse-refresh":
             with LOCK:
+                REFUSE_REFRESH.clear()
                 REFUSE_REFRESH.update(json.loads(body))
             return self.reply(200, {})
         if target.startswith("AWSCognitoIdentityService."):
@@ -197,6 +199,9 @@ class Handler(BaseHTTPRequestHandler):
     # Signed REST API -------------------------------------------------------------------------------------
     def api(self, body):
         raw_path, _, raw_query = self.path.partition("?")
+        if raw_path.startswith("/api/bench"):
+            # The benchmark's path: the same small answer for signed and unsigned calls, no check.
+            return self.reply(200, b'{"ok":true}')
         authorization = self.headers.get("Authorization", "")
         problem, authenticated = self.verify(raw_path, raw_query, body, authorization)
         if problem:
@@ -344,8 +349,8 @@ class Handler(BaseHTTPRequestHandler):
             STATE["graphql"].append(request)
         document = request.get("query", "")
         # The document names the scripted answer: "query <name> ...".
-        words = document.split()
-        name = words[1] if len(words) > 1 else ""
+        match = re.match(r"\s*\w+\s+(\w+)", document)
+        name = match.group(1) if match else ""
         answers = {
             "Value": (200, {"data": {"item": {"id": "7", "name": "seven"}}}),
             "Echo": (200, {"data": {"variables": request.get("variables")}}),

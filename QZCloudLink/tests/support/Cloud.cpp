@@ -1,5 +1,6 @@
 #include "support/Cloud.h"
 
+#include "auth/AuthSession.h"
 #include "auth/IdentityPool.h"
 #include "client/CloudClient.h"
 #include "client/Clock.h"
@@ -22,8 +23,11 @@ QZCloudLink::Config configFor(const StandIn& standIn, const std::string& region)
 void resetClient()
 {
     setenv("ZELVO_EXTRA_CA_FILE", TestSupport::TestCertificates::authorityFile().c_str(), 1);
+    unsetenv("ZELVO_CLOUD_IDENTITY_ENDPOINT");
+    unsetenv("ZELVO_CLOUD_USER_POOL_ENDPOINT");
     QZCloudLink::detail::CloudClient::shared().resetForTesting();
     QZCloudLink::detail::IdentityPool::shared().clear();
+    QZCloudLink::detail::AuthSession::shared().resetForTesting();
     QZCloudLink::detail::Clock::setOffset({});
 }
 
