@@ -96,6 +96,9 @@ public:
     /// left out.
     std::vector<TNZelvoExtensions::BannerLayer> readBannerLayers() const;
 
+    /// Takes "hooks.js" only sealed with the key, as a sealed pack writes it. Before sharing only.
+    void setHooksSealing(Sealing sealing) { hooksSealing_ = sealing; }
+
     /// How many children were read from the folder (successfully or not), the catalogue lookup included.
     unsigned childReadCount() const { return childReads_.load(); }
 
@@ -121,7 +124,8 @@ public:
     std::optional<Platform::Data> iconData(IconAppearance appearance, IconPlacement placement) const override;
     std::optional<std::vector<TNZelvoExtensions::BannerLayer>> bannerLayers() const override;
     /// Absent when there is no "hooks.js"; looked for again on the next call. Throws PackFormatError
-    /// naming the child when its text is not UTF-8 (and keeps nothing).
+    /// naming the child when its text is not UTF-8, or (taken sealed only) when it does not open; keeps
+    /// nothing then.
     std::optional<std::string> hooks() const override;
     /// Throws ElementError (missingProperties) when there is neither folder nor default values.
     std::shared_ptr<const TNZelvoIL::Context> defaultValues() const override;
@@ -154,6 +158,7 @@ public:
 private:
     template <typename T, typename Load>
     T guardedRead(std::optional<T>& cache, Load&& load) const;
+    std::string childPath(std::string_view name) const;
     std::optional<Platform::Image> composedIcon(std::once_flag& once, std::optional<Platform::Image>& image, TNZelvoExtensions::PDFIcon::Background background, std::initializer_list<std::pair<IconAppearance, IconPlacement>> variants) const;
 
     TNZelvoExtensions::EncryptionKey encryptionKey_;
@@ -162,6 +167,7 @@ private:
     std::shared_ptr<const ElementFileWrapper> wrapper_;
     std::shared_ptr<const ElementInfo> info_;
     std::optional<Contents> converted_;
+    Sealing hooksSealing_ = Sealing::plain;
 
     mutable std::shared_mutex lock_;
     mutable std::optional<std::vector<std::shared_ptr<Template>>> templates_;

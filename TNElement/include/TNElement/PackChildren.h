@@ -14,10 +14,10 @@ namespace TNElement {
 
 /// An entry of a pack that cannot be taken as it stands: a name from a pack record that cannot be the
 /// name of a child, a symbolic link, an entry of the wrong kind (a file where a folder belongs or the
-/// reverse), or a text child that is not UTF-8.
+/// reverse), a text child that is not UTF-8, or a child of a sealed pack that does not open with its key.
 class PackFormatError : public std::runtime_error {
 public:
-    enum class Kind { invalidChildName, symbolicLink, wrongKind, notText };
+    enum class Kind { invalidChildName, symbolicLink, wrongKind, notText, notSealed };
 
     PackFormatError(Kind kind, std::string name);
     Kind kind() const { return kind_; }

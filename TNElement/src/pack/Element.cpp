@@ -1,8 +1,11 @@
 #include "TNElement/Element.h"
 
+#include "ChildDecoding.h"
+
 #include "TNElement/PackChildren.h"
 #include "TNElement/PropertyGroup.h"
 
+#include <TNZelvoExtensions/DataHelpers.h>
 #include <TNZelvoExtensions/EncryptedDecoding.h>
 #include <TNZelvoExtensions/FileWrapperHelpers.h>
 #include <TNZelvoIL/Context.h>
@@ -110,6 +113,11 @@ Element::Element(std::shared_ptr<const ElementInfo> info, Contents contents, TNZ
     converted_ = std::move(contents);
 }
 
+std::string Element::childPath(std::string_view name) const
+{
+    return "components/" + info_->identifier + "/" + std::string(name);
+}
+
 template <typename T, typename Load>
 T Element::guardedRead(std::optional<T>& cache, Load&& load) const
 {
@@ -134,7 +142,7 @@ std::vector<std::shared_ptr<Template>> Element::templateRecords() const
             throw ElementError(ElementError::Kind::missingTemplates);
         ++childReads_;
         const auto& root = *wrapper_->wrapper();
-        auto info = TNZelvoExtensions::decode<TemplateInfo>(TNZelvoExtensions::childWrapperContent(root, ElementFileWrapper::templateInfoFilename), wrapper_->encryptionKey());
+        auto info = detail::decodeChild<TemplateInfo>(TNZelvoExtensions::childWrapperContent(root, ElementFileWrapper::templateInfoFilename), wrapper_->encryptionKey(), childPath(ElementFileWrapper::templateInfoFilename));
         auto folder = childFolder(root, ElementFileWrapper::templatesFilename);
         if (!folder)
             throw ElementError(ElementError::Kind::missingTemplates);
@@ -151,7 +159,7 @@ AssetInfo Element::assetInfo() const
             throw ElementError(ElementError::Kind::missingAssets);
         ++childReads_;
         const auto& root = *wrapper_->wrapper();
-        auto info = TNZelvoExtensions::decode<AssetInfo>(TNZelvoExtensions::childWrapperContent(root, ElementFileWrapper::assetsInfoFilename), wrapper_->encryptionKey());
+        auto info = detail::decodeChild<AssetInfo>(TNZelvoExtensions::childWrapperContent(root, ElementFileWrapper::assetsInfoFilename), wrapper_->encryptionKey(), childPath(ElementFileWrapper::assetsInfoFilename));
         auto folder = childFolder(root, ElementFileWrapper::assetsFilename);
         if (!folder) {
             if (!info.assets.empty())
@@ -171,7 +179,7 @@ LibraryInfo Element::libraryInfo() const
             throw ElementError(ElementError::Kind::missingLibraries);
         ++childReads_;
         const auto& root = *wrapper_->wrapper();
-        auto info = TNZelvoExtensions::decode<LibraryInfo>(TNZelvoExtensions::childWrapperContent(root, ElementFileWrapper::librariesInfoFilename), wrapper_->encryptionKey());
+        auto info = detail::decodeChild<LibraryInfo>(TNZelvoExtensions::childWrapperContent(root, ElementFileWrapper::librariesInfoFilename), wrapper_->encryptionKey(), childPath(ElementFileWrapper::librariesInfoFilename));
         auto folder = childFolder(root, ElementFileWrapper::librariesFilename);
         if (!folder) {
             if (!info.custom.empty())
@@ -190,7 +198,7 @@ CollectionInfo Element::collectionInfo() const
         if (!wrapper_)
             throw ElementError(ElementError::Kind::missingElementWrapper);
         ++childReads_;
-        return TNZelvoExtensions::decode<CollectionInfo>(TNZelvoExtensions::childWrapperContent(*wrapper_->wrapper(), ElementFileWrapper::collectionsInfoFilename), wrapper_->encryptionKey());
+        return detail::decodeChild<CollectionInfo>(TNZelvoExtensions::childWrapperContent(*wrapper_->wrapper(), ElementFileWrapper::collectionsInfoFilename), wrapper_->encryptionKey(), childPath(ElementFileWrapper::collectionsInfoFilename));
     });
 }
 
@@ -205,7 +213,7 @@ std::vector<std::shared_ptr<const TNElementPropertyGroupProtocol>> Element::prop
             if (!wrapper_)
                 throw ElementError(ElementError::Kind::missingProperties);
             ++childReads_;
-            info = TNZelvoExtensions::decode<std::shared_ptr<const PropertyInfo>>(TNZelvoExtensions::childWrapperContent(*wrapper_->wrapper(), ElementFileWrapper::propertyInfoFilename), wrapper_->encryptionKey());
+            info = detail::decodeChild<std::shared_ptr<const PropertyInfo>>(TNZelvoExtensions::childWrapperContent(*wrapper_->wrapper(), ElementFileWrapper::propertyInfoFilename), wrapper_->encryptionKey(), childPath(ElementFileWrapper::propertyInfoFilename));
             propertyInfo_ = info;
         }
         std::vector<std::shared_ptr<const TNElementPropertyGroupProtocol>> groups;
@@ -222,7 +230,7 @@ std::shared_ptr<const TNZelvoIL::Context> Element::defaultValues() const
         if (!wrapper_)
             throw ElementError(ElementError::Kind::missingProperties);
         ++childReads_;
-        return TNZelvoExtensions::decode<std::shared_ptr<TNZelvoIL::Context>>(TNZelvoExtensions::childWrapperContent(*wrapper_->wrapper(), ElementFileWrapper::defaultValuesFilename), wrapper_->encryptionKey());
+        return detail::decodeChild<std::shared_ptr<TNZelvoIL::Context>>(TNZelvoExtensions::childWrapperContent(*wrapper_->wrapper(), ElementFileWrapper::defaultValuesFilename), wrapper_->encryptionKey(), childPath(ElementFileWrapper::defaultValuesFilename));
     });
 }
 
@@ -233,7 +241,7 @@ std::optional<MCPCuratedCatalog> Element::mcpCuratedCatalog() const
             return std::nullopt;
         ++childReads_;
         try {
-            return TNZelvoExtensions::decode<MCPCuratedCatalog>(TNZelvoExtensions::childWrapperContent(*wrapper_->wrapper(), ElementFileWrapper::aiPropertyInfoFilename), wrapper_->encryptionKey());
+            return detail::decodeChild<MCPCuratedCatalog>(TNZelvoExtensions::childWrapperContent(*wrapper_->wrapper(), ElementFileWrapper::aiPropertyInfoFilename), wrapper_->encryptionKey(), childPath(ElementFileWrapper::aiPropertyInfoFilename));
         } catch (const std::exception&) {
             // A missing or unreadable catalogue means the element offers none.
             return std::nullopt;
@@ -256,7 +264,18 @@ std::optional<std::string> Element::hooks() const
     ++childReads_;
     std::optional<std::string> script;
     try {
-        script = wrapper_->hooks();
+        if (hooksSealing_ == Sealing::sealed) {
+            // A sealed pack seals its scripts: one that does not open was altered, not written plain.
+            auto bytes = TNZelvoExtensions::childWrapperContent(*wrapper_->wrapper(), ElementFileWrapper::hooksFilename);
+            try {
+                bytes = TNZelvoExtensions::decrypted(bytes, wrapper_->encryptionKey());
+            } catch (const std::exception&) {
+                throw PackFormatError(PackFormatError::Kind::notSealed, childPath(ElementFileWrapper::hooksFilename));
+            }
+            script = TNZelvoExtensions::asUtf8String(bytes);
+        } else {
+            script = wrapper_->hooks();
+        }
     } catch (const TNZelvoExtensions::FileWrapperError& error) {
         // No script yet; it may be added later, so nothing is kept.
         if (error.kind() == TNZelvoExtensions::FileWrapperError::Kind::fileNotFound)
@@ -264,7 +283,7 @@ std::optional<std::string> Element::hooks() const
         throw;
     }
     if (!script)
-        throw PackFormatError(PackFormatError::Kind::notText, std::string(ElementFileWrapper::hooksFilename));
+        throw PackFormatError(PackFormatError::Kind::notText, childPath(ElementFileWrapper::hooksFilename));
     hooks_ = script;
     return script;
 }

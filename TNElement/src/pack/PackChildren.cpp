@@ -25,6 +25,7 @@ std::string message(PackFormatError::Kind kind, const std::string& name)
     case PackFormatError::Kind::symbolicLink: return "A pack holds no symbolic links: \"" + printable(name) + "\"";
     case PackFormatError::Kind::wrongKind: return "A pack entry of the wrong kind (a file where a folder belongs, or the reverse): \"" + printable(name) + "\"";
     case PackFormatError::Kind::notText: return "A pack entry that is not UTF-8 text: \"" + printable(name) + "\"";
+    case PackFormatError::Kind::notSealed: return "\"" + printable(name) + "\" cannot be opened with this key or is damaged";
     }
     return {};
 }

@@ -115,7 +115,7 @@ TEST(Element, MissingHooksAndCatalogue)
                 ADD_FAILURE() << "no error";
             } catch (const PackFormatError& error) {
                 EXPECT_EQ(error.kind(), PackFormatError::Kind::notText);
-                EXPECT_EQ(error.name(), "hooks.js");
+                EXPECT_EQ(error.name(), "components/card/hooks.js");
             }
         }
     }
