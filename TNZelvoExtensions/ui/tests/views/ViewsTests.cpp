@@ -1,3 +1,4 @@
+#include "TNZelvoExtensionsUI/ColorRoles.h"
 #include "TNZelvoExtensionsUI/MinimumWidthBox.h"
 #include "TNZelvoExtensionsUI/TNShadowedScrollView.h"
 #include "TNZelvoExtensionsUI/ViewHelpers.h"
@@ -111,4 +112,16 @@ TEST_F(Views, SetScaleUndoesThePreviousScaling)
     EXPECT_DOUBLE_EQ(ViewScaling::scale(view).width(), 0.5);
     ViewScaling::resetScaling(view);
     EXPECT_EQ(ViewScaling::scale(view), ViewScaling::unitSize);
+}
+
+TEST_F(Views, ColorRolesFromThePalette)
+{
+    using TNZelvoUITesting::Appearance;
+    auto light = TNZelvoUITesting::palette(Appearance::light);
+    auto dark = TNZelvoUITesting::palette(Appearance::dark);
+    EXPECT_EQ(TNZelvoExtensionsUI::accentColor(light), light.color(QPalette::Highlight));
+    EXPECT_EQ(TNZelvoExtensionsUI::secondaryLabelColor(light).rgb(), light.color(QPalette::Text).rgb());
+    EXPECT_NEAR(TNZelvoExtensionsUI::secondaryLabelColor(light).alphaF(), 0.5, 0.01);
+    EXPECT_FALSE(TNZelvoExtensionsUI::isDark(light));
+    EXPECT_TRUE(TNZelvoExtensionsUI::isDark(dark));
 }
