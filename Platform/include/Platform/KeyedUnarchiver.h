@@ -79,6 +79,10 @@ public:
     void encode(KeyedEncoder&) const override;
     std::vector<std::string> archivedClassNames() const override { return { archivedName_, "NSObject" }; }
 
+protected:
+    /// For a subclass that reads its members its own way and offers the result as named values.
+    void setValues(AnyValue::Dictionary values) { values_ = std::move(values); }
+
 private:
     std::string archivedName_;
     AnyValue::Dictionary values_;
