@@ -108,7 +108,7 @@ public:
     std::string_view kindName() const;
     /// The names (with formats) whose values the computation reads: the property's, the kind record's
     /// own when it names another, each input's, number's and button's.
-    std::vector<PropertyCompute::NamedRead> fingerprintNames() const;
+    const std::vector<PropertyCompute::NamedRead>& fingerprintNames() const;
     std::uint64_t schemaFingerprint() const;
     /// The values provider's defaults, converted responsively when its kind supports it.
     DefaultValues defaultValues() const;

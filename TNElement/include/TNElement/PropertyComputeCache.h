@@ -16,6 +16,7 @@
 #include "TNElement/Property.h"
 #include "TNElement/PropertyCompute.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,32 +34,31 @@ namespace TNElement::PropertyCompute {
 using NamedRead = std::pair<std::string, std::optional<std::string>>;
 
 /// A per-property slot behind its own mutex, released while the value is computed: two threads may both
-/// compute, the later store wins and both answers are equal. Empty when made; never cleared.
+/// compute (their answers are equal) and the first stored stays. Once filled it is read without the lock.
+/// Empty when made; never cleared.
 template <typename T>
 class LockedSlot {
 public:
     template <typename Make>
-    T get(Make&& make) const
+    const T& get(Make&& make) const
     {
-        {
-            std::lock_guard lock(mutex_);
-            if (value_)
-                return *value_;
-        }
+        if (ready_.load(std::memory_order_acquire))
+            return *value_;
         T made = make();
         std::lock_guard lock(mutex_);
-        value_ = made;
-        return made;
+        if (!ready_.load(std::memory_order_relaxed)) {
+            value_.emplace(std::move(made));
+            ready_.store(true, std::memory_order_release);
+        }
+        return *value_;
     }
-    std::optional<T> peek() const
-    {
-        std::lock_guard lock(mutex_);
-        return value_;
-    }
+    /// The stored value, or null before the first computation.
+    const T* peek() const { return ready_.load(std::memory_order_acquire) ? &*value_ : nullptr; }
 
 private:
     mutable std::mutex mutex_;
     mutable std::optional<T> value_;
+    mutable std::atomic<bool> ready_ { false };
 };
 
 /// The slots of a dev property: its schema fingerprint and the names its computation reads.

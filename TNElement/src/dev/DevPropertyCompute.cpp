@@ -52,7 +52,7 @@ std::optional<std::string> recordName(const Property& property, std::string_view
 
 }
 
-std::vector<NamedRead> Property::fingerprintNames() const
+const std::vector<NamedRead>& Property::fingerprintNames() const
 {
     return fingerprintNamesCache->get([&] {
         std::vector<NamedRead> names;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace TNElementTests;
 using TNElement::Dev::Property;
 using TNElement::PropertyCompute::CacheUse;
@@ -163,4 +166,28 @@ TEST(DevPropertyCompute, FingerprintNamesAndSchemaAreKeptPerProperty)
     EXPECT_EQ(select.fingerprintNames(), (std::vector<Named> { { "own", std::nullopt } }));
     EXPECT_NE(devProperty(R"({"id":"p","themeSpacing":{"mode":"margin"}})").schemaFingerprint(),
         devProperty(R"({"id":"p","themeSpacing":{"mode":"gap"}})").schemaFingerprint());
+}
+
+TEST(DevPropertyCompute, ManyThreadsShareOnePropertyAndItsCaches)
+{
+    Resolver resolver;
+    auto property = devProperty(R"({"id":"p","format":"m-{{value}}","inputs":{"items":[{},{}]}})");
+    auto context = Context::make(Context::Values { { "p[0]", text("a") }, { "p[1]", text("b") } });
+    auto expected = *property.computeValues(*context, std::nullopt, TNExportMode::edit, resolver.valueFor(), CacheUse::off);
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches = 0;
+    for (int thread = 0; thread < 8; ++thread) {
+        threads.emplace_back([&, copy = property] {
+            for (int round = 0; round < 50; ++round) {
+                auto result = copy.computeValues(*context, std::nullopt, TNExportMode::edit, resolver.valueFor(), CacheUse::on);
+                if (*result != expected)
+                    ++mismatches;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, 0);
+    ASSERT_TRUE(property.fingerprintNamesCache->peek());
+    EXPECT_EQ(property.fingerprintNamesCache->peek()->size(), 3u);
 }
