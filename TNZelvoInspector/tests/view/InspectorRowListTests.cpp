@@ -200,3 +200,40 @@ TEST(InspectorRowList, UpdatesInARowAndReloads)
     TNZelvoUITesting::processEventsFor(0);
     EXPECT_EQ(fixture.list->items(), (RowModels { b2, a })) << "not animated: done when the zero-length group ends";
 }
+
+namespace {
+
+/// Counts the timer events of the whole application while it lives.
+class TimerCounter : public QObject {
+public:
+    TimerCounter() { qApp->installEventFilter(this); }
+    ~TimerCounter() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer)
+            ++count;
+        return false;
+    }
+};
+
+}
+
+TEST(InspectorRowList, IdleAfterAnAnimatedApply)
+{
+    ListFixture fixture;
+    auto a = row(), b = row();
+    fixture.list->reloadData({ a });
+    {
+        TimerCounter running;
+        fixture.list->apply({ a, b }, true);
+        TNZelvoUITesting::processEventsFor(InspectorRowList::animationMilliseconds + 200);
+        EXPECT_GT(running.count, 0) << "the counter sees the animation's timer";
+    }
+    ASSERT_FALSE(fixture.list->isAnimating());
+    TimerCounter timers;
+    TNZelvoUITesting::processEventsFor(1000);
+    EXPECT_EQ(timers.count, 0) << "nothing keeps running once the rows rest";
+}
