@@ -79,3 +79,21 @@ TEST(RegularExpression, ListsEveryMatchWithItsGroups)
     // An expression that can match nothing still moves on through the text.
     EXPECT_EQ(RegularExpression("x*").matches("ab").size(), 3u);
 }
+
+TEST(RegularExpression, ReplacesEveryMatchLiterally)
+{
+    struct Row {
+        const char* pattern;
+        const char* text;
+        const char* replacement;
+        const char* expected;
+    };
+    const Row rows[] = {
+        { "(?s)<!--.*?-->", "a<!-- x\ny -->b<!--z-->c", "", "abc" },
+        { "\\d+", "é1 and 22", "$1\\", "é$1\\ and $1\\" },
+        { "x*", "ab", "-", "-a-b-" },
+        { "q", "none here", "!", "none here" },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(RegularExpression(row.pattern).replacingMatches(row.text, row.replacement), row.expected) << row.pattern;
+}

@@ -51,6 +51,10 @@ public:
     /// character). Throws as containsMatch.
     std::vector<Match> matches(std::string_view text, int timeLimit = 0) const;
 
+    /// `text` with every match (as `matches` finds them) replaced by `replacement`, taken literally ("$" and
+    /// "\\" have no meaning in it). Throws as containsMatch.
+    std::string replacingMatches(std::string_view text, std::string_view replacement, int timeLimit = 0) const;
+
 private:
     struct Implementation;
     std::string pattern_;

@@ -84,4 +84,35 @@ std::vector<RegularExpression::Match> RegularExpression::matches(std::string_vie
     return result;
 }
 
+std::string RegularExpression::replacingMatches(std::string_view text, std::string_view replacement, int timeLimit) const
+{
+    icu::UnicodeString input = unicode(text);
+    icu::UnicodeString literal = unicode(replacement);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(implementation_->pattern->matcher(input, status));
+    if (U_SUCCESS(status) && timeLimit > 0)
+        matcher->setTimeLimit(timeLimit, status);
+    if (U_FAILURE(status))
+        throw SearchFailed(std::string("cannot search with /") + pattern_ + "/: " + u_errorName(status));
+    icu::UnicodeString output;
+    int32_t copied = 0;
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        int32_t start = matcher->start(status);
+        int32_t end = matcher->end(status);
+        if (U_FAILURE(status))
+            break;
+        output.append(input, copied, start - copied);
+        output.append(literal);
+        copied = end;
+    }
+    if (status == U_REGEX_TIME_OUT)
+        throw TimeLimitExceeded("search with /" + pattern_ + "/ exceeded its time limit");
+    if (U_FAILURE(status))
+        throw SearchFailed("search with /" + pattern_ + "/ failed: " + u_errorName(status));
+    output.append(input, copied, input.length() - copied);
+    std::string result;
+    output.toUTF8String(result);
+    return result;
+}
+
 }

@@ -173,6 +173,33 @@ public:
     /// The widest enabled screen whose standardized name is "xl" or "2xl".
     std::shared_ptr<Screen> maxFillScreen() const;
 
+    // Value mappings of the custom layer, in the form of the renderers' value mappings: a later item of the same
+    // key replaces the earlier. Base items have no entry.
+    using Mapping = std::map<std::string, std::string>;
+    /// Lower-cased strip id to the strip's token (also for standard names).
+    Mapping colorMapping() const;
+    /// Family id, unchanged, to the family's token.
+    Mapping fontMapping() const;
+    /// Style id, unchanged, to the style's token.
+    Mapping textSizeMapping() const;
+    /// A hash over the (kind, key, token) entries of every item of both layers (base strips hidden by a custom
+    /// strip left out, one fresh "auto" spacing entry always in). Order-free, and equal entries do not cancel.
+    /// Keyed at random once per process: never store it or compare it across runs.
+    std::uint64_t tokenNameMapHash() const;
+
+    // Font families of both layers, custom first.
+
+    /// Custom, then base, families, each kept when its key (a standard name, else the id) was not seen before.
+    List<FontFamily> uniqueFontFamilies() const;
+    /// Every family of kind resources, custom then base; nothing is de-duplicated.
+    List<FontFamily> localFontFamilies() const;
+    /// The custom families in their order.
+    List<FontFamily> fontFamilyItems() const { return fontFamilies.value(); }
+    /// One "@import url('https://<font CSS host>/css2?family=…&display=swap');" line per catalogue family of
+    /// the unique web-font families' attached fonts, by family name; lines joined by a line feed, "" when there
+    /// are none. Family names from the catalogue are encoded for the URL (spaces as "+").
+    std::string googleFontImports() const;
+
     // The base layer.
 
     /// Takes the base layer from a resolved base theme: its page and its custom colour strips, spacing steps

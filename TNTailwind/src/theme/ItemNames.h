@@ -27,4 +27,8 @@ std::string lowercaseStandardizedName(std::string_view name, std::string_view id
 /// The source's name, with " Copy" appended unless it is retained.
 std::string copyName(std::string_view name, RetainingName retaining);
 
+/// The order of every name sort of the theme: the texts' NFC forms compared code point by code point, case
+/// and locale ignored, so "Blue" precedes "amber" and "10" precedes "9". Use it with stable sorts.
+bool textOrderLess(std::string_view a, std::string_view b);
+
 }

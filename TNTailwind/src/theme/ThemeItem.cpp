@@ -2,6 +2,7 @@
 
 #include "theme/ItemNames.h"
 
+#include <Platform/CanonicalText.h>
 #include <Platform/TextCase.h>
 #include <Platform/UUID.h>
 #include <TNZelvoExtensions/StringHelpers.h>
@@ -79,6 +80,11 @@ std::string lowercaseStandardizedName(std::string_view name, std::string_view id
     if (lower == "default" || standard.contains(lower))
         return lower;
     return lowercased(id);
+}
+
+bool textOrderLess(std::string_view a, std::string_view b)
+{
+    return Platform::canonicalCompare(a, b) < 0;
 }
 
 std::string copyName(std::string_view name, RetainingName retaining)

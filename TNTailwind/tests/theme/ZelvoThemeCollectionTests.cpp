@@ -365,9 +365,9 @@ TEST(ZelvoThemeCollections, SortedAndCombinedLists)
     EXPECT_EQ(all.back()->remValue.value(), 1.0);
 
     theme->borderRadii = ZelvoTheme::List<BorderRadius> { std::make_shared<BorderRadius>("big", 3), std::make_shared<BorderRadius>("lg", 1),
-        std::make_shared<BorderRadius>("small one", 0.2) };
+        std::make_shared<BorderRadius>("small one", 0.2), std::make_shared<BorderRadius>("tie", 0.2) };
     theme->baseBorderRadii = ZelvoTheme::List<BorderRadius> { std::make_shared<BorderRadius>("sm", 0.1), std::make_shared<BorderRadius>("lg", 0.9) };
-    EXPECT_EQ(names(theme->sortedAllBorderRadii()), (Strings { "sm", "lg", "small one", "big" }));
+    EXPECT_EQ(names(theme->sortedAllBorderRadii()), (Strings { "sm", "lg", "small one", "tie", "big" }));
     EXPECT_EQ(theme->sortedAllBorderRadii()[1]->remValue.value(), 1) << "the custom lg";
 
     theme->colorStrips = strips({ "brand", "Sea" });
