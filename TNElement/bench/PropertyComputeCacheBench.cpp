@@ -8,8 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <unistd.h>
+#include <malloc.h>
 
 using namespace TNElementBench;
 using namespace TNElement::PropertyCompute;
@@ -128,12 +127,12 @@ void BM_RawHashOfLargeValue(benchmark::State& state)
 }
 BENCHMARK(BM_RawHashOfLargeValue)->Arg(0)->Arg(1);
 
-std::int64_t residentBytes()
+// Bytes the allocator has handed out and not taken back: the resident size misses entries placed in memory
+// that earlier benchmarks freed.
+std::int64_t allocatedBytes()
 {
-    std::ifstream statm("/proc/self/statm");
-    std::int64_t size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
+    auto info = mallinfo2();
+    return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
 }
 
 void BM_CacheMemoryPer100000Entries(benchmark::State& state)
@@ -142,10 +141,10 @@ void BM_CacheMemoryPer100000Entries(benchmark::State& state)
     std::int64_t bytes = 0;
     for (auto _ : state) {
         Cache::removeAll();
-        std::int64_t before = residentBytes();
+        std::int64_t before = allocatedBytes();
         for (std::uint64_t i = 0; i < 100000; ++i)
             Cache::set(CacheKeyView { "select", &names, i, 1 }, smallResult(i));
-        bytes = residentBytes() - before;
+        bytes = allocatedBytes() - before;
         Cache::removeAll();
     }
     state.counters["MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
