@@ -158,8 +158,8 @@ public:
     std::vector<PropertyGroup> groups;
     SourceJSON source;
 
-    /// Throws Platform::DecodingError: for text that is no JSON, a document or group that is no object,
-    /// or "groups" missing or no array.
+    /// Throws Platform::DecodingError: for text that is no JSON or nests deeper than the JSON readers
+    /// allow, a document or group that is no object, or "groups" missing or no array.
     static Properties read(const Platform::JSON&);
     static Properties read(std::string_view text);
     static Properties read(const SourceJSON&);

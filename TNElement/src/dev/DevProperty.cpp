@@ -450,13 +450,8 @@ Properties Properties::read(const JSON& json)
 
 Properties Properties::read(std::string_view text)
 {
-    JSON parsed;
-    try {
-        parsed = JSON::parse(text.begin(), text.end());
-    } catch (const JSON::exception& error) {
-        throw DecodingError(DecodingError::Kind::dataCorrupted, {}, std::string("The given data was not valid JSON. ") + error.what());
-    }
-    return read(std::make_shared<const JSON>(std::move(parsed)));
+    // The shared parser bounds the nesting depth, so hostile text cannot exhaust the stack.
+    return read(std::make_shared<const JSON>(Platform::parseJSON(text)));
 }
 
 JSON Properties::written() const

@@ -60,6 +60,8 @@ TEST(DevPropertiesDocument, ReadingTable)
         EXPECT_EQ(Properties::read(std::string_view(row.json)).groups.size(), row.groups);
     }
     EXPECT_THROW(Properties::read(std::string_view("{")), Platform::DecodingError);
+    std::string deep = R"({"groups":[{"properties":[{"id":"p","ai":)" + std::string(100000, '[') + std::string(100000, ']') + "}]}]}";
+    EXPECT_THROW(Properties::read(std::string_view(deep)), Platform::DecodingError);
 
     auto empty = Properties::read(std::string_view(R"({"groups":[{},{}]})"));
     EXPECT_EQ(empty.groups[0].title.size(), 8u);
@@ -368,4 +370,30 @@ TEST(DevPropertiesDocument, ValidateNamesTheProperty)
     auto badEnable = devProperty(R"({"id":"p","multi":{}})").elementProperty();
     badEnable->visible = std::make_shared<const TNElement::Enable>();
     expectError(*badEnable, TNElement::TNDevError::Kind::invalidEnableConfig, "p");
+}
+
+TEST(DevPropertiesDocument, OddValuesReadLenientlyAndWriteBackAsTheyWere)
+{
+    const char* keys[] { "title", "id", "property", "responsive", "default", "format", "enable", "visible", "ai", "button", "buttons", "color", "colors",
+        "collection", "date", "divider", "heading", "information", "input", "inputs", "image", "link", "multi", "number", "numbers", "resource",
+        "segmented", "select", "slider", "switch", "text", "textArea", "themeColor", "themeFont", "themeTextStyle", "themeTypography", "themeSpacing",
+        "themeShadow", "themeBorderWidth", "themeBorderRadius" };
+    const char* oddValues[] { "null", "7", "-1.5", "true", R"("text")", "[]", "[1,{}]", R"({"items":7,"default":[[]],"propertyName":false})",
+        R"({"items":[{"default":{"a":1,"b":"x"}}],"style":[]})" };
+    for (const char* value : oddValues) {
+        std::string property = "{";
+        for (std::size_t index = 0; index < std::size(keys); ++index)
+            property += std::string(index ? "," : "") + "\"" + keys[index] + "\":" + value;
+        property += "}";
+        SCOPED_TRACE(property);
+        std::string text = R"({"groups":[{"title":"t","icon":"i","properties":[)" + property + "]}]}";
+        auto document = Properties::read(std::string_view(text));
+        ASSERT_EQ(document.groups[0].properties.size(), 1u);
+        auto written = document.written();
+        EXPECT_EQ(written, Platform::JSON::parse(text));
+        auto again = Properties::read(written);
+        EXPECT_EQ(again.written(), written);
+        (void)document.groups[0].properties[0].defaultValues();
+        (void)document.groups[0].properties[0].elementProperty();
+    }
 }
