@@ -85,7 +85,9 @@ void WebIconPackage::decode(Platform::KeyedDecoder& coder)
 WebIcons WebIconPackage::webIcons() const
 {
     WebIcons icons;
-    for (const auto& [name, attributes] : dict_) {
+    for (const auto& entry : dict_) {
+        const std::string& name = entry.first;
+        const Platform::AnyValue::Dictionary& attributes = entry.second;
         auto type = std::find(packageNames.begin(), packageNames.end(), name);
         if (type == packageNames.end())
             continue;
