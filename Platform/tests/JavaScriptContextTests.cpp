@@ -93,6 +93,23 @@ TEST(JavaScriptContext, NativeFunctionsReceiveArgumentsAndTurnCppErrorsIntoScrip
     EXPECT_TRUE(recorded.exceptions.empty());
 }
 
+// Native functions are functions like any other: bind, call and apply reach them (a host object's methods
+// are handed to scripts bound to their object).
+TEST(JavaScriptContext, NativeFunctionsInheritFunctionPrototype)
+{
+    Recorded recorded;
+    JavaScriptContext context = makeContext(recorded);
+    context.setGlobal("count", context.function("count", [](JavaScriptContext& context, std::span<const JavaScriptValue> arguments) {
+        return context.number(static_cast<double>(arguments.size()));
+    }));
+    EXPECT_EQ(context.evaluate("count.bind(null, 1, 2)(3)").toNumber(), 3);
+    EXPECT_EQ(context.evaluate("count.call(null, 1) + count.apply(null, [1, 2])").toNumber(), 3);
+    EXPECT_EQ(context.evaluate("count instanceof Function && typeof count").toString(), "function");
+    // A replaced global Function changes nothing.
+    EXPECT_EQ(context.evaluate("Function = function () {}; Object.getPrototypeOf(count) === Object.getPrototypeOf(function () {})").toBoolean(), true);
+    EXPECT_TRUE(recorded.exceptions.empty());
+}
+
 TEST(JavaScriptContext, HeldValuesSurviveCollection)
 {
     Recorded recorded;

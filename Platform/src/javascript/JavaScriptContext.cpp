@@ -281,6 +281,12 @@ JavaScriptValue JavaScriptContext::function(std::string_view name, NativeFunctio
 {
     auto* data = new detail::NativeFunctionData { std::move(function), state_ };
     JSObjectRef object = JSObjectMake(state_->context(), detail::nativeFunctionClass(), data);
+    // Inherit from the engine's own Function.prototype (taken from a plain function, so a script that
+    // replaced the global Function cannot interpose), so that bind, call and apply work on native
+    // functions as on any other.
+    JSObjectRef plain = JSObjectMakeFunctionWithCallback(state_->context(), nullptr, nullptr);
+    if (plain)
+        JSObjectSetPrototype(state_->context(), object, JSObjectGetPrototype(state_->context(), plain));
     JavaScriptValue result = state_->wrap(object);
     result.setProperty("displayName", string(name));
     return result;

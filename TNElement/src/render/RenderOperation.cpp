@@ -1,0 +1,162 @@
+#include "TNElement/RenderOperation.h"
+
+#include "TNElement/Element.h"
+#include "TNElement/HooksJS.h"
+#include "TNElement/PropertyGroup.h"
+
+#include <Platform/Diagnostics.h>
+#include <TNZelvoIL/Context.h>
+#include <TNZelvoIL/TNTemplate.h>
+#include <TNZelvoIL/TNTemplateFeedback.h>
+
+#include <chrono>
+
+namespace TNElement {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::uint64_t nanosecondsSince(Clock::time_point start)
+{
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+}
+
+/// The wrapper map a hook script set, as the editor content describes it.
+Platform::AnyValue::Dictionary wrapperDescription(const TNZelvoIL::Context& context)
+{
+    auto wrapper = context.tnElementWrapper();
+    if (!wrapper)
+        return {};
+    auto text = [&](const char* key) {
+        auto found = wrapper->find(key);
+        if (found == wrapper->end())
+            return std::string();
+        return found->second.rawValue<std::string>().value_or(std::string());
+    };
+    Platform::AnyValue::Dictionary args;
+    if (auto found = wrapper->find("args"); found != wrapper->end())
+        for (auto& [name, value] : found->second.asRawDictionary())
+            args.emplace(name, Platform::AnyValue(value));
+    return {
+        { "as", Platform::AnyValue(text("as")) },
+        { "class", Platform::AnyValue(text("class")) },
+        { "args", Platform::AnyValue(std::move(args)) },
+    };
+}
+
+}
+
+TNRenderOperation::TNRenderOperation(std::shared_ptr<const Element> element, std::shared_ptr<TNZelvoIL::Context> context)
+    : element_(std::move(element))
+    , context_(std::move(context))
+{
+}
+
+EditorContent TNRenderOperation::errorContent(std::string_view title, std::string_view text)
+{
+    EditorContent content;
+    content.isValid = true;
+    content.renderDuration = "";
+    content.html = TNRenderError::html(title, text);
+    content.css = TNRenderError::editorCSS;
+    return content;
+}
+
+TNRenderResult TNRenderOperation::render()
+{
+    std::uint64_t templatesLoadNs = 0, hooksNs = 0, templateRenderNs = 0, editorContentNs = 0;
+    std::exception_ptr failure;
+    try {
+        if (!element_ || !context_)
+            throw std::invalid_argument("A render operation needs an element and a context");
+
+        const auto t0 = Clock::now();
+        const auto templates = element_->templateRecords();
+        TNZelvoIL::TNTemplate::Includes includes;
+        for (const auto& entry : templates)
+            if (entry->scope() == Template::FileScope::include)
+                includes.insert_or_assign(entry->name(), *entry->compiledTemplate());
+        templatesLoadNs = nanosecondsSince(t0);
+
+        const auto t2 = Clock::now();
+        if (auto script = element_->hooks()) {
+            ElementHooks hooks;
+            hooks.jsSource = std::move(script);
+            hooks.run(context_);
+        }
+        hooksNs = nanosecondsSince(t2);
+
+        const auto t4 = Clock::now();
+        std::vector<TNRenderTemplateResult> results;
+        for (const auto& entry : renderableTemplates(templates)) {
+            if (entry->scope() != Template::FileScope::each)
+                continue;
+            const auto start = Clock::now();
+            auto feedback = TNZelvoIL::TNTemplateFeedback::create();
+            const auto compiled = entry->compiledTemplate();
+            std::string content = compiled->process(*context_, &includes, *feedback);
+            const double milliseconds = double(nanosecondsSince(start)) / 1'000'000.0;
+            results.push_back(TNRenderTemplateResult { entry, std::move(content), milliseconds, std::move(feedback) });
+        }
+        templateRenderNs = nanosecondsSince(t4);
+
+        const auto t6 = Clock::now();
+        Platform::AnyValue::Dictionary containerMeta;
+        for (const auto& container : element_->containers())
+            containerMeta.insert_or_assign(container.identifier, Platform::AnyValue(container.editorMeta()));
+        std::optional<std::string> includePath;
+        if (const auto& url = element_->url())
+            includePath = url->appendingPathComponent("assets").path();
+        const EditorContentOptions options(false, std::move(includePath), true, std::move(containerMeta), std::nullopt,
+            wrapperDescription(*context_), context_->renderState.feedback);
+        auto content = TNElement::editorContent(results, options);
+        editorContentNs = nanosecondsSince(t6);
+
+        result_ = std::move(results);
+        editorContent_ = std::move(content);
+        // A render that succeeds shows the element again: an earlier failure no longer stands.
+        error_ = nullptr;
+    } catch (...) {
+        // Each timing is set when its phase completes: the phase that failed and every later one report 0.
+        failure = std::current_exception();
+        std::string title, text;
+        try {
+            throw;
+        } catch (const ElementHooksError& hooksError) {
+            if (hooksError.kind() == ElementHooksError::Kind::parsingError) {
+                title = "\U0001F4A5 Error parsing hooks";
+                text = hooksError.description();
+            } else if (hooksError.kind() == ElementHooksError::Kind::noTemplates) {
+                title = "No templates found";
+                text = "Make sure at least one template exists in the element's templates/[scope]/ directory";
+            } else {
+                title = "\U0001F4A5 Error rendering component";
+                text = hooksError.what();
+                error_ = failure;
+                Platform::printLine(std::string("TNRenderOperation: RENDER ERROR ") + hooksError.what());
+            }
+        } catch (const std::exception& other) {
+            title = "\U0001F4A5 Error rendering component";
+            text = other.what();
+            error_ = failure;
+            Platform::printLine(std::string("TNRenderOperation: RENDER ERROR ") + other.what());
+        } catch (...) {
+            title = "\U0001F4A5 Error rendering component";
+            text = "Unknown error";
+            error_ = failure;
+            Platform::printLine("TNRenderOperation: RENDER ERROR Unknown error");
+        }
+        result_ = std::vector<TNRenderTemplateResult> {};
+        editorContent_ = errorContent(title, text);
+    }
+
+    TNRenderResult rendered(result_, editorContent_, failure);
+    rendered.templatesLoadNs = templatesLoadNs;
+    rendered.hooksNs = hooksNs;
+    rendered.templateRenderNs = templateRenderNs;
+    rendered.editorContentNs = editorContentNs;
+    return rendered;
+}
+
+}
