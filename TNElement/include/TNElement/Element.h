@@ -142,6 +142,8 @@ public:
     std::vector<std::shared_ptr<const TNElementAssetProtocol>> assets() const override;
     std::vector<std::shared_ptr<const TNElementStandardLibraryProtocol>> standardLibraries() const override;
     std::vector<std::shared_ptr<const TNElementCustomLibraryProtocol>> customLibraries() const override;
+    /// A TNRenderOperation of this element; the element must be owned by a shared pointer.
+    std::shared_ptr<TNRenderOperationProtocol> makeRenderOperation(std::shared_ptr<TNZelvoIL::Context> context) const override;
     /// Throws ElementError (missingProperties) when there is neither folder nor property schema.
     std::vector<std::shared_ptr<const TNElementPropertyGroupProtocol>> propertyGroups() const override;
     /// Looked up in the folder once; a missing or undecodable child is absent for good.

@@ -27,6 +27,7 @@ class TNElementStandardLibraryProtocol;
 class TNElementCustomLibraryProtocol;
 class TNElementPropertyGroupProtocol;
 class TNElementCollectionProtocol;
+class TNRenderOperationProtocol;
 struct MCPCuratedCatalog;
 
 /// Which of an element's four icons: the element's own or its palette entry, for light or dark surroundings.
@@ -80,6 +81,9 @@ public:
     virtual std::vector<std::shared_ptr<const TNElementAssetProtocol>> assets() const = 0;
     virtual std::vector<std::shared_ptr<const TNElementStandardLibraryProtocol>> standardLibraries() const = 0;
     virtual std::vector<std::shared_ptr<const TNElementCustomLibraryProtocol>> customLibraries() const = 0;
+    /// A new, unstarted render of the element instance `context` for the editing canvas; the operation
+    /// holds the element and writes the hook script's changes into that very context.
+    virtual std::shared_ptr<TNRenderOperationProtocol> makeRenderOperation(std::shared_ptr<TNZelvoIL::Context> context) const = 0;
     virtual std::vector<std::shared_ptr<const TNElementPropertyGroupProtocol>> propertyGroups() const = 0;
     virtual std::optional<MCPCuratedCatalog> mcpCuratedCatalog() const;
     virtual std::vector<std::shared_ptr<const TNElementCollectionProtocol>> collections() const = 0;

@@ -17,9 +17,9 @@ namespace TNElement {
 
 class Template;
 
-using TemplateList = std::vector<std::shared_ptr<TNElementTemplateProtocol>>;
+using TemplateList = std::vector<std::shared_ptr<const TNElementTemplateProtocol>>;
 /// Include templates by the name the templates use for them.
-using IncludeTemplates = std::map<std::string, std::shared_ptr<TNElementTemplateProtocol>>;
+using IncludeTemplates = std::map<std::string, std::shared_ptr<const TNElementTemplateProtocol>>;
 
 // Filters: the templates whose test holds, in input order. Templates of the scopes site, pagePrefix and
 // backend pass none of the scope filters.
@@ -44,7 +44,7 @@ std::vector<std::shared_ptr<Template>> renderableTemplates(const std::vector<std
 
 /// One rendered template. The feedback is shared with whoever copies the result.
 struct TNRenderTemplateResult {
-    std::shared_ptr<TNElementTemplateProtocol> template_;
+    std::shared_ptr<const TNElementTemplateProtocol> template_;
     std::string content;
     /// Milliseconds.
     double renderDuration = 0;

@@ -47,6 +47,11 @@ Platform::AnyValue::Dictionary wrapperDescription(const TNZelvoIL::Context& cont
 
 }
 
+std::shared_ptr<TNRenderOperationProtocol> Element::makeRenderOperation(std::shared_ptr<TNZelvoIL::Context> context) const
+{
+    return std::make_shared<TNRenderOperation>(shared_from_this(), std::move(context));
+}
+
 TNRenderOperation::TNRenderOperation(std::shared_ptr<const Element> element, std::shared_ptr<TNZelvoIL::Context> context)
     : element_(std::move(element))
     , context_(std::move(context))

@@ -60,6 +60,9 @@ TEST(HooksNodeCrossCheck, SameLinesAsNodeVm)
     std::string output = TNElementTests::commandOutput("node " ZELVO_SOURCE_DIR "/TNElement/tests/render/hooks_vm_check.js " + path.string());
     std::filesystem::remove(path);
     auto node = nlohmann::ordered_json::parse(output);
+    EXPECT_EQ(engine[0].dump(), R"([["log","Hi, 3, 2.5"]])");
+    EXPECT_EQ(engine[3].dump(), R"([["log","true, changed"]])");
+    EXPECT_EQ(engine[5].dump(), R"([["log","top level"],["log","function"]])");
     ASSERT_EQ(node.size(), engine.size());
     for (std::size_t i = 0; i < scripts.size(); ++i) {
         if (engine[i].size() && engine[i].back()[0] == "exception" && node[i].size() && node[i].back()[0] == "exception") {
