@@ -154,7 +154,7 @@ TEST(Secrets, KeptByTheSecretServiceAcrossProcesses)
     pid_t keyring = spawn({ "gnome-keyring-daemon", "--unlock", "--foreground", "--components=secrets" }, "test-keyring-password");
     QZCloudLink::detail::disconnectSecretService();
     bool answers = false;
-    for (int i = 0; i < 100 && !answers; ++i) {
+    for (int i = 0; i < 400 && !answers; ++i) {
         // Answering is not enough: the keyring's default collection must take and give back a secret.
         auto probe = QZCloudLink::detail::makeSecretStore("probe");
         if (probe->persists()) {

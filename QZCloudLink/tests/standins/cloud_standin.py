@@ -37,6 +37,7 @@ STATE = {
     "userPoolCalls": [],       # per user pool call: target and body (with secrets as sent)
     "graphql": [],             # per GraphQL call: the request body
     "secrets": [],             # every token and key issued, for tests that look for leaks
+    "ws": [],                  # per real-time connection: the subscription's name and the client's messages
 }
 CREDENTIALS = {}  # access key -> (secret, session token, expiration, authenticated, identity)
 ISSUED_TOKENS = {}  # ID/access token -> user
@@ -374,6 +375,112 @@ class Server(ThreadingHTTPServer):
         pass  # clients that refuse the certificate or hang up are part of the tests
 
 
+# Real-time GraphQL (WebSocket, subprotocol "graphql-ws"), scripted by the subscription's name ------------
+def subscription_name(start):
+    try:
+        document = json.loads(start["payload"]["data"]).get("query", "")
+    except (KeyError, TypeError, ValueError):
+        return ""
+    match = re.match(r"\s*\w+\s+(\w+)", document)
+    return match.group(1) if match else ""
+
+
+async def realtime(ws, path):
+    import asyncio
+    import websockets
+    with LOCK:
+        STATE.setdefault("ws", []).append({"events": [], "subprotocol": ws.subprotocol})
+        record = STATE["ws"][-1]
+
+    def note(event):
+        with LOCK:
+            record["events"].append(event)
+
+    query = urllib.parse.parse_qs(urllib.parse.urlparse(path).query)
+    try:
+        header = json.loads(base64.b64decode(query["header"][0]))
+        payload = json.loads(base64.b64decode(query["payload"][0]))
+    except (KeyError, ValueError):
+        await ws.close(1002, "no header")
+        return
+    if not path.startswith("/graphql/realtime") or payload != {} or ISSUED_TOKENS.get(header.get("Authorization")) is None:
+        await ws.send(json.dumps({"type": "connection_error", "payload": {"errors": [{"message": "Unauthorized"}]}}))
+        await ws.close()
+        return
+    try:
+        init = json.loads(await ws.recv())
+        note(init["type"])
+        await ws.send(json.dumps({"type": "connection_ack", "payload": {"connectionTimeoutMs": 2000}}))
+        start = json.loads(await ws.recv())
+        note(start["type"])
+        name = subscription_name(start)
+        with LOCK:
+            record["name"] = name
+            attempt = sum(1 for c in STATE["ws"] if c.get("name") == name)
+        sid = start["id"]
+        token = start["payload"]["extensions"]["authorization"]["Authorization"]
+        if ISSUED_TOKENS.get(token) is None:
+            await ws.send(json.dumps({"type": "error", "id": sid, "payload": {"errors": [{"message": "token refused"}]}}))
+            return
+
+        def data(value):
+            return json.dumps({"type": "data", "id": sid, "payload": {"data": {"tick": value}}})
+
+        async def keep_alive(interval=0.5):
+            while True:
+                await asyncio.sleep(interval)
+                await ws.send(json.dumps({"type": "ka"}))
+
+        async def listen():
+            async for message in ws:
+                note(json.loads(message)["type"])
+
+        if name == "StartError":
+            await ws.send(json.dumps({"type": "error", "id": sid, "payload": {"errors": [{"errorType": "x", "message": "bad subscription"}]}}))
+        else:
+            await ws.send(json.dumps({"type": "start_ack", "id": sid}))
+            if name == "DataErrors":
+                await ws.send(json.dumps({"type": "data", "id": sid, "payload": {"data": None, "errors": [{"message": "E1"}, {"message": "E2"}]}}))
+            elif name == "Complete":
+                await ws.send(data({"n": 1}))
+                await ws.send(json.dumps({"type": "complete", "id": sid}))
+            elif name == "Drop" and attempt == 1:
+                await ws.send(data({"n": 1}))
+                ws.transport.abort()  # no close frame: the connection is simply gone
+                return
+            elif name == "Flood":
+                for n in range(int(json.loads(start["payload"]["data"]).get("variables", {}).get("count", 1000))):
+                    await ws.send(data({"n": n}))
+            else:
+                first = 2 if name == "Drop" else 1
+                for n in range(first, first + 3):
+                    await ws.send(data({"n": n}))
+            keeper = asyncio.ensure_future(keep_alive())
+            try:
+                await listen()
+            finally:
+                keeper.cancel()
+    except websockets.ConnectionClosed:
+        pass
+    finally:
+        note("close:%s" % ws.close_code)
+
+
+def serve_realtime(cert, key, ready):
+    import asyncio
+    import logging
+    import websockets
+    logging.getLogger("websockets").setLevel(logging.CRITICAL)  # clients that hang up are part of the tests
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    loop = asyncio.new_event_loop()
+    asyncio.set_event_loop(loop)
+    server = loop.run_until_complete(websockets.serve(realtime, "127.0.0.1", 0, ssl=context, subprotocols=["graphql-ws"],
+                                                      ping_interval=None))
+    ready.append(server.sockets[0].getsockname()[1])
+    loop.run_forever()
+
+
 def main():
     cert, key = sys.argv[1], sys.argv[2]
     server = Server(("127.0.0.1", 0), Handler)
@@ -382,7 +489,11 @@ def main():
     # The handshake happens in the connection's own thread, so a client that refuses it stalls nobody.
     server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("PORT %d" % server.server_address[1], flush=True)
+    ready = []
+    threading.Thread(target=serve_realtime, args=(cert, key, ready), daemon=True).start()
+    while not ready:
+        time.sleep(0.01)
+    print("PORT %d %d" % (server.server_address[1], ready[0]), flush=True)
     # Ends with the test: its standard input closes when the test process goes.
     sys.stdin.read()
     os._exit(0)

@@ -42,8 +42,8 @@ StandIn::StandIn(const std::string& script, TestSupport::TestCertificates::Issue
     close(fromChild[1]);
     input_ = toChild[1];
     FILE* output = fdopen(fromChild[0], "r");
-    char line[64] = {};
-    if (!output || !fgets(line, sizeof line, output) || std::sscanf(line, "PORT %d", &port_) != 1)
+    char line[96] = {};
+    if (!output || !fgets(line, sizeof line, output) || std::sscanf(line, "PORT %d %d", &port_, &realtimePort_) != 2)
         throw std::runtime_error("stand-in " + script + " did not start (is /usr/bin/python3 there?)");
     fclose(output);
 }

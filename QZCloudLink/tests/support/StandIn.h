@@ -22,6 +22,8 @@ public:
     StandIn& operator=(const StandIn&) = delete;
 
     int port() const { return port_; }
+    /// The port of its real-time (WebSocket) server.
+    int realtimePort() const { return realtimePort_; }
     /// "https://127.0.0.1:<port><path>".
     std::string url(const std::string& path = "/") const;
 
@@ -37,6 +39,7 @@ private:
     int pid_ = -1;
     int input_ = -1;
     int port_ = 0;
+    int realtimePort_ = 0;
 };
 
 /// Every secret the stand-in issued that `text` holds (empty when none).
