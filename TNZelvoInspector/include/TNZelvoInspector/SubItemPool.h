@@ -11,9 +11,23 @@ namespace TNZelvoInspector {
 template <class Child>
 class SubItemPool {
 public:
-    explicit SubItemPool(std::function<Child()> make)
+    /// `drop` runs for each child that leaves the pool: a free one unused for a build, and every one when the pool
+    /// goes (a widget pool deletes it there).
+    explicit SubItemPool(std::function<Child()> make, std::function<void(Child&)> drop = {})
         : make_(std::move(make))
+        , drop_(std::move(drop))
     {
+    }
+    SubItemPool(const SubItemPool&) = delete;
+    SubItemPool& operator=(const SubItemPool&) = delete;
+    SubItemPool(SubItemPool&&) = default;
+    SubItemPool& operator=(SubItemPool&&) = default;
+    /// Every child, in use or free, leaves with the pool.
+    ~SubItemPool()
+    {
+        dropFree();
+        free_ = std::move(inUse_);
+        dropFree();
     }
 
     /// The first free child, else a new one; it keeps its earlier state until the caller sets the new one.
@@ -34,6 +48,7 @@ public:
     /// stayed unused are dropped.
     void recycle()
     {
+        dropFree();
         free_ = std::move(inUse_);
         inUse_.clear();
     }
@@ -42,7 +57,17 @@ public:
     const std::vector<Child>& free() const { return free_; }
 
 private:
+    void dropFree()
+    {
+        if (drop_) {
+            for (auto& child : free_)
+                drop_(child);
+        }
+        free_.clear();
+    }
+
     std::function<Child()> make_;
+    std::function<void(Child&)> drop_;
     std::vector<Child> inUse_;
     std::vector<Child> free_;
 };

@@ -237,3 +237,26 @@ TEST(InspectorRowList, IdleAfterAnAnimatedApply)
     TNZelvoUITesting::processEventsFor(1000);
     EXPECT_EQ(timers.count, 0) << "nothing keeps running once the rows rest";
 }
+
+#include <TNZelvoInspector/view/RowEnvironment.h>
+
+TEST(RowEnvironment, PoolsBelongToTheirOwnerAndDropUnusedChildren)
+{
+    TNZelvoUITesting::application();
+    auto make = [] { return new QWidget; };
+    RowEnvironment one;
+    auto two = std::make_unique<RowEnvironment>();
+    QPointer<QWidget> first = one.pool("ButtonVC", make).dequeue();
+    QPointer<QWidget> second = one.pool("ButtonVC", make).dequeue();
+    QPointer<QWidget> third = one.pool("ButtonVC", make).dequeue();
+    QPointer<QWidget> elsewhere = two->pool("ButtonVC", make).dequeue();
+    one.recycleAll();
+    EXPECT_EQ(one.pool("ButtonVC", make).dequeue(), first);
+    EXPECT_EQ(one.pool("ButtonVC", make).dequeue(), second);
+    EXPECT_NE(two->pool("ButtonVC", make).dequeue(), third) << "owners never share children";
+    EXPECT_TRUE(third);
+    one.recycleAll();
+    EXPECT_FALSE(third) << "unused for a whole build, the third is deleted";
+    two.reset();
+    EXPECT_FALSE(elsewhere) << "pooled children die with their owner";
+}
