@@ -5,6 +5,8 @@
 
 #include "Platform/KeyedUnarchiver.h"
 
+#include "TNSlate/SlateHTML.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -199,4 +201,13 @@ TEST(RichTextFromStyledText, LeavesAndDocuments)
     AttributedText coloured("c", AttributedText::Attributes { .foregroundColor = catalog });
     EXPECT_EQ(TNAttributedStringConverter::compactJSON(TNAttributedStringConverter::richTextDocument(coloured)),
         R"([{"type":"paragraph","children":[{"text":"c","color":"#000000"}]}])");
+}
+
+TEST(RichTextFromStyledText, TheRendererShowsAnImportedLink)
+{
+    AttributedText text("see ");
+    text.append("this", AttributedText::Attributes { .link = AttributedText::Link(*Platform::URL::parse("https://example.com/a?b=1")) });
+    auto document = TNAttributedStringConverter::richTextDocument(text);
+    auto result = TNSlate::SlateHTML::process(nlohmann::json::parse(TNAttributedStringConverter::compactJSON(document)), {});
+    EXPECT_NE(result.html.find("<a href=\"https://example.com/a?b=1\""), std::string::npos) << result.html;
 }
