@@ -110,6 +110,11 @@ QRectF InspectorLabel::textRect() const
     return QRectF(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
 }
 
+QString InspectorLabel::shownText() const
+{
+    return fontMetrics().elidedText(text_, Qt::ElideRight, int(textRect().width()));
+}
+
 std::unique_ptr<QMenu> InspectorLabel::makeContextMenu()
 {
     if (!modelIsModified())
@@ -207,7 +212,7 @@ void InspectorLabel::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(modified_ ? TNZelvoExtensionsUI::labelColor(colors) : TNZelvoExtensionsUI::secondaryLabelColor(colors));
     const QRectF rect = textRect();
-    painter.drawText(rect, Qt::AlignRight | Qt::AlignVCenter, fontMetrics().elidedText(text_, Qt::ElideRight, int(rect.width())));
+    painter.drawText(rect, Qt::AlignRight | Qt::AlignVCenter, shownText());
 }
 
 }

@@ -131,6 +131,13 @@ TEST(InspectorLabel, TextRectangleLeavesRoomForTheMarkers)
 
     fixture.label.responsiveHandler = nullptr;
     EXPECT_EQ(fixture.label.leftInset(), 8) << "only the square";
+
+    fixture.label.resize(106, 20);
+    fixture.label.setText("A title far too long for the label");
+    EXPECT_TRUE(fixture.label.shownText().endsWith(QChar(0x2026))) << fixture.label.shownText().toStdString();
+    EXPECT_TRUE(fixture.label.shownText().startsWith("A title"));
+    fixture.label.setText("Align");
+    EXPECT_EQ(fixture.label.shownText(), "Align");
 }
 
 TEST(ItemView, HoverIsReportedAndTheOverrideTints)

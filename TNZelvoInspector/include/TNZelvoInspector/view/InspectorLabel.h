@@ -52,6 +52,8 @@ public:
     /// Where the text is drawn.
     QRectF textRect() const;
     bool showsModified() const { return modified_; }
+    /// The text as drawn: cut at its end to fit the text rectangle.
+    QString shownText() const;
     /// The menu a context click opens, or null while the property is not modified.
     std::unique_ptr<QMenu> makeContextMenu();
     /// The click of the label's gesture at x.
