@@ -60,7 +60,7 @@ using TNZelvoIL::ContextValue;
 namespace {
 
 template <typename Record>
-std::optional<Record> tryRead(const SourceJSON& owner, const JSON& object, const char* key)
+std::optional<Record> tryRead(const SourceJSON& owner, const JSON& object, std::string_view key)
 {
     const JSON* value = member(object, key);
     if (!value)
@@ -72,7 +72,7 @@ std::optional<Record> tryRead(const SourceJSON& owner, const JSON& object, const
     }
 }
 
-std::shared_ptr<const Enable> tryCondition(const JSON& object, const char* key)
+std::shared_ptr<const Enable> tryCondition(const JSON& object, std::string_view key)
 {
     const JSON* value = member(object, key);
     if (!value)

@@ -115,21 +115,25 @@ std::optional<AnyValue> scalarDictionary(const JSON& object)
 
 }
 
-const JSON* member(const JSON& object, const char* key)
+const JSON* member(const JSON& object, std::string_view key)
 {
-    auto found = object.find(key);
-    if (found == object.end() || found->is_null())
+    // A linear walk comparing views: the objects are small, and no key text is built per lookup.
+    if (!object.is_object())
         return nullptr;
-    return &*found;
+    for (const auto& [name, value] : object.get_ref<const JSON::object_t&>()) {
+        if (name.size() == key.size() && name == key)
+            return value.is_null() ? nullptr : &value;
+    }
+    return nullptr;
 }
 
-void failType(const char* key, std::string_view expected, const JSON& found)
+void failType(std::string_view key, std::string_view expected, const JSON& found)
 {
     throw DecodingError(DecodingError::Kind::typeMismatch, { Platform::CodingKey::key(key) },
         "Expected " + std::string(expected) + " but found " + std::string(Platform::detail::jsonKindName(found)));
 }
 
-void failData(const char* key, std::string description)
+void failData(std::string_view key, std::string description)
 {
     throw DecodingError(DecodingError::Kind::dataCorrupted, { Platform::CodingKey::key(key) }, std::move(description));
 }
@@ -144,7 +148,7 @@ const JSON& requireObject(const SourceJSON& source)
     return *source;
 }
 
-std::optional<std::string> strictText(const JSON& object, const char* key)
+std::optional<std::string> strictText(const JSON& object, std::string_view key)
 {
     const JSON* value = member(object, key);
     if (!value)
@@ -154,7 +158,7 @@ std::optional<std::string> strictText(const JSON& object, const char* key)
     return value->get<std::string>();
 }
 
-std::optional<bool> strictBool(const JSON& object, const char* key)
+std::optional<bool> strictBool(const JSON& object, std::string_view key)
 {
     const JSON* value = member(object, key);
     if (!value)
@@ -164,7 +168,7 @@ std::optional<bool> strictBool(const JSON& object, const char* key)
     return value->get<bool>();
 }
 
-std::optional<std::int64_t> strictInteger(const JSON& object, const char* key)
+std::optional<std::int64_t> strictInteger(const JSON& object, std::string_view key)
 {
     const JSON* value = member(object, key);
     if (!value)
@@ -176,7 +180,7 @@ std::optional<std::int64_t> strictInteger(const JSON& object, const char* key)
     return value->get<std::int64_t>();
 }
 
-std::optional<std::string> lenientText(const JSON& object, const char* key)
+std::optional<std::string> lenientText(const JSON& object, std::string_view key)
 {
     const JSON* value = member(object, key);
     if (!value || !value->is_string())
@@ -184,7 +188,7 @@ std::optional<std::string> lenientText(const JSON& object, const char* key)
     return value->get<std::string>();
 }
 
-TNElementValue readValue(const JSON& value, const char* key)
+TNElementValue readValue(const JSON& value, std::string_view key)
 {
     if (auto plain = scalar(value))
         return TNElementValue(std::move(*plain));
@@ -196,7 +200,7 @@ TNElementValue readValue(const JSON& value, const char* key)
     return TNElementValue::decode(Platform::Decoder(value, &link));
 }
 
-std::optional<TNElementValue> strictValue(const JSON& object, const char* key)
+std::optional<TNElementValue> strictValue(const JSON& object, std::string_view key)
 {
     const JSON* value = member(object, key);
     if (!value)

@@ -18,25 +18,25 @@ namespace TNElement::Dev::detail {
 using JSON = Platform::JSON;
 
 /// The member under `key`, or null when it is missing or null.
-const JSON* member(const JSON& object, const char* key);
-[[noreturn]] void failType(const char* key, std::string_view expected, const JSON& found);
-[[noreturn]] void failData(const char* key, std::string description);
+const JSON* member(const JSON& object, std::string_view key);
+[[noreturn]] void failType(std::string_view key, std::string_view expected, const JSON& found);
+[[noreturn]] void failData(std::string_view key, std::string description);
 /// The record's object; throws typeMismatch when the source is none.
 const JSON& requireObject(const SourceJSON& source);
 
-std::optional<std::string> strictText(const JSON& object, const char* key);
-std::optional<bool> strictBool(const JSON& object, const char* key);
-std::optional<std::int64_t> strictInteger(const JSON& object, const char* key);
-std::optional<TNZelvoIL::TNElementValue> strictValue(const JSON& object, const char* key);
-std::optional<std::string> lenientText(const JSON& object, const char* key);
+std::optional<std::string> strictText(const JSON& object, std::string_view key);
+std::optional<bool> strictBool(const JSON& object, std::string_view key);
+std::optional<std::int64_t> strictInteger(const JSON& object, std::string_view key);
+std::optional<TNZelvoIL::TNElementValue> strictValue(const JSON& object, std::string_view key);
+std::optional<std::string> lenientText(const JSON& object, std::string_view key);
 /// A JSON value as a dynamic value; throws when it reads as none.
-TNZelvoIL::TNElementValue readValue(const JSON& value, const char* key);
+TNZelvoIL::TNElementValue readValue(const JSON& value, std::string_view key);
 /// An object whose every member reads as a dynamic value; nothing otherwise.
 std::optional<ValueMap> valueMap(const JSON* value);
 
 /// An array of item objects read by `read`; throws for a value that is no array or an item that fails.
 template <typename Item>
-std::optional<std::vector<Item>> strictItems(const SourceJSON& owner, const JSON& object, const char* key)
+std::optional<std::vector<Item>> strictItems(const SourceJSON& owner, const JSON& object, std::string_view key)
 {
     const JSON* items = member(object, key);
     if (!items)

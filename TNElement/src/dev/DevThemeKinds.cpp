@@ -18,7 +18,7 @@ using TNZelvoIL::ContextValue;
 
 namespace {
 
-std::optional<Brightness> strictShade(const JSON& object, const char* key)
+std::optional<Brightness> strictShade(const JSON& object, std::string_view key)
 {
     const JSON* value = member(object, key);
     if (!value)
@@ -269,7 +269,7 @@ TNZelvoExtensions::TNThemeSpacingValue ThemeSpacingDefault::spacingValue() const
 
 namespace {
 
-std::int64_t integerOrZero(const JSON& object, const char* key)
+std::int64_t integerOrZero(const JSON& object, std::string_view key)
 {
     const JSON* value = member(object, key);
     if (!value || !value->is_number_integer())
@@ -279,7 +279,7 @@ std::int64_t integerOrZero(const JSON& object, const char* key)
     return value->get<std::int64_t>();
 }
 
-std::string textOr(const JSON& object, const char* key, const char* fallback)
+std::string textOr(const JSON& object, std::string_view key, const char* fallback)
 {
     return lenientText(object, key).value_or(fallback);
 }
@@ -391,7 +391,7 @@ TNZelvoExtensions::TNThemeShadowValue ThemeShadowDefault::shadowValue() const
 
 namespace {
 
-double strictNumber(const JSON& object, const char* key)
+double strictNumber(const JSON& object, std::string_view key)
 {
     const JSON* value = member(object, key);
     if (!value)
