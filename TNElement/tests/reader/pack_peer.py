@@ -3,6 +3,9 @@
 
     pack_peer.py write <package> sealed|plain <il-file>   the key (64 hex digits) on standard input
     pack_peer.py read <package>                           the key on standard input; a JSON summary out
+    pack_peer.py seed <package> <file> plain|sealed       the key on standard input; a seed of the pack
+                                                          reader's fuzz target (children opened, one mode
+                                                          byte, then path NUL length(2) bytes per file)
 
 Sealed children are AES-256-GCM envelopes: a random 12-byte nonce, the ciphertext, the 16-byte tag.
 Readers take every sealed child sealed or plain.
@@ -165,12 +168,29 @@ def read(package, key):
     return summary
 
 
+def seed(package, out, sealed, key):
+    entries = bytearray([1 if sealed else 0])
+    for folder, _, files in sorted(os.walk(package)):
+        for name in sorted(files):
+            path = os.path.join(folder, name)
+            data = open(path, "rb").read()
+            relative = os.path.relpath(path, package)
+            # Opened: in sealed mode the target seals every file again with its own key.
+            data = open_child(key, data)
+            data = data[:65535]
+            entries += relative.encode() + b"\0" + len(data).to_bytes(2, "big") + data
+    with open(out, "wb") as f:
+        f.write(entries)
+
+
 def main():
     key = bytes.fromhex(sys.stdin.read().strip())
     if sys.argv[1] == "write":
         write(sys.argv[2], sys.argv[3] == "sealed", sys.argv[4], key)
     elif sys.argv[1] == "read":
         json.dump(read(sys.argv[2], key), sys.stdout, indent=1, sort_keys=True)
+    elif sys.argv[1] == "seed":
+        seed(sys.argv[2], sys.argv[3], sys.argv[4] == "sealed", key)
     else:
         sys.exit("unknown command " + sys.argv[1])
 
