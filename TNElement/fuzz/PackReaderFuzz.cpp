@@ -5,6 +5,7 @@
 // mutations reach the JSON readers behind the envelope), then entries of a path, a NUL, a two-byte
 // big-endian length and that many bytes. A path's components become folders; "a/b/" makes a folder.
 #include "TNElement/Pack.h"
+#include "TNElement/PackChildren.h"
 
 #include <TNZelvoExtensions/TNZelvoEncryption.h>
 #include <TNZelvoIL/Context.h>
@@ -88,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
         return 0;
     }
-    for (const auto& [identifier, element] : pack->elements()) {
+    for (const auto& entry : pack->elements()) {
+        const auto& element = entry.second;
         attempt([&] {
             for (const auto& record : element->templates())
                 attempt([&] { record->compiledTemplate(); });
