@@ -60,4 +60,43 @@ std::optional<Font> Font::withSymbolicTraits(unsigned traits) const
     return std::nullopt;
 }
 
+std::optional<Font> Font::named(std::string_view name, double pointSize)
+{
+    // Names hold no NUL; one that does would name something else in fontconfig's C strings.
+    if (name.empty() || name.find('\0') != std::string_view::npos || !FcInit())
+        return std::nullopt;
+    std::string text(name);
+    for (const char* object : { FC_POSTSCRIPT_NAME, FC_FULLNAME, FC_FAMILY }) {
+        std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+        if (!pattern)
+            return std::nullopt;
+        FcPatternAddString(pattern.get(), object, reinterpret_cast<const FcChar8*>(text.c_str()));
+        std::unique_ptr<FcObjectSet, ObjectSetDeleter> objects(FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, nullptr));
+        std::unique_ptr<FcFontSet, FontSetDeleter> faces(FcFontList(nullptr, pattern.get(), objects.get()));
+        if (!faces || faces->nfont == 0)
+            continue;
+        auto traitsOf = [](const FcPattern* face) {
+            unsigned traits = 0;
+            if (reaches(face, FC_WEIGHT, FC_WEIGHT_BOLD, true) && !reaches(face, FC_WEIGHT, FC_WEIGHT_BOLD, false))
+                traits |= boldTrait;
+            if (reaches(face, FC_SLANT, FC_SLANT_ITALIC, true) && !reaches(face, FC_SLANT, FC_SLANT_ITALIC, false))
+                traits |= italicTrait;
+            return traits;
+        };
+        // A family name stands for its regular face; fontconfig lists faces in no fixed order.
+        const FcPattern* chosen = faces->fonts[0];
+        for (int i = 0; i < faces->nfont; ++i) {
+            if (traitsOf(faces->fonts[i]) == 0) {
+                chosen = faces->fonts[i];
+                break;
+            }
+        }
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(chosen, FC_FAMILY, 0, &family) != FcResultMatch || !family)
+            continue;
+        return Font { reinterpret_cast<const char*>(family), pointSize, traitsOf(chosen) };
+    }
+    return std::nullopt;
+}
+
 }
