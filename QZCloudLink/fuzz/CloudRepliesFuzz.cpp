@@ -1,8 +1,9 @@
 // The readers of what the cloud services send, on arbitrary bytes: token claims, the user pool's answers
-// and error types, and GraphQL answers with a decode path. Each either reads or refuses; nothing else.
+// and error types, GraphQL answers with a decode path, real-time messages and endpoint URLs. Each either reads or refuses; nothing else.
 #include "auth/IdentityPool.h"
 #include "auth/Replies.h"
 #include "graphql/Answers.h"
+#include "graphql/Realtime.h"
 #include "http/HTTPS.h"
 
 #include <cstddef>
@@ -27,5 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         followPath(*json, text.substr(0, cut));
     }
     isGraphQLErrorAnswer(text);
+    if (auto message = readRealtimeMessage(text); message && message->type == "data") {
+        try {
+            classifyGraphQLAnswer(Platform::serializeJSON(message->payload));
+        } catch (const Platform::EncodingError&) {
+        }
+    }
+    realtimeURL(std::string(text));
     return 0;
 }
