@@ -1,0 +1,275 @@
+#include "TNElement/DevSharedHooks.h"
+
+#include <TNZelvoExtensions/DirectoryMonitor.h>
+#include <TNZelvoExtensions/FileMonitor.h>
+
+#include <Platform/CanonicalText.h>
+#include <Platform/FileWrapper.h>
+#include <Platform/SerialExecutor.h>
+#include <Platform/ThreadPool.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace TNElement::Dev {
+
+std::shared_ptr<Platform::SerialExecutor> makePackExecutor()
+{
+    return std::shared_ptr<Platform::SerialExecutor>(new Platform::SerialExecutor(), [](Platform::SerialExecutor* executor) {
+        // Its destructor waits for the queue to drain, which cannot happen from inside one of its jobs.
+        if (executor->isCurrent())
+            Platform::ThreadPool::shared().execute([executor] { delete executor; });
+        else
+            delete executor;
+    });
+}
+
+namespace {
+
+// Monitors call back on the caller's thread while they start (the first listing or read, which creation
+// must finish before returning) and on their event thread afterwards; those later calls only queue the
+// work on the pack's executor.
+void applyChange(Platform::SerialExecutor& executor, const std::atomic<std::thread::id>& startingThread, std::function<void()> work)
+{
+    if (startingThread.load() == std::this_thread::get_id() || executor.isCurrent())
+        work();
+    else
+        executor.execute(std::move(work));
+}
+
+bool isValidUTF8(const std::string& text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t index = 0;
+    const std::size_t size = text.size();
+    while (index < size) {
+        const unsigned char lead = bytes[index];
+        std::size_t length = 0;
+        uint32_t scalar = 0;
+        if (lead < 0x80) {
+            ++index;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            scalar = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            scalar = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            scalar = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (index + length > size)
+            return false;
+        for (std::size_t offset = 1; offset < length; ++offset) {
+            const unsigned char next = bytes[index + offset];
+            if ((next & 0xC0) != 0x80)
+                return false;
+            scalar = (scalar << 6) | (next & 0x3F);
+        }
+        const uint32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (scalar < minimum || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF))
+            return false;
+        index += length;
+    }
+    return true;
+}
+
+}
+
+}
+
+namespace TNElement::Dev::Shared {
+
+HooksFile::HooksFile(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor)
+    : url_(std::move(url))
+    , executor_(executor ? std::move(executor) : makePackExecutor())
+{
+}
+
+HooksFile::~HooksFile() = default;
+
+std::shared_ptr<HooksFile> HooksFile::make(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor)
+{
+    return std::shared_ptr<HooksFile>(new HooksFile(std::move(url), std::move(executor)));
+}
+
+std::optional<std::string> HooksFile::fileContent() const
+{
+    std::lock_guard lock(mutex_);
+    return fileContent_;
+}
+
+void HooksFile::startMonitoring()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (fileMonitor_)
+            return;
+    }
+    auto monitor = TNZelvoExtensions::fileMonitor(url_);
+    if (!monitor)
+        return;
+    std::weak_ptr<HooksFile> weak = weak_from_this();
+    startingThread_ = std::this_thread::get_id();
+    {
+        // Kept before the first read, so a removal reported during it is not undone afterwards.
+        std::lock_guard lock(mutex_);
+        fileMonitor_ = monitor;
+    }
+    monitor->onChange(
+        [weak](const Platform::Data&) {
+            if (auto self = weak.lock())
+                Dev::applyChange(*self->executor_, self->startingThread_, [weak] {
+                    if (auto self = weak.lock())
+                        self->reload();
+                });
+        },
+        [weak] {
+            if (auto self = weak.lock())
+                Dev::applyChange(*self->executor_, self->startingThread_, [weak] {
+                    if (auto self = weak.lock())
+                        self->removed();
+                });
+        });
+    startingThread_ = std::thread::id();
+}
+
+void HooksFile::reload()
+{
+    // The monitor's bytes are not used: the file is read afresh, so the newest content wins.
+    std::shared_ptr<Platform::FileWrapper> wrapper;
+    try {
+        wrapper = Platform::FileWrapper::read(url_);
+    } catch (const std::exception&) {
+    }
+    std::optional<std::string> text;
+    if (wrapper) {
+        if (const auto* contents = wrapper->regularFileContents()) {
+            std::string bytes(reinterpret_cast<const char*>(contents->data()), contents->size());
+            if (Dev::isValidUTF8(bytes))
+                text = std::move(bytes);
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        wrapper_ = std::move(wrapper);
+        fileContent_ = std::move(text);
+    }
+    jsChanged_.send();
+}
+
+void HooksFile::removed()
+{
+    std::shared_ptr<TNZelvoExtensions::FileMonitor> monitor;
+    {
+        std::lock_guard lock(mutex_);
+        fileContent_.reset();
+        monitor = std::move(fileMonitor_);
+    }
+    jsChanged_.send();
+    // Released outside the lock; the monitor is inside its own callback only when this ran inline.
+    monitor.reset();
+}
+
+Hooks::Hooks(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor)
+    : url_(std::move(url))
+    , executor_(executor ? std::move(executor) : makePackExecutor())
+{
+}
+
+Hooks::~Hooks() = default;
+
+std::shared_ptr<Hooks> Hooks::make(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor)
+{
+    auto hooks = std::shared_ptr<Hooks>(new Hooks(std::move(url), std::move(executor)));
+    hooks->startMonitoring();
+    return hooks;
+}
+
+std::optional<std::string> Hooks::cachedJS() const
+{
+    std::lock_guard lock(mutex_);
+    return cachedJS_;
+}
+
+void Hooks::startMonitoring()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (dirMonitor_)
+            return;
+    }
+    auto monitor = TNZelvoExtensions::directoryMonitor(url_, TNZelvoExtensions::DirectoryMonitor::Entries::all);
+    if (!monitor)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        dirMonitor_ = monitor;
+    }
+    std::weak_ptr<Hooks> weak = weak_from_this();
+    startingThread_ = std::this_thread::get_id();
+    monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        Dev::applyChange(*self->executor_, self->startingThread_, [weak, difference] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            std::vector<Entry> dropped;
+            for (const auto& removal : difference.removals) {
+                std::lock_guard lock(self->mutex_);
+                if (auto found = self->hooks_.find(removal.element); found != self->hooks_.end()) {
+                    dropped.push_back(std::move(found->second));
+                    self->hooks_.erase(found);
+                }
+            }
+            for (const auto& insertion : difference.insertions) {
+                auto file = HooksFile::make(insertion.element, self->executor_);
+                file->startMonitoring();
+                auto subscription = file->jsChanged().sink([weak] {
+                    if (auto self = weak.lock())
+                        self->updateCachedJS();
+                });
+                std::lock_guard lock(self->mutex_);
+                auto& entry = self->hooks_[insertion.element];
+                dropped.push_back(std::move(entry));
+                entry = Entry { std::move(file), std::move(subscription) };
+            }
+            self->updateCachedJS();
+        });
+    });
+    startingThread_ = std::thread::id();
+}
+
+void Hooks::updateCachedJS()
+{
+    std::optional<std::string> joined;
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<std::pair<std::string, std::shared_ptr<HooksFile>>> files;
+        for (const auto& [url, entry] : hooks_)
+            files.emplace_back(url.lastPathComponent(), entry.file);
+        std::stable_sort(files.begin(), files.end(),
+            [](const auto& a, const auto& b) { return Platform::canonicalCompare(a.first, b.first) < 0; });
+        std::string script;
+        bool first = true;
+        for (const auto& [name, file] : files) {
+            auto text = file->fileContent();
+            if (!text)
+                continue;
+            if (!first)
+                script += ";\n\n";
+            script += *text;
+            first = false;
+        }
+        cachedJS_ = script;
+        joined = std::move(script);
+    }
+    cachedJSChanged_.send(joined);
+}
+
+}
