@@ -66,6 +66,11 @@ public:
     /// A theme holding every default (six default screens, the canonical base spacing steps, empty lists and
     /// indexes). Starts the web-font step with resubscription and returns before it has run.
     static std::shared_ptr<ZelvoTheme> make(std::optional<std::string> baseThemeIdentifier = std::nullopt);
+    /// A theme whose custom colour strips (by name in text order; keyword colours skipped), spacing steps ("0",
+    /// "px", then by number), font styles, font families and box shadows are built from the configuration's theme
+    /// section; everything else, the extend section and borders included, is ignored. The configuration is not
+    /// kept and nothing is sent. Starts the web-font step with resubscription.
+    static std::shared_ptr<ZelvoTheme> make(const Tailwind::Config& tailwindConfig);
     /// The theme JSON: every key optional, unknown keys ignored, "fontSize" read before "fontStyle"; an empty or
     /// missing screen list gives the default screens. Strict otherwise: a wrong type anywhere fails the whole
     /// theme with Platform::DecodingError naming the coding path. Starts the web-font step with resubscription.
