@@ -215,7 +215,10 @@ Runtime::Runtime(std::chrono::duration<double> executionTimeLimit)
 
     const std::pair<const char*, LogItem::Kind> consoles[] { { "_consoleLog", LogItem::Kind::log }, { "_consoleInfo", LogItem::Kind::info },
         { "_consoleWarn", LogItem::Kind::warn }, { "_consoleError", LogItem::Kind::error } };
-    for (const auto& [name, kind] : consoles) {
+    for (const auto& console : consoles) {
+        // Named copies: clang 14 cannot capture structured bindings.
+        const char* name = console.first;
+        LogItem::Kind kind = console.second;
         js.setGlobal(name, js.function(name, [weak, kind](Platform::JavaScriptContext&, std::span<const Platform::JavaScriptValue> arguments) {
             auto state = weak.lock();
             if (!state)
