@@ -30,10 +30,36 @@ public:
     Case errorCase() const { return Case::couldNotDecode; }
 };
 
-/// A picture inside styled text: from an archive only its attributes, its file and its resource.
+/// The placeholder cell a picture read back from JSON receives; it holds nothing.
+struct TNSiteResourceTextAttachmentCellWrapper {
+    static constexpr const char* archivedName = "TNSiteResourceTextAttachmentCellWrapper";
+};
+
+/// A picture inside styled text: from an archive only its attributes, its file and its resource; the media
+/// attributes and the cell only from JSON.
 class TNTextAttachment : public Platform::KeyedCodable {
 public:
     static constexpr const char* archivedName = "TNTextAttachment";
+
+    struct MediaAttributes {
+        std::optional<double> width, height, originalWidth, originalHeight;
+        std::optional<bool> lockRatios, flipHorizontally, flipVertically;
+        std::optional<double> scale, rotation;
+        std::optional<bool> clip;
+        std::optional<std::string> altTag, filename;
+        std::optional<Platform::Color> fillColor;
+        std::optional<bool> fillColorEnabled, enableShadow;
+        std::optional<double> shadowOffset, shadowBlur;
+        std::optional<Platform::Color> shadowColor;
+        std::optional<bool> enableBorder;
+        std::optional<double> borderSize, borderBlur;
+        std::optional<Platform::Color> borderColor;
+
+        bool operator==(const MediaAttributes&) const = default;
+    };
+
+    MediaAttributes media;
+    std::optional<TNSiteResourceTextAttachmentCellWrapper> attachmentCell;
 
     std::optional<Platform::AnyValue::Dictionary> attributes;
     /// The archived file wrapper, as the archive holds it.
