@@ -1,0 +1,67 @@
+#pragma once
+
+#include "TNElement/DevTemplateFile.h"
+
+#include <Platform/Cancellable.h>
+#include <Platform/PassthroughSubject.h>
+#include <Platform/URL.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace TNZelvoExtensions {
+class DirectoryMonitor;
+}
+
+namespace TNElement::Dev {
+
+/// The live "templates" folder of a source element: each-scope files directly inside (by extension), and
+/// every file of the scope folders "page", "headStart", "headEnd", "bodyStart", "bodyEnd", "include" and
+/// "backend". Lists are snapshots in URL order, safe to take from any thread.
+class ElementTemplates : public std::enable_shared_from_this<ElementTemplates> {
+public:
+    /// Reads and compiles everything present before returning (nothing when the folder is missing).
+    static std::shared_ptr<ElementTemplates> make(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor = {});
+    ~ElementTemplates();
+
+    const Platform::URL& url() const { return url_; }
+    /// Templates of the scopes each, page, headStart, headEnd, bodyStart and bodyEnd.
+    std::vector<std::shared_ptr<TemplateFile>> templates() const;
+    std::vector<std::shared_ptr<TemplateFile>> includes() const;
+    std::vector<std::shared_ptr<TemplateFile>> backendTemplates() const;
+    /// Sent once per listing change of the folder or of a scope folder, and after each compilation.
+    const Platform::PassthroughSubject<void>& templatesChanged() const { return templatesChanged_; }
+
+private:
+    struct Entry {
+        std::shared_ptr<TemplateFile> file;
+        Platform::AnyCancellable subscription;
+    };
+    using Files = std::map<Platform::URL, Entry>;
+
+    ElementTemplates(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor);
+    void startMonitoring();
+    void folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted);
+    void startScopeMonitor(Template::FileScope scope, const Platform::URL& folder);
+    void scopeChanged(Template::FileScope scope, const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted);
+    void insert(Template::FileScope scope, const Platform::URL& url);
+    Files& filesOf(Template::FileScope scope);
+    static std::vector<std::shared_ptr<TemplateFile>> list(const Files& files);
+
+    const Platform::URL url_;
+    std::shared_ptr<Platform::SerialExecutor> executor_;
+    mutable std::mutex mutex_;
+    std::shared_ptr<TNZelvoExtensions::DirectoryMonitor> dirMonitor_;
+    std::map<Template::FileScope, std::shared_ptr<TNZelvoExtensions::DirectoryMonitor>> scopeMonitors_;
+    Files templates_;
+    Files includes_;
+    Files backendTemplates_;
+    std::atomic<std::thread::id> startingThread_ {};
+    Platform::PassthroughSubject<void> templatesChanged_;
+};
+
+}

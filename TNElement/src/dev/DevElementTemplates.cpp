@@ -1,0 +1,237 @@
+#include "TNElement/DevElementTemplates.h"
+
+#include "DevFolderSupport.h"
+
+#include "TNElement/DevSharedHooks.h"
+
+#include <TNZelvoExtensions/DirectoryMonitor.h>
+
+#include <Platform/SerialExecutor.h>
+
+#include <optional>
+#include <string_view>
+
+namespace TNElement::Dev {
+
+namespace {
+
+std::optional<Template::FileScope> scopeOfFolder(std::string_view name)
+{
+    using Scope = Template::FileScope;
+    static const std::pair<std::string_view, Scope> folders[] = {
+        { "page", Scope::page }, { "headStart", Scope::headStart }, { "headEnd", Scope::headEnd },
+        { "bodyStart", Scope::bodyStart }, { "bodyEnd", Scope::bodyEnd }, { "include", Scope::include },
+        { "backend", Scope::backend },
+    };
+    for (const auto& [folder, scope] : folders)
+        if (name == folder)
+            return scope;
+    return std::nullopt;
+}
+
+bool isEachTemplate(const Platform::URL& url)
+{
+    const auto extension = url.pathExtension();
+    return extension == "html" || extension == "php" || extension == "css" || extension == "scss" || extension == "js";
+}
+
+std::pair<std::vector<Platform::URL>, std::vector<Platform::URL>> split(const TNZelvoExtensions::DirectoryMonitor::Difference& difference)
+{
+    std::pair<std::vector<Platform::URL>, std::vector<Platform::URL>> changes;
+    for (const auto& removal : difference.removals)
+        changes.first.push_back(removal.element);
+    for (const auto& insertion : difference.insertions)
+        changes.second.push_back(insertion.element);
+    return changes;
+}
+
+// Marks the calling thread as the one whose monitor calls run inline, and restores the outer mark: scope
+// folder monitors start inside the folder monitor's first call.
+class StartingScope {
+public:
+    explicit StartingScope(std::atomic<std::thread::id>& mark)
+        : mark_(mark)
+        , outer_(mark.exchange(std::this_thread::get_id()))
+    {
+    }
+    ~StartingScope() { mark_ = outer_; }
+
+private:
+    std::atomic<std::thread::id>& mark_;
+    std::thread::id outer_;
+};
+
+}
+
+ElementTemplates::ElementTemplates(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor)
+    : url_(std::move(url))
+    , executor_(executor ? std::move(executor) : makePackExecutor())
+{
+}
+
+ElementTemplates::~ElementTemplates() = default;
+
+std::shared_ptr<ElementTemplates> ElementTemplates::make(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor)
+{
+    auto templates = std::shared_ptr<ElementTemplates>(new ElementTemplates(std::move(url), std::move(executor)));
+    templates->startMonitoring();
+    return templates;
+}
+
+std::vector<std::shared_ptr<TemplateFile>> ElementTemplates::list(const Files& files)
+{
+    std::vector<std::shared_ptr<TemplateFile>> list;
+    for (const auto& [url, entry] : files)
+        list.push_back(entry.file);
+    return list;
+}
+
+std::vector<std::shared_ptr<TemplateFile>> ElementTemplates::templates() const
+{
+    std::lock_guard lock(mutex_);
+    return list(templates_);
+}
+
+std::vector<std::shared_ptr<TemplateFile>> ElementTemplates::includes() const
+{
+    std::lock_guard lock(mutex_);
+    return list(includes_);
+}
+
+std::vector<std::shared_ptr<TemplateFile>> ElementTemplates::backendTemplates() const
+{
+    std::lock_guard lock(mutex_);
+    return list(backendTemplates_);
+}
+
+ElementTemplates::Files& ElementTemplates::filesOf(Template::FileScope scope)
+{
+    if (scope == Template::FileScope::include)
+        return includes_;
+    if (scope == Template::FileScope::backend)
+        return backendTemplates_;
+    return templates_;
+}
+
+void ElementTemplates::startMonitoring()
+{
+    if (dirMonitor_)
+        return;
+    auto monitor = TNZelvoExtensions::directoryMonitor(url_, TNZelvoExtensions::DirectoryMonitor::Entries::all);
+    if (!monitor)
+        return;
+    dirMonitor_ = monitor;
+    std::weak_ptr<ElementTemplates> weak = weak_from_this();
+    StartingScope starting(startingThread_);
+    monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
+        if (auto self = weak.lock())
+            applyChange(*self->executor_, self->startingThread_, [weak, changes = split(difference)] {
+                if (auto self = weak.lock())
+                    self->folderChanged(changes.first, changes.second);
+            });
+    });
+}
+
+void ElementTemplates::folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)
+{
+    std::vector<Entry> dropped; // released after the lock
+    std::vector<std::shared_ptr<TNZelvoExtensions::DirectoryMonitor>> droppedMonitors;
+    for (const auto& url : removed) {
+        const auto name = url.lastPathComponent();
+        if (name == "each")
+            continue;
+        std::lock_guard lock(mutex_);
+        if (auto scope = scopeOfFolder(name)) {
+            // The folder went with its files: none of them is rendered or published any more.
+            if (auto found = scopeMonitors_.find(*scope); found != scopeMonitors_.end()) {
+                droppedMonitors.push_back(std::move(found->second));
+                scopeMonitors_.erase(found);
+            }
+            auto& files = filesOf(*scope);
+            for (auto entry = files.begin(); entry != files.end();) {
+                if (entry->second.file->scope() == *scope) {
+                    dropped.push_back(std::move(entry->second));
+                    entry = files.erase(entry);
+                } else {
+                    ++entry;
+                }
+            }
+        } else if (auto found = templates_.find(url); found != templates_.end() && found->second.file->scope() == Template::FileScope::each) {
+            dropped.push_back(std::move(found->second));
+            templates_.erase(found);
+        }
+    }
+    for (const auto& url : inserted) {
+        const auto name = url.lastPathComponent();
+        if (name == "each")
+            continue;
+        if (auto scope = scopeOfFolder(name))
+            startScopeMonitor(*scope, url);
+        else if (isEachTemplate(url))
+            insert(Template::FileScope::each, url);
+    }
+    templatesChanged_.send();
+}
+
+void ElementTemplates::startScopeMonitor(Template::FileScope scope, const Platform::URL& folder)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (scopeMonitors_.contains(scope))
+            return;
+    }
+    auto monitor = TNZelvoExtensions::directoryMonitor(folder, TNZelvoExtensions::DirectoryMonitor::Entries::all);
+    if (!monitor)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        scopeMonitors_[scope] = monitor;
+    }
+    std::weak_ptr<ElementTemplates> weak = weak_from_this();
+    StartingScope starting(startingThread_);
+    monitor->onChange([weak, scope](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
+        if (auto self = weak.lock())
+            applyChange(*self->executor_, self->startingThread_, [weak, scope, changes = split(difference)] {
+                if (auto self = weak.lock())
+                    self->scopeChanged(scope, changes.first, changes.second);
+            });
+    });
+}
+
+void ElementTemplates::scopeChanged(Template::FileScope scope, const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)
+{
+    std::vector<Entry> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        // A listing queued before its folder was removed is stale.
+        if (!scopeMonitors_.contains(scope))
+            return;
+        auto& files = filesOf(scope);
+        for (const auto& url : removed)
+            if (auto found = files.find(url); found != files.end()) {
+                dropped.push_back(std::move(found->second));
+                files.erase(found);
+            }
+    }
+    for (const auto& url : inserted)
+        insert(scope, url);
+    templatesChanged_.send();
+}
+
+void ElementTemplates::insert(Template::FileScope scope, const Platform::URL& url)
+{
+    // Compiled before it is subscribed: its first compilation is part of this listing's one event.
+    auto file = TemplateFile::make(url, scope, executor_);
+    std::weak_ptr<ElementTemplates> weak = weak_from_this();
+    auto subscription = file->templateChanged().sink([weak] {
+        if (auto self = weak.lock())
+            self->templatesChanged_.send();
+    });
+    Entry previous;
+    std::lock_guard lock(mutex_);
+    auto& entry = filesOf(scope)[url];
+    previous = std::move(entry);
+    entry = Entry { std::move(file), std::move(subscription) };
+}
+
+}
