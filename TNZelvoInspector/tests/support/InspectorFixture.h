@@ -83,7 +83,7 @@ public:
     void updateCollection(const TNZelvoExtensions::UpdateCollectionOperation&, const std::string& actionName,
         const TNZelvoExtensions::TNInspectorNodes& nodes) override
     {
-        calls.push_back({ "collection", std::nullopt, actionName, "", nodes.size() });
+        calls.push_back({ "collection", std::nullopt, actionName, "", nodes.size(), {}, {}, EditPhase::committed, false });
     }
 
     /// Where override switches are applied; none by default.
