@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,21 +21,27 @@ class DirectoryMonitor;
 
 namespace TNElement::Dev {
 
-/// The live "templates" folder of a source element: each-scope files directly inside (by extension), and
-/// every file of the scope folders "page", "headStart", "headEnd", "bodyStart", "bodyEnd", "include" and
-/// "backend". Lists are snapshots in URL order, safe to take from any thread.
-class ElementTemplates : public std::enable_shared_from_this<ElementTemplates> {
+/// A live "templates" folder of a source pack. Of an element: each-scope files directly inside (by
+/// extension), and every file of the scope folders "page", "headStart", "headEnd", "bodyStart", "bodyEnd",
+/// "include" and "backend". Of the shared folder: every file of the scope folders "pageStart", "pageEnd",
+/// "headStart", "headEnd", "bodyStart" and "bodyEnd", all kept in `templates()`. Lists are snapshots in
+/// URL order, safe to take from any thread.
+class TemplatesFolder : public std::enable_shared_from_this<TemplatesFolder> {
 public:
+    enum class Layout { element, shared };
+
     /// Reads and compiles everything present before returning (nothing when the folder is missing).
-    static std::shared_ptr<ElementTemplates> make(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor = {});
-    ~ElementTemplates();
+    static std::shared_ptr<TemplatesFolder> make(Platform::URL url, Layout layout = Layout::element,
+        std::shared_ptr<Platform::SerialExecutor> executor = {});
+    ~TemplatesFolder();
 
     const Platform::URL& url() const { return url_; }
     /// Templates of the scopes each, page, headStart, headEnd, bodyStart and bodyEnd.
     std::vector<std::shared_ptr<TemplateFile>> templates() const;
     std::vector<std::shared_ptr<TemplateFile>> includes() const;
     std::vector<std::shared_ptr<TemplateFile>> backendTemplates() const;
-    /// Sent once per listing change of the folder or of a scope folder, and after each compilation.
+    /// Sent once per listing change of a scope folder, after each compilation, and once per listing change
+    /// of the folder itself (of the shared folder only when a removed scope folder took files with it).
     const Platform::PassthroughSubject<void>& templatesChanged() const { return templatesChanged_; }
 
 private:
@@ -43,7 +51,8 @@ private:
     };
     using Files = std::map<Platform::URL, Entry>;
 
-    ElementTemplates(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor);
+    TemplatesFolder(Platform::URL url, Layout layout, std::shared_ptr<Platform::SerialExecutor> executor);
+    std::optional<Template::FileScope> scopeOfFolder(std::string_view name) const;
     void startMonitoring();
     void folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted);
     void startScopeMonitor(Template::FileScope scope, const Platform::URL& folder);
@@ -53,6 +62,7 @@ private:
     static std::vector<std::shared_ptr<TemplateFile>> list(const Files& files);
 
     const Platform::URL url_;
+    const Layout layout_;
     std::shared_ptr<Platform::SerialExecutor> executor_;
     mutable std::mutex mutex_;
     std::shared_ptr<TNZelvoExtensions::DirectoryMonitor> dirMonitor_;

@@ -1,4 +1,4 @@
-#include "TNElement/DevElementTemplates.h"
+#include "TNElement/DevTemplatesFolder.h"
 
 #include <TestSupport/Files.h>
 #include <TestSupport/Waiting.h>
@@ -8,7 +8,7 @@
 #include <set>
 
 using TNElement::Template;
-using TNElement::Dev::ElementTemplates;
+using TNElement::Dev::TemplatesFolder;
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,7 +23,7 @@ std::set<std::string> names(const std::vector<std::shared_ptr<TNElement::Dev::Te
 
 }
 
-TEST(DevElementTemplates, SortsFilesIntoScopesByWhereTheyLie)
+TEST(DevTemplatesFolder, SortsFilesIntoScopesByWhereTheyLie)
 {
     TestSupport::ScratchFolder folder;
     folder.write("templates/index.html", "<p>{{a}}</p>");
@@ -36,7 +36,7 @@ TEST(DevElementTemplates, SortsFilesIntoScopesByWhereTheyLie)
     folder.write("templates/backend/api.php", "<?php ?>");
     folder.write("templates/page/deeper/skipped.html", "<p></p>");
 
-    auto templates = ElementTemplates::make(Platform::URL::fileURL(folder / "templates"));
+    auto templates = TemplatesFolder::make(Platform::URL::fileURL(folder / "templates"));
     EXPECT_EQ(names(templates->templates()), (std::set<std::string> { "templates/index.html", "page/anything.txt", "headEnd/meta.html", "page/deeper" }));
     EXPECT_EQ(names(templates->includes()), std::set<std::string> { "include/card.html" });
     ASSERT_EQ(templates->includes().size(), 1u);
@@ -51,13 +51,13 @@ TEST(DevElementTemplates, SortsFilesIntoScopesByWhereTheyLie)
     }
 }
 
-TEST(DevElementTemplates, RemovingAScopeFolderDropsItsFilesAndRecreatingItReadsThemAgain)
+TEST(DevTemplatesFolder, RemovingAScopeFolderDropsItsFilesAndRecreatingItReadsThemAgain)
 {
     TestSupport::ScratchFolder folder;
     folder.write("templates/index.html", "<p>{{a}}</p>");
     folder.write("templates/page/one.html", "<p>1</p>");
     folder.write("templates/page/two.html", "<p>2</p>");
-    auto templates = ElementTemplates::make(Platform::URL::fileURL(folder / "templates"));
+    auto templates = TemplatesFolder::make(Platform::URL::fileURL(folder / "templates"));
     ASSERT_EQ(templates->templates().size(), 3u);
     TestSupport::Counter changes;
     auto subscription = templates->templatesChanged().sink([&] { changes.add(); });
@@ -71,11 +71,11 @@ TEST(DevElementTemplates, RemovingAScopeFolderDropsItsFilesAndRecreatingItReadsT
     EXPECT_TRUE(TestSupport::eventually([&] { return names(templates->templates()) == std::set<std::string> { "templates/index.html", "page/three.html" }; }));
 }
 
-TEST(DevElementTemplates, FollowsFilesAddedEditedAndRemoved)
+TEST(DevTemplatesFolder, FollowsFilesAddedEditedAndRemoved)
 {
     TestSupport::ScratchFolder folder;
     folder.makeFolder("templates/include");
-    auto templates = ElementTemplates::make(Platform::URL::fileURL(folder / "templates"));
+    auto templates = TemplatesFolder::make(Platform::URL::fileURL(folder / "templates"));
     TestSupport::Counter changes;
     auto subscription = templates->templatesChanged().sink([&] { changes.add(); });
 
@@ -91,4 +91,28 @@ TEST(DevElementTemplates, FollowsFilesAddedEditedAndRemoved)
 
     fs::remove(folder / "templates/style.css");
     EXPECT_TRUE(TestSupport::eventually([&] { return templates->templates().empty(); }));
+}
+
+TEST(DevTemplatesFolder, SharedLayoutReadsItsSixScopeFoldersOnly)
+{
+    TestSupport::ScratchFolder folder;
+    folder.write("templates/headStart/header.html", "<meta>");
+    folder.write("templates/bodyEnd/footer.html", "<p>{{a}}</p>");
+    folder.write("templates/loose.html", "<p></p>");
+    folder.write("templates/page/p.html", "<p></p>");
+    folder.write("templates/include/i.html", "<p></p>");
+    auto shared = TemplatesFolder::make(Platform::URL::fileURL(folder / "templates"), TemplatesFolder::Layout::shared);
+    ASSERT_EQ(names(shared->templates()), (std::set<std::string> { "bodyEnd/footer.html", "headStart/header.html" }));
+    auto footer = shared->templates()[0];
+    auto header = shared->templates()[1];
+    EXPECT_EQ(header->name(), "header");
+    EXPECT_TRUE(header->isHeadStart() && header->isHTML() && !header->isPage());
+    EXPECT_TRUE(footer->isBodyEnd() && footer->isHTML() && !footer->isPage());
+    EXPECT_TRUE(shared->includes().empty());
+
+    TestSupport::Counter changes;
+    auto subscription = shared->templatesChanged().sink([&] { changes.add(); });
+    fs::remove_all(folder / "templates/bodyEnd");
+    EXPECT_TRUE(TestSupport::eventually([&] { return names(shared->templates()) == std::set<std::string> { "headStart/header.html" }; }));
+    EXPECT_TRUE(changes.waitUntilAtLeast(1));
 }

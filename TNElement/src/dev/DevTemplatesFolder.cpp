@@ -1,4 +1,4 @@
-#include "TNElement/DevElementTemplates.h"
+#include "TNElement/DevTemplatesFolder.h"
 
 #include "DevFolderSupport.h"
 
@@ -9,25 +9,12 @@
 #include <Platform/SerialExecutor.h>
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace TNElement::Dev {
 
 namespace {
-
-std::optional<Template::FileScope> scopeOfFolder(std::string_view name)
-{
-    using Scope = Template::FileScope;
-    static const std::pair<std::string_view, Scope> folders[] = {
-        { "page", Scope::page }, { "headStart", Scope::headStart }, { "headEnd", Scope::headEnd },
-        { "bodyStart", Scope::bodyStart }, { "bodyEnd", Scope::bodyEnd }, { "include", Scope::include },
-        { "backend", Scope::backend },
-    };
-    for (const auto& [folder, scope] : folders)
-        if (name == folder)
-            return scope;
-    return std::nullopt;
-}
 
 bool isEachTemplate(const Platform::URL& url)
 {
@@ -63,22 +50,43 @@ private:
 
 }
 
-ElementTemplates::ElementTemplates(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor)
+std::optional<Template::FileScope> TemplatesFolder::scopeOfFolder(std::string_view name) const
+{
+    using Scope = Template::FileScope;
+    static const std::pair<std::string_view, Scope> elementFolders[] = {
+        { "page", Scope::page }, { "headStart", Scope::headStart }, { "headEnd", Scope::headEnd },
+        { "bodyStart", Scope::bodyStart }, { "bodyEnd", Scope::bodyEnd }, { "include", Scope::include },
+        { "backend", Scope::backend },
+    };
+    static const std::pair<std::string_view, Scope> sharedFolders[] = {
+        { "pageStart", Scope::pageStart }, { "pageEnd", Scope::pageEnd }, { "headStart", Scope::headStart },
+        { "headEnd", Scope::headEnd }, { "bodyStart", Scope::bodyStart }, { "bodyEnd", Scope::bodyEnd },
+    };
+    const auto& folders = layout_ == Layout::element ? std::span<const std::pair<std::string_view, Scope>>(elementFolders)
+                                                : std::span<const std::pair<std::string_view, Scope>>(sharedFolders);
+    for (const auto& [folder, scope] : folders)
+        if (name == folder)
+            return scope;
+    return std::nullopt;
+}
+
+TemplatesFolder::TemplatesFolder(Platform::URL url, Layout layout, std::shared_ptr<Platform::SerialExecutor> executor)
     : url_(std::move(url))
+    , layout_(layout)
     , executor_(executor ? std::move(executor) : makePackExecutor())
 {
 }
 
-ElementTemplates::~ElementTemplates() = default;
+TemplatesFolder::~TemplatesFolder() = default;
 
-std::shared_ptr<ElementTemplates> ElementTemplates::make(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor)
+std::shared_ptr<TemplatesFolder> TemplatesFolder::make(Platform::URL url, Layout layout, std::shared_ptr<Platform::SerialExecutor> executor)
 {
-    auto templates = std::shared_ptr<ElementTemplates>(new ElementTemplates(std::move(url), std::move(executor)));
+    auto templates = std::shared_ptr<TemplatesFolder>(new TemplatesFolder(std::move(url), layout, std::move(executor)));
     templates->startMonitoring();
     return templates;
 }
 
-std::vector<std::shared_ptr<TemplateFile>> ElementTemplates::list(const Files& files)
+std::vector<std::shared_ptr<TemplateFile>> TemplatesFolder::list(const Files& files)
 {
     std::vector<std::shared_ptr<TemplateFile>> list;
     for (const auto& [url, entry] : files)
@@ -86,25 +94,25 @@ std::vector<std::shared_ptr<TemplateFile>> ElementTemplates::list(const Files& f
     return list;
 }
 
-std::vector<std::shared_ptr<TemplateFile>> ElementTemplates::templates() const
+std::vector<std::shared_ptr<TemplateFile>> TemplatesFolder::templates() const
 {
     std::lock_guard lock(mutex_);
     return list(templates_);
 }
 
-std::vector<std::shared_ptr<TemplateFile>> ElementTemplates::includes() const
+std::vector<std::shared_ptr<TemplateFile>> TemplatesFolder::includes() const
 {
     std::lock_guard lock(mutex_);
     return list(includes_);
 }
 
-std::vector<std::shared_ptr<TemplateFile>> ElementTemplates::backendTemplates() const
+std::vector<std::shared_ptr<TemplateFile>> TemplatesFolder::backendTemplates() const
 {
     std::lock_guard lock(mutex_);
     return list(backendTemplates_);
 }
 
-ElementTemplates::Files& ElementTemplates::filesOf(Template::FileScope scope)
+TemplatesFolder::Files& TemplatesFolder::filesOf(Template::FileScope scope)
 {
     if (scope == Template::FileScope::include)
         return includes_;
@@ -113,15 +121,18 @@ ElementTemplates::Files& ElementTemplates::filesOf(Template::FileScope scope)
     return templates_;
 }
 
-void ElementTemplates::startMonitoring()
+void TemplatesFolder::startMonitoring()
 {
     if (dirMonitor_)
         return;
-    auto monitor = TNZelvoExtensions::directoryMonitor(url_, TNZelvoExtensions::DirectoryMonitor::Entries::all);
+    // The shared folder's own files are no templates: it lists its sub-folders only.
+    auto monitor = TNZelvoExtensions::directoryMonitor(url_, layout_ == Layout::element
+            ? TNZelvoExtensions::DirectoryMonitor::Entries::all
+            : TNZelvoExtensions::DirectoryMonitor::Entries::directoriesOnly);
     if (!monitor)
         return;
     dirMonitor_ = monitor;
-    std::weak_ptr<ElementTemplates> weak = weak_from_this();
+    std::weak_ptr<TemplatesFolder> weak = weak_from_this();
     StartingScope starting(startingThread_);
     monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
         if (auto self = weak.lock())
@@ -132,13 +143,13 @@ void ElementTemplates::startMonitoring()
     });
 }
 
-void ElementTemplates::folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)
+void TemplatesFolder::folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)
 {
     std::vector<Entry> dropped; // released after the lock
     std::vector<std::shared_ptr<TNZelvoExtensions::DirectoryMonitor>> droppedMonitors;
     for (const auto& url : removed) {
         const auto name = url.lastPathComponent();
-        if (name == "each")
+        if (layout_ == Layout::element && name == "each")
             continue;
         std::lock_guard lock(mutex_);
         if (auto scope = scopeOfFolder(name)) {
@@ -163,17 +174,18 @@ void ElementTemplates::folderChanged(const std::vector<Platform::URL>& removed, 
     }
     for (const auto& url : inserted) {
         const auto name = url.lastPathComponent();
-        if (name == "each")
+        if (layout_ == Layout::element && name == "each")
             continue;
         if (auto scope = scopeOfFolder(name))
             startScopeMonitor(*scope, url);
-        else if (isEachTemplate(url))
+        else if (layout_ == Layout::element && isEachTemplate(url))
             insert(Template::FileScope::each, url);
     }
-    templatesChanged_.send();
+    if (layout_ == Layout::element || !dropped.empty())
+        templatesChanged_.send();
 }
 
-void ElementTemplates::startScopeMonitor(Template::FileScope scope, const Platform::URL& folder)
+void TemplatesFolder::startScopeMonitor(Template::FileScope scope, const Platform::URL& folder)
 {
     {
         std::lock_guard lock(mutex_);
@@ -187,7 +199,7 @@ void ElementTemplates::startScopeMonitor(Template::FileScope scope, const Platfo
         std::lock_guard lock(mutex_);
         scopeMonitors_[scope] = monitor;
     }
-    std::weak_ptr<ElementTemplates> weak = weak_from_this();
+    std::weak_ptr<TemplatesFolder> weak = weak_from_this();
     StartingScope starting(startingThread_);
     monitor->onChange([weak, scope](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
         if (auto self = weak.lock())
@@ -198,7 +210,7 @@ void ElementTemplates::startScopeMonitor(Template::FileScope scope, const Platfo
     });
 }
 
-void ElementTemplates::scopeChanged(Template::FileScope scope, const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)
+void TemplatesFolder::scopeChanged(Template::FileScope scope, const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)
 {
     std::vector<Entry> dropped;
     {
@@ -218,11 +230,11 @@ void ElementTemplates::scopeChanged(Template::FileScope scope, const std::vector
     templatesChanged_.send();
 }
 
-void ElementTemplates::insert(Template::FileScope scope, const Platform::URL& url)
+void TemplatesFolder::insert(Template::FileScope scope, const Platform::URL& url)
 {
     // Compiled before it is subscribed: its first compilation is part of this listing's one event.
     auto file = TemplateFile::make(url, scope, executor_);
-    std::weak_ptr<ElementTemplates> weak = weak_from_this();
+    std::weak_ptr<TemplatesFolder> weak = weak_from_this();
     auto subscription = file->templateChanged().sink([weak] {
         if (auto self = weak.lock())
             self->templatesChanged_.send();
