@@ -1,0 +1,1 @@
+document.querySelectorAll(".rounded-lg").forEach((card) => card.classList.add("card-shadow"));

@@ -1,0 +1,1 @@
+const sampleShared = { prefix: "sample" };

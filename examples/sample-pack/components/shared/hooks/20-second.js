@@ -1,0 +1,1 @@
+function sampleLabel(text) { return sampleShared.prefix + ": " + text; }
