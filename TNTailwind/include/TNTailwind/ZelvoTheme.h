@@ -30,6 +30,14 @@ namespace Tailwind {
 struct Config;
 }
 
+/// Gives the fully resolved form of a configuration, as the Tailwind processor answers a full-configuration
+/// request: its JSON text, or nothing when the run failed or gave no output. May block its caller.
+class FullConfigResolver {
+public:
+    virtual ~FullConfigResolver() = default;
+    virtual std::optional<std::string> resolvedConfig(const Tailwind::Config& config) = 0;
+};
+
 /// Whether a web-font step renews the theme's item subscriptions when it ends.
 enum class Resubscribe : bool { no, yes };
 
@@ -215,6 +223,15 @@ public:
     /// the dirty flag and sends themeChanged. Without a base theme it only forgets the former one and stops
     /// following its items; nothing is sent.
     void updateFromBaseTheme(std::shared_ptr<ZelvoTheme> base, const std::vector<std::string>& googleFontNames);
+    /// Takes the base layer from a base configuration: stores it, has the resolver resolve it (blocking), and
+    /// builds the base strips (keyword colours skipped), spacing steps, shadows, font styles, families, border
+    /// widths and radii from each kind's entries merged with its extend entries (extend wins), each list in
+    /// text order of the names; follows the new strips, families and the document's own screens until the next
+    /// base update; marks the web-font families, starts the web-font step without resubscription and sends
+    /// themeChanged. Takes no snapshot. Without a configuration, or when the run fails or its output does not
+    /// read, only the configuration is stored and the former base's items are no longer followed.
+    void updateFromBaseConfig(std::optional<Tailwind::Config> config, const std::vector<std::string>& googleFontNames,
+        FullConfigResolver& resolver);
     /// Switches every base, then custom, family whose font names equal a name exactly to a web-font family
     /// with the same names and no catalogue font.
     void markWebFontFamilies(const std::vector<std::string>& googleFontNames);

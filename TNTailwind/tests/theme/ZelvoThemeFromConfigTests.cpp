@@ -6,11 +6,13 @@
 #include <TNTailwind/TailwindConfig.h>
 #include <TNTailwind/ZelvoTheme.h>
 
+#include <Platform/Diagnostics.h>
 #include <Platform/JSONCoding.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace TNTailwind;
 using TNTailwind::testing::SendLog;
@@ -137,4 +139,134 @@ TEST(ZelvoThemeFromConfig, BuildsTheCustomLayer)
     EXPECT_TRUE(empty->colorStrips.value().empty());
     EXPECT_EQ(empty->screens.value().size(), 6u);
     environment.waitUntilLoaded(empty);
+}
+
+namespace {
+
+// Stands in for the processor's full-configuration run: answers the given text (or nothing) and counts calls.
+struct FakeResolver : FullConfigResolver {
+    std::optional<std::string> answer;
+    int calls = 0;
+    std::optional<std::string> resolvedConfig(const Tailwind::Config&) override
+    {
+        ++calls;
+        return answer;
+    }
+};
+
+const char* resolvedJSON = R"({"theme":{
+    "colors": {"brand": "#ff0000", "inherit": "inherit", "current": "currentColor", "transparent": "transparent"},
+    "spacing": {"px": "1px", "2": "0.5rem", "10": "2.5rem", "1": "0.25rem", "0.5": "0.125rem", "0": "0px"},
+    "fontFamily": {"sans": ["Inter"], "serif": ["Georgia", "serif"]},
+    "fontSize": {"sm": "0.875rem"},
+    "borderRadius": {"lg": "0.5rem"},
+    "extend": {"colors": {"brand": "#00ff00", "accent": "#0000ff"}, "borderWidth": {"thick": "4px"}}
+}})";
+
+}
+
+TEST(ZelvoThemeBaseConfig, BuildsTheBaseLayerFromTheResolvedConfiguration)
+{
+    ThemeEnvironment environment;
+    auto theme = ZelvoTheme::make();
+    ASSERT_TRUE(environment.waitUntilLoaded(theme));
+    theme->isDevTheme = true;
+    theme->clearBaseSettingsDirtyState();
+    theme->screens = ZelvoTheme::defaultScreens(); // followed by no custom wiring
+    FakeResolver resolver;
+    resolver.answer = resolvedJSON;
+    SendLog log;
+    log.watch(theme->themeChanged, "themeChanged");
+    theme->updateFromBaseConfig(config(R"({"theme":{}})"), { "Inter" }, resolver);
+
+    EXPECT_EQ(resolver.calls, 1);
+    ASSERT_TRUE(theme->baseTailwindConfig);
+    // The marked family's three sends reach the theme through the new base wiring, then the update's own.
+    EXPECT_EQ(log.sends, (Strings(4, "themeChanged")));
+    EXPECT_FALSE(theme->themeIsLoaded);
+    EXPECT_EQ(names(theme->baseColorStrips.value()), (Strings { "accent", "brand" })) << "extend merged, keywords skipped";
+    EXPECT_EQ(theme->baseColorStrips.value()[1]->color.value(), (Platform::Color { 0, 1, 0, 1 })) << "the extend value";
+    EXPECT_EQ(names(theme->baseSpacings.value()), (Strings { "0", "0.5", "1", "10", "2", "px" })) << "text order";
+    EXPECT_EQ(names(theme->baseBorderWidths.value()), (Strings { "thick" }));
+    EXPECT_EQ(theme->baseBorderWidths.value()[0]->remValue.value(), 0.25);
+    EXPECT_EQ(theme->borderRadius("lg")->remValue.value(), 0.5);
+    auto sans = theme->baseFontFamilies.value()[0];
+    EXPECT_EQ(sans->kind.value(), FontFamily::FontKind::google) << "marked";
+    EXPECT_EQ(sans->fontNames(), "Inter");
+    EXPECT_TRUE(theme->baseSettingsDirty.value()) << "no new snapshot: the checks measured against the former one";
+
+    // What the configuration wiring forwards: strips (no dirty check), families and screens (theme only).
+    struct Row {
+        std::string kind;
+        std::function<void()> change;
+        Strings sends;
+    };
+    const Row rows[] = {
+        { "strip", [&] { theme->baseColorStrips.value()[0]->name = "accent2"; }, { "themeChanged", "colorStripsChanged" } },
+        { "family", [&] { theme->baseFontFamilies.value()[1]->name = "serif2"; }, { "themeChanged" } },
+        { "screen", [&] { theme->screens.value()[0]->name = "wide"; }, { "themeChanged" } },
+        { "spacing step", [&] { theme->baseSpacings.value()[0]->remValue = 3; }, {} },
+        { "shadow-free font style", [&] { theme->baseFontStyles.value()[0]->fontSize = 3; }, {} },
+    };
+    for (const auto& row : rows) {
+        SendLog rowLog;
+        rowLog.watch(theme->themeChanged, "themeChanged");
+        rowLog.watch(theme->colorStripsChanged, "colorStripsChanged");
+        rowLog.watch(theme->fontFamiliesChanged, "fontFamiliesChanged");
+        theme->isDevTheme = false;
+        theme->baseSettingsDirty = true;
+        row.change();
+        EXPECT_EQ(rowLog.sends, row.sends) << row.kind;
+        EXPECT_TRUE(theme->baseSettingsDirty.value()) << row.kind << ": no dirty check";
+    }
+
+    // Two runs give new objects.
+    auto before = theme->baseColorStrips.value()[0]->id;
+    theme->updateFromBaseConfig(config(R"({"theme":{}})"), {}, resolver);
+    EXPECT_NE(theme->baseColorStrips.value()[0]->id, before);
+    ASSERT_TRUE(environment.waitUntilLoaded(theme));
+}
+
+TEST(ZelvoThemeBaseConfig, AFailedRunChangesNothingButTheStoredConfiguration)
+{
+    ThemeEnvironment environment;
+    auto theme = ZelvoTheme::make();
+    ASSERT_TRUE(environment.waitUntilLoaded(theme));
+    FakeResolver resolver;
+    resolver.answer = resolvedJSON;
+    theme->updateFromBaseConfig(config(R"({"theme":{}})"), {}, resolver);
+    ASSERT_TRUE(environment.waitUntilLoaded(theme));
+    auto strips = theme->baseColorStrips.value();
+
+    struct Row {
+        std::string description;
+        std::optional<std::string> answer;
+        std::size_t lines;
+    };
+    const Row rows[] = {
+        { "an error or no output", std::nullopt, 0 },
+        { "output that does not read", std::string("{\"theme\": [1, 2]}"), 1 },
+        { "output that is no JSON", std::string("not json"), 1 },
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> lines;
+        Platform::ScopedDiagnosticsSink sink([&](std::string_view line) { lines.emplace_back(line); });
+        resolver.answer = row.answer;
+        SendLog log;
+        log.watch(theme->themeChanged, "themeChanged");
+        auto other = config(R"({"theme":{"colors":{"x":"#000000"}}})");
+        theme->updateFromBaseConfig(other, {}, resolver);
+        EXPECT_EQ(*theme->baseTailwindConfig, other) << row.description;
+        EXPECT_EQ(theme->baseColorStrips.value(), strips) << row.description;
+        EXPECT_TRUE(theme->themeIsLoaded) << row.description;
+        strips[0]->name = "changed";
+        EXPECT_TRUE(log.sends.empty()) << row.description << ": the former strips are no longer followed";
+        EXPECT_EQ(lines.size(), row.lines) << row.description;
+    }
+
+    int calls = resolver.calls;
+    theme->updateFromBaseConfig(std::nullopt, {}, resolver);
+    EXPECT_EQ(resolver.calls, calls);
+    EXPECT_FALSE(theme->baseTailwindConfig);
+    EXPECT_EQ(theme->baseColorStrips.value(), strips);
 }
