@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 using Platform::AttributedText;
 using TNProjectConverter::JSONAttributedString;
@@ -39,6 +41,30 @@ JSONAttributedString read(std::string_view json)
 Platform::AnyValue attachmentValue(std::shared_ptr<TNTextAttachment> attachment)
 {
     return Platform::AnyValue(Platform::AnyValue::Object::make(std::shared_ptr<Platform::KeyedCodable>(std::move(attachment))));
+}
+
+// Python's json reads `json`, prints the key order of every run, then writes the document again its own way
+// (indented, non-ASCII escaped).
+std::pair<std::string, std::string> throughPython(const std::string& json)
+{
+    char path[] = "/tmp/json-attributed-XXXXXX";
+    int descriptor = mkstemp(path);
+    (void)!::write(descriptor, json.data(), json.size());
+    close(descriptor);
+    std::string command = std::string("/usr/bin/python3 -c \"import json,sys; d=json.load(open(sys.argv[1],encoding='utf-8')); "
+                                      "print(';'.join(','.join(r) for r in d['runs'])); print(json.dumps(d, indent=2).replace(chr(10), ' '))\" ")
+        + path;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (std::size_t count = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, count);
+    pclose(pipe);
+    unlink(path);
+    auto split = output.find('\n');
+    if (split == std::string::npos)
+        return {};
+    return { output.substr(0, split), output.substr(split + 1) };
 }
 
 }
@@ -175,4 +201,27 @@ TEST(JSONAttributedString, ReadsBackWhatItWrites)
     ASSERT_TRUE(back.value);
     EXPECT_EQ(*back.value, text);
     EXPECT_EQ(Platform::JSONEncoder().encodeToString(back), json);
+}
+
+TEST(JSONAttributedString, AgreesWithPythonsJSON)
+{
+    AttributedText::Attributes linked;
+    linked.font = AttributedText::Font { "Helvetica", 12, 0 };
+    linked.foregroundColor = Platform::ArchivedColor::rgb(0, 0, 1);
+    linked.link = AttributedText::LinkObject { { { "name", std::string("Ünïcode/page") }, { "internal", false }, { "asset", std::int64_t { 7 } } } };
+    auto picture = std::make_shared<TNTextAttachment>();
+    picture->resourceIdentifier = "R";
+    AttributedText::Attributes pictured;
+    pictured.attachment = attachmentValue(picture);
+    AttributedText text("“quoted” ", linked);
+    text.append("\xEF\xBF\xBC", pictured);
+    std::string json = write(text);
+
+    auto [keys, rewritten] = throughPython(json);
+    EXPECT_EQ(keys, "range,font,color,link,style;range,attachment,style");
+    ASSERT_FALSE(rewritten.empty());
+    auto back = read(rewritten);
+    ASSERT_TRUE(back.value);
+    // Read from Python's writing as from ours (reading fills an absent alt text and filename with "").
+    EXPECT_EQ(Platform::JSONEncoder().encodeToString(back), Platform::JSONEncoder().encodeToString(read(json)));
 }
