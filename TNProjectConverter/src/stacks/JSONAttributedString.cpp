@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace TNProjectConverter {
 
@@ -246,6 +247,7 @@ JSONAttributedString JSONAttributedString::decode(const Platform::Decoder& decod
         return JSONAttributedString();
     AttributedText text(string->get_ref<const std::string&>());
     auto runs = top.nestedUnkeyedContainer("runs");
+    std::vector<std::pair<AttributedText::Range, AttributedText::Attributes>> placed;
     while (!runs.isAtEnd()) {
         auto run = runs.nestedContainer();
         auto range = run.decode<std::vector<std::int64_t>>("range");
@@ -278,9 +280,30 @@ JSONAttributedString JSONAttributedString::decode(const Platform::Decoder& decod
                 attributes.alignment = alignmentNamed(*align);
         }
         if (length > 0)
-            text.setAttributes(attributes, { location, length });
+            placed.emplace_back(AttributedText::Range { location, length }, std::move(attributes));
     }
-    return JSONAttributedString(std::move(text));
+    // Runs in text order (what a writer gives) are appended piece by piece; setting each over the whole text
+    // would cost time in proportion to the runs already placed.
+    bool ordered = true;
+    for (std::size_t i = 1; i < placed.size() && ordered; ++i)
+        ordered = placed[i].first.location >= placed[i - 1].first.end();
+    if (!ordered) {
+        for (const auto& [range, attributes] : placed)
+            text.setAttributes(attributes, range);
+        return JSONAttributedString(std::move(text));
+    }
+    std::u16string_view units = text.string();
+    AttributedText built;
+    std::size_t position = 0;
+    for (const auto& [range, attributes] : placed) {
+        if (range.location > position)
+            built.append(units.substr(position, range.location - position), {});
+        built.append(units.substr(range.location, range.length), attributes);
+        position = range.end();
+    }
+    if (position < units.size())
+        built.append(units.substr(position), {});
+    return JSONAttributedString(std::move(built));
 }
 
 }

@@ -173,6 +173,13 @@ TEST(JSONAttributedString, ClipsRunsToTheTextAndReportsBadRuns)
     });
     EXPECT_EQ(runs, (std::vector<std::pair<AttributedText::Range, bool>> { { { 0, 1 }, false }, { { 1, 2 }, true } }));
 
+    // Overlapping runs: the later one wins where they meet.
+    auto overlapping = read(R"({"string":"abcd","runs":[{"range":[0,3],"style":{"underline":true}},{"range":[2,2],"style":{"strikethrough":true}}]})");
+    ASSERT_TRUE(overlapping.value);
+    std::vector<AttributedText::Range> ranges;
+    overlapping.value->enumerateAttributes({ 0, 4 }, [&](const AttributedText::Attributes&, AttributedText::Range r) { ranges.push_back(r); });
+    EXPECT_EQ(ranges, (std::vector<AttributedText::Range> { { 0, 2 }, { 2, 2 } }));
+
     EXPECT_FALSE(read(R"({"runs":[]})").value);
     EXPECT_FALSE(read(R"({"string":5})").value);
     for (const char* bad : {
