@@ -44,6 +44,14 @@ void styledPageParseOnly(benchmark::State& state)
 }
 BENCHMARK(styledPageParseOnly)->Unit(benchmark::kMillisecond);
 
+void styledPageUnarchive(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TNProjectConverter::ZelvoTNStyledPlugin::unarchive(styledPage()));
+    state.SetBytesProcessed(state.iterations() * styledPage().size());
+}
+BENCHMARK(styledPageUnarchive)->Unit(benchmark::kMillisecond);
+
 void styledPageToRichText(benchmark::State& state)
 {
     for (auto _ : state) {
