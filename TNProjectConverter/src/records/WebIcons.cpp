@@ -93,7 +93,7 @@ WebIcons WebIconPackage::webIcons() const
             continue;
         WebIcon icon;
         icon.type = static_cast<WebIconType>(type - packageNames.begin());
-        auto attribute = [&](std::string_view key) -> const Platform::AnyValue* {
+        auto attribute = [&attributes = attributes](std::string_view key) -> const Platform::AnyValue* {
             auto found = attributes.find(std::string(key));
             return found == attributes.end() ? nullptr : &found->second;
         };
