@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 namespace TNElement::PropertyCompute::detail {
 
@@ -17,19 +19,21 @@ inline std::uint64_t nowNanoseconds()
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-/// One hook: an immutable callback swapped atomically; unset costs one atomic read.
+/// One hook: an immutable callback replaced under a lock; unset costs one atomic read. (Not an atomic
+/// shared_ptr: libstdc++ 12's load releases its internal lock with relaxed order, so the reader's pointer
+/// read is not ordered before the next store, and ThreadSanitizer reports it.)
 template <typename Callback>
 class HookSlot {
 public:
     void set(Callback callback)
     {
-        if (!callback) {
-            isSet_.store(false, std::memory_order_release);
-            callback_.store(nullptr, std::memory_order_release);
-            return;
+        auto next = callback ? std::make_shared<const Callback>(std::move(callback)) : nullptr;
+        std::shared_ptr<const Callback> previous;
+        {
+            std::lock_guard lock(mutex_);
+            previous = std::exchange(callback_, next);
+            isSet_.store(next != nullptr, std::memory_order_release);
         }
-        callback_.store(std::make_shared<const Callback>(std::move(callback)), std::memory_order_release);
-        isSet_.store(true, std::memory_order_release);
     }
 
     /// The callback in force, or null.
@@ -37,12 +41,14 @@ public:
     {
         if (!isSet_.load(std::memory_order_acquire))
             return nullptr;
-        return callback_.load(std::memory_order_acquire);
+        std::lock_guard lock(mutex_);
+        return callback_;
     }
 
 private:
     std::atomic<bool> isSet_ { false };
-    std::atomic<std::shared_ptr<const Callback>> callback_;
+    mutable std::mutex mutex_;
+    std::shared_ptr<const Callback> callback_;
 };
 
 struct HookSlots {
