@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -334,7 +335,8 @@ std::optional<std::int64_t> integerOf(const std::optional<AnyValue>& value)
         return *number;
     if (const auto* flag = value->as<bool>())
         return *flag ? 1 : 0;
-    if (const auto* real = value->as<double>(); real && *real == static_cast<double>(static_cast<std::int64_t>(*real)))
+    // Only integral reals inside the 64-bit range: converting any other is undefined.
+    if (const auto* real = value->as<double>(); real && *real >= -0x1p63 && *real < 0x1p63 && *real == std::trunc(*real))
         return static_cast<std::int64_t>(*real);
     return std::nullopt;
 }
