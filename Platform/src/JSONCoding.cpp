@@ -2,6 +2,7 @@
 
 #include "Platform/Base64.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <unordered_set>
@@ -548,13 +549,34 @@ JSON parseJSON(const Data& data)
     return parseJSON(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
+namespace {
+
+// Outside strings JSON text has no "/", so every one belongs to a string or a key.
+std::string escapingSlashes(std::string text)
+{
+    auto slashes = std::count(text.begin(), text.end(), '/');
+    if (slashes == 0)
+        return text;
+    std::string escaped;
+    escaped.reserve(text.size() + static_cast<std::size_t>(slashes));
+    for (char character : text) {
+        if (character == '/')
+            escaped += '\\';
+        escaped += character;
+    }
+    return escaped;
+}
+
+}
+
 std::string serializeJSON(const JSON& value, OutputFormatting formatting)
 {
     int indent = contains(formatting, OutputFormatting::prettyPrinted) ? 2 : -1;
     try {
-        if (contains(formatting, OutputFormatting::sortedKeys))
-            return nlohmann::json(value).dump(indent);
-        return value.dump(indent);
+        std::string text = contains(formatting, OutputFormatting::sortedKeys) ? nlohmann::json(value).dump(indent) : value.dump(indent);
+        if (contains(formatting, OutputFormatting::escapedSlashes))
+            return escapingSlashes(std::move(text));
+        return text;
     } catch (const nlohmann::json::type_error& error) {
         std::string what = error.what();
         if (auto end = what.find("] "); end != std::string::npos)

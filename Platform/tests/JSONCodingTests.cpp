@@ -195,6 +195,23 @@ TEST(JSONCoding, WritesKeysInEncodeOrderOrSorted)
     EXPECT_EQ(back.colors[0].alpha, 0.25);
 }
 
+TEST(JSONCoding, EscapedSlashesInStringsAndKeysOnly)
+{
+    // A backslash before a slash stays its own escape; the text reads back to the same value.
+    JSON value = JSON::parse(R"({"c":"/","a/b":["https://e.com/p","x\\/y",1.5]})");
+    const std::vector<std::pair<OutputFormatting, std::string>> cases {
+        { OutputFormatting::escapedSlashes, R"({"c":"\/","a\/b":["https:\/\/e.com\/p","x\\\/y",1.5]})" },
+        { OutputFormatting::escapedSlashes | OutputFormatting::sortedKeys, R"({"a\/b":["https:\/\/e.com\/p","x\\\/y",1.5],"c":"\/"})" },
+        { OutputFormatting::escapedSlashes | OutputFormatting::prettyPrinted, "{\n  \"c\": \"\\/\",\n  \"a\\/b\": [\n    \"https:\\/\\/e.com\\/p\",\n    \"x\\\\\\/y\",\n    1.5\n  ]\n}" },
+        { OutputFormatting::compact, R"({"c":"/","a/b":["https://e.com/p","x\\/y",1.5]})" },
+    };
+    for (const auto& [formatting, expected] : cases) {
+        std::string text = serializeJSON(value, formatting);
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(parseJSON(text), value) << text;
+    }
+}
+
 TEST(JSONCoding, InterleavedNestedContainersKeepTheirValues)
 {
     // The parent grows (and moves its members) while earlier nested containers are still being filled.

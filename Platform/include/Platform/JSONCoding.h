@@ -51,8 +51,8 @@
 // - When an object repeats a key, the last value wins, at the place of the first.
 // - Documents nest at most 512 arrays and objects deep (dataCorrupted beyond), so hostile input cannot
 //   exhaust the stack of the recursive readers.
-// - Slashes are not escaped; non-ASCII text is written as UTF-8. Text that is not UTF-8, NaN and the
-//   infinities cannot be written (EncodingError).
+// - Slashes are not escaped unless OutputFormatting::escapedSlashes asks for "\/"; non-ASCII text is
+//   written as UTF-8. Text that is not UTF-8, NaN and the infinities cannot be written (EncodingError).
 
 #include "Platform/CodingError.h"
 #include "Platform/Data.h"
@@ -672,6 +672,7 @@ enum class OutputFormatting : unsigned {
     compact = 0,
     prettyPrinted = 1, ///< two-space indent, one member per line
     sortedKeys = 2, ///< object keys in ascending byte order at every level
+    escapedSlashes = 4, ///< every "/" in strings and keys written "\/", for readers that expect it
 };
 
 constexpr OutputFormatting operator|(OutputFormatting a, OutputFormatting b) { return OutputFormatting(unsigned(a) | unsigned(b)); }

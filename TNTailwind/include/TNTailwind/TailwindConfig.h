@@ -53,9 +53,6 @@ private:
     std::vector<Entry> entries_;
 };
 
-/// The JSON text with every "/" written "\/".
-std::string escapingSlashes(std::string_view json);
-
 /// The configuration handed to the Tailwind processor scripts: a theme section and two switches.
 struct Config {
     struct Theme {

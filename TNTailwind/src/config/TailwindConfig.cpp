@@ -225,23 +225,10 @@ void Config::encode(Platform::Encoder& encoder) const
     container.encodeIfPresent("legacyV3HoverOnTouch", legacyV3HoverOnTouch);
 }
 
-std::string escapingSlashes(std::string_view json)
-{
-    // Outside strings JSON text has no "/", so every one belongs to a string or a key.
-    std::string escaped;
-    escaped.reserve(json.size());
-    for (char character : json) {
-        if (character == '/')
-            escaped += '\\';
-        escaped += character;
-    }
-    return escaped;
-}
-
 std::optional<std::string> Config::encodedText() const
 {
     try {
-        return escapingSlashes(Platform::serializeJSON(Platform::JSONEncoder().encodeToJSON(*this)));
+        return Platform::JSONEncoder { Platform::OutputFormatting::escapedSlashes }.encodeToString(*this);
     } catch (const Platform::EncodingError&) {
         return std::nullopt;
     }

@@ -11,7 +11,7 @@ namespace {
 
 std::string written(const Typography& typography)
 {
-    return escapingSlashes(Platform::serializeJSON(Platform::JSONEncoder().encodeToJSON(typography)));
+    return Platform::JSONEncoder { Platform::OutputFormatting::escapedSlashes }.encodeToString(typography);
 }
 
 std::string blockOf(const Style& style)
