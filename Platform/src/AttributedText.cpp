@@ -62,14 +62,36 @@ AttributedText::AttributedText(std::u16string text, const Attributes& attributes
     append(std::u16string_view(text), attributes);
 }
 
+namespace {
+
+const std::shared_ptr<const AttributedText::Attributes>& noAttributes()
+{
+    static const auto none = std::make_shared<const AttributedText::Attributes>();
+    return none;
+}
+
+}
+
 void AttributedText::appendRun(std::vector<Run>& runs, std::size_t length, const Attributes& attributes)
 {
     if (length == 0)
         return;
-    if (!runs.empty() && runs.back().attributes == attributes)
+    if (!runs.empty() && *runs.back().attributes == attributes)
         runs.back().end += length;
     else
-        runs.push_back({ (runs.empty() ? 0 : runs.back().end) + length, attributes });
+        runs.push_back({ (runs.empty() ? 0 : runs.back().end) + length, std::make_shared<const Attributes>(attributes) });
+}
+
+void AttributedText::appendRun(std::vector<Run>& runs, std::size_t length, SharedAttributes attributes)
+{
+    if (length == 0)
+        return;
+    if (!attributes)
+        attributes = noAttributes();
+    if (!runs.empty() && (runs.back().attributes == attributes || *runs.back().attributes == *attributes))
+        runs.back().end += length;
+    else
+        runs.push_back({ (runs.empty() ? 0 : runs.back().end) + length, std::move(attributes) });
 }
 
 void AttributedText::append(std::string_view text, const Attributes& attributes)
@@ -81,6 +103,12 @@ void AttributedText::append(std::u16string_view text, const Attributes& attribut
 {
     text_.append(text);
     appendRun(runs_, text.size(), attributes);
+}
+
+void AttributedText::append(std::u16string_view text, std::shared_ptr<const Attributes> attributes)
+{
+    text_.append(text);
+    appendRun(runs_, text.size(), std::move(attributes));
 }
 
 void AttributedText::append(const AttributedText& other)
@@ -107,11 +135,12 @@ void AttributedText::setAttributes(const Attributes& attributes, Range range)
     std::vector<Run> runs;
     std::size_t position = 0;
     bool inserted = false;
+    auto shared = std::make_shared<const Attributes>(attributes);
     for (const Run& run : runs_) {
         if (position < start)
             appendRun(runs, std::min(run.end, start) - position, run.attributes);
         if (!inserted && run.end > start) {
-            appendRun(runs, end - start, attributes);
+            appendRun(runs, end - start, shared);
             inserted = true;
         }
         if (run.end > end)
@@ -141,16 +170,23 @@ void AttributedText::enumerateAttributes(Range range, const std::function<void(c
         std::size_t from = std::max(position, start);
         std::size_t to = std::min(run->end, end);
         if (from < to)
-            body(run->attributes, Range { from, to - from });
+            body(*run->attributes, Range { from, to - from });
     }
 }
 
 AttributedText AttributedText::attributedSubstring(Range range) const
 {
     AttributedText result;
-    enumerateAttributes(range, [&](const Attributes& attributes, Range part) {
-        result.append(std::u16string_view(text_).substr(part.location, part.length), attributes);
-    });
+    std::size_t start = std::min(range.location, length());
+    std::size_t end = start + std::min(range.length, length() - start);
+    // The runs share their attributes with the substring's.
+    auto run = std::upper_bound(runs_.begin(), runs_.end(), start, [](std::size_t offset, const Run& candidate) { return offset < candidate.end; });
+    for (std::size_t position = run == runs_.begin() ? 0 : std::prev(run)->end; run != runs_.end() && position < end; position = (run++)->end) {
+        std::size_t from = std::max(position, start);
+        std::size_t to = std::min(run->end, end);
+        if (from < to)
+            result.append(std::u16string_view(text_).substr(from, to - from), run->attributes);
+    }
     return result;
 }
 

@@ -74,3 +74,26 @@ TEST(AttributedText, ClampsRangesThatRunPastTheEnd)
     EXPECT_EQ(text.utf8(), "abcdabcd");
     EXPECT_EQ(runs(text, { 0, huge }), (Runs { { { 0, 2 }, false }, { { 2, 1 }, true }, { { 3, 3 }, false }, { { 6, 1 }, true }, { { 7, 1 }, false } }));
 }
+
+TEST(AttributedText, SharedAttributesMergeAndCompareByValue)
+{
+    // Two separately made but equal attribute sets, a null one and a copied one: runs merge by value, and a text
+    // built from shared sets equals one built from copies.
+    auto first = std::make_shared<const AttributedText::Attributes>(bold());
+    auto second = std::make_shared<const AttributedText::Attributes>(bold());
+    AttributedText shared;
+    shared.append(u"ab", first);
+    shared.append(u"cd", second);
+    shared.append(u"e", nullptr);
+    shared.append(u"f", AttributedText::Attributes {});
+    shared.append(u"g", first);
+    EXPECT_EQ(runs(shared, { 0, 7 }), (Runs { { { 0, 4 }, true }, { { 4, 2 }, false }, { { 6, 1 }, true } }));
+
+    AttributedText copied("abcd", bold());
+    copied.append("ef");
+    copied.append("g", bold());
+    EXPECT_EQ(shared, copied);
+    EXPECT_EQ(shared.attributedSubstring({ 3, 4 }), copied.attributedSubstring({ 3, 4 }));
+    copied.setAttributes({}, { 6, 1 });
+    EXPECT_NE(shared, copied);
+}

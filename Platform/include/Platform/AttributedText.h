@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ namespace Platform {
 
 /// Text with attribute runs, as the platform's editing controls and pasteboards deliver styled text. Offsets
 /// and lengths count UTF-16 code units, so that ranges agree with those of the platform's attributed strings
-/// (a character outside the Basic Multilingual Plane takes two). A value type.
+/// (a character outside the Basic Multilingual Plane takes two). A value type; runs hold their attributes
+/// immutable and shared, so many runs with one set of attributes (a decoded archive's) cost one copy.
 class AttributedText {
 public:
     struct Range {
@@ -88,6 +90,8 @@ public:
     /// Appends UTF-8 text with its attributes, merging with the last run when they are equal.
     void append(std::string_view text, const Attributes& attributes = {});
     void append(std::u16string_view text, const Attributes& attributes);
+    /// Appends text whose run shares `attributes` (null: no attributes) instead of copying them.
+    void append(std::u16string_view text, std::shared_ptr<const Attributes> attributes);
     void append(const AttributedText& other);
     /// Applies `attributes` to the code units of `range` (clamped to the text), replacing theirs.
     void setAttributes(const Attributes& attributes, Range range);
@@ -109,15 +113,19 @@ public:
     bool operator==(const AttributedText&) const = default;
 
 private:
+    using SharedAttributes = std::shared_ptr<const Attributes>;
+
     struct Run {
         /// The offset just past the run: runs are found by binary search on it.
         std::size_t end;
-        Attributes attributes;
+        /// Never null.
+        SharedAttributes attributes;
 
-        bool operator==(const Run&) const = default;
+        bool operator==(const Run& other) const { return end == other.end && (attributes == other.attributes || *attributes == *other.attributes); }
     };
 
     static void appendRun(std::vector<Run>& runs, std::size_t length, const Attributes& attributes);
+    static void appendRun(std::vector<Run>& runs, std::size_t length, SharedAttributes attributes);
 
     std::u16string text_;
     std::vector<Run> runs_;

@@ -465,9 +465,9 @@ AttributedText KeyedUnarchiver::State::attributedText(const PropertyList::Dictio
         PathLink link { path, "NSAttributeInfo" };
         throw corrupted(&link, "The attributed text's runs cannot be read.");
     }
-    // Each attribute dictionary read once: an archive may hold very many runs. Runs past the end of the text
-    // are cut off; text after the last run keeps no attributes.
-    std::vector<std::optional<AttributedText::Attributes>> read(list->size());
+    // Each attribute dictionary read once, its runs sharing the one copy: an archive may hold very many runs.
+    // Runs past the end of the text are cut off; text after the last run keeps no attributes.
+    std::vector<std::shared_ptr<const AttributedText::Attributes>> read(list->size());
     const std::u16string& units = result.string();
     AttributedText text16;
     std::size_t position = 0;
@@ -475,18 +475,17 @@ AttributedText KeyedUnarchiver::State::attributedText(const PropertyList::Dictio
         if (position >= units.size())
             break;
         std::size_t taken = std::min(length, units.size() - position);
-        static const AttributedText::Attributes none;
-        const AttributedText::Attributes* runAttributes = &none;
+        std::shared_ptr<const AttributedText::Attributes> runAttributes;
         if (index < list->size()) {
             if (!read[index])
-                read[index] = attributesFrom((*list)[index]);
-            runAttributes = &*read[index];
+                read[index] = std::make_shared<const AttributedText::Attributes>(attributesFrom((*list)[index]));
+            runAttributes = read[index];
         }
-        text16.append(std::u16string_view(units).substr(position, taken), *runAttributes);
+        text16.append(std::u16string_view(units).substr(position, taken), std::move(runAttributes));
         position += taken;
     }
     if (position < units.size())
-        text16.append(std::u16string_view(units).substr(position), {});
+        text16.append(std::u16string_view(units).substr(position), nullptr);
     return text16;
 }
 
