@@ -208,7 +208,9 @@ TEST(JSONCoding, EscapedSlashesInStringsAndKeysOnly)
     for (const auto& [formatting, expected] : cases) {
         std::string text = serializeJSON(value, formatting);
         EXPECT_EQ(text, expected);
-        EXPECT_EQ(parseJSON(text), value) << text;
+        // Compared in one key order: the sorted case reorders the keys.
+        EXPECT_EQ(serializeJSON(parseJSON(text), OutputFormatting::sortedKeys),
+                  serializeJSON(value, OutputFormatting::sortedKeys)) << text;
     }
 }
 

@@ -297,12 +297,12 @@ JSONAttributedString JSONAttributedString::decode(const Platform::Decoder& decod
     std::size_t position = 0;
     for (const auto& [range, attributes] : placed) {
         if (range.location > position)
-            built.append(units.substr(position, range.location - position), {});
+            built.append(units.substr(position, range.location - position), AttributedText::Attributes {});
         built.append(units.substr(range.location, range.length), attributes);
         position = range.end();
     }
     if (position < units.size())
-        built.append(units.substr(position), {});
+        built.append(units.substr(position), AttributedText::Attributes {});
     return JSONAttributedString(std::move(built));
 }
 
