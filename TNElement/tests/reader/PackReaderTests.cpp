@@ -25,16 +25,31 @@ std::shared_ptr<Pack> readPack(std::shared_ptr<Platform::FileWrapper> root, cons
     return Pack::read(std::move(root), packURL, key);
 }
 
-/// "<error type>: <what>" of the call, or "ok".
+std::string elementPackErrorKind(Pack::ElementPackError::Kind kind)
+{
+    using Kind = Pack::ElementPackError::Kind;
+    switch (kind) {
+    case Kind::missingElement: return "missingElement";
+    case Kind::missingComponents: return "missingComponents";
+    case Kind::missingFileWrapper: return "missingFileWrapper";
+    case Kind::missingThemes: return "missingThemes";
+    case Kind::missingAssets: return "missingAssets";
+    case Kind::missingTemplates: return "missingTemplates";
+    case Kind::missingResources: return "missingResources";
+    }
+    return "?";
+}
+
+/// "<error type> <kind>: <what>" of the call, or "ok".
 std::string outcome(const std::function<void()>& call)
 {
     try {
         call();
         return "ok";
     } catch (const Pack::ElementPackError& error) {
-        return "ElementPackError: " + error.name();
+        return "ElementPackError " + elementPackErrorKind(error.kind()) + ": " + error.name();
     } catch (const Pack::PackError& error) {
-        return "PackError";
+        return error.kind() == Pack::PackError::Kind::missingWrapper ? "PackError missingWrapper" : "PackError";
     } catch (const PackFormatError& error) {
         return "PackFormatError: " + error.name();
     } catch (const Platform::DecodingError& error) {
@@ -101,8 +116,8 @@ TEST(PackReader, ReadsEveryPartSealedAndPlain)
         auto content = pack->genericItemContent("hero", TNGenericItem::Kind::prefab);
         EXPECT_EQ(text(content.data), prefabTemplateJSON);
         EXPECT_EQ(content.encryptionKey, key);
-        EXPECT_EQ(outcome([&] { pack->genericItemContent("Shop.zip", TNGenericItem::Kind::projects); }), "PackError") << "projects have no content";
-        EXPECT_EQ(outcome([&] { pack->genericItemContent("logo", TNGenericItem::Kind::resources); }), "PackError") << "resources have no content";
+        EXPECT_EQ(outcome([&] { pack->genericItemContent("Shop.zip", TNGenericItem::Kind::projects); }), "PackError missingWrapper") << "projects have no content";
+        EXPECT_EQ(outcome([&] { pack->genericItemContent("logo", TNGenericItem::Kind::resources); }), "PackError missingWrapper") << "resources have no content";
         EXPECT_EQ(outcome([&] { pack->genericItemContent("hero", TNGenericItem::Kind::projects); }), "other: The pack has no item \"hero\" in \"projects\"");
         EXPECT_EQ(outcome([&] { pack->genericItemContent("other", TNGenericItem::Kind::prefab); }), "other: The pack has no item \"other\" in \"templates\"");
 
@@ -120,13 +135,13 @@ TEST(PackReader, EdgeCasesOnSealedAndPlainCopies)
     };
     const Row rows[] {
         { "as built", [](auto&, auto&, auto) { }, "ok" },
-        { "an element without its folder", [](auto& root, auto&, auto) { removeEntry(root, { "components", "card" }); }, "ElementPackError: components/card" },
-        { "no components folder", [](auto& root, auto&, auto) { removeEntry(root, { "components" }); }, "ElementPackError: components" },
-        { "a theme without icon.png", [](auto& root, auto&, auto) { removeEntry(root, { "themes", "ocean", "icon.png" }); }, "ElementPackError: themes/ocean/icon.png" },
-        { "a theme without its data", [](auto& root, auto&, auto) { removeEntry(root, { "themes", "ocean", "themeData" }); }, "ElementPackError: themes/ocean/themeData" },
-        { "no themes folder", [](auto& root, auto&, auto) { removeEntry(root, { "themes" }); }, "ElementPackError: themes" },
-        { "no shared asset", [](auto& root, auto&, auto) { removeEntry(root, { "componentAssets", "site.css" }); }, "ElementPackError: componentAssets/site.css" },
-        { "no shared template", [](auto& root, auto&, auto) { removeEntry(root, { "componentTemplates" }); }, "ElementPackError: componentTemplates" },
+        { "an element without its folder", [](auto& root, auto&, auto) { removeEntry(root, { "components", "card" }); }, "ElementPackError missingFileWrapper: components/card" },
+        { "no components folder", [](auto& root, auto&, auto) { removeEntry(root, { "components" }); }, "ElementPackError missingComponents: components" },
+        { "a theme without icon.png", [](auto& root, auto&, auto) { removeEntry(root, { "themes", "ocean", "icon.png" }); }, "ElementPackError missingFileWrapper: themes/ocean/icon.png" },
+        { "a theme without its data", [](auto& root, auto&, auto) { removeEntry(root, { "themes", "ocean", "themeData" }); }, "ElementPackError missingFileWrapper: themes/ocean/themeData" },
+        { "no themes folder", [](auto& root, auto&, auto) { removeEntry(root, { "themes" }); }, "ElementPackError missingThemes: themes" },
+        { "no shared asset", [](auto& root, auto&, auto) { removeEntry(root, { "componentAssets", "site.css" }); }, "ElementPackError missingFileWrapper: componentAssets/site.css" },
+        { "no shared template", [](auto& root, auto&, auto) { removeEntry(root, { "componentTemplates" }); }, "ElementPackError missingTemplates: componentTemplates" },
         { "no packInfo", [](auto& root, auto&, auto) { removeEntry(root, { "packInfo" }); }, "other: fileNotFound: no file named \"packInfo\"" },
         { "no project list, prefab tree or descriptions",
             [](auto& root, auto&, auto) {
