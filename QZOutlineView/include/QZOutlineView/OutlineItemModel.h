@@ -24,6 +24,11 @@ public:
     /// Shows `roots` (held strongly) as the top-level rows, with the search text `filter` when present.
     void setItems(std::vector<std::shared_ptr<ItemProtocol>> roots, std::optional<std::string> filter = std::nullopt);
     const std::vector<std::shared_ptr<ItemNode>>& rootNodes() const { return rootNodes_; }
+    /// Group nodes for `roots` that mirror into this model; shown once given to setRootNodes.
+    std::vector<std::shared_ptr<ItemNode>> makeRootNodes(const std::vector<std::shared_ptr<ItemProtocol>>& roots,
+        const std::optional<std::string>& filter);
+    /// Shows `nodes` as the top-level rows, in one reset.
+    void setRootNodes(std::vector<std::shared_ptr<ItemNode>> nodes);
     /// The view whose expansion the nodes read and change; without one the model keeps its own record.
     void setView(QTreeView* view);
 
@@ -37,6 +42,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    /// Group rows can be neither selected nor edited; the others are both.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
     class Sink;

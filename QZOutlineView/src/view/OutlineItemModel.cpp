@@ -96,11 +96,23 @@ OutlineItemModel::~OutlineItemModel() = default;
 
 void OutlineItemModel::setItems(std::vector<std::shared_ptr<ItemProtocol>> roots, std::optional<std::string> filter)
 {
+    auto nodes = makeRootNodes(roots, filter);
+    std::swap(roots_, roots);
+    setRootNodes(std::move(nodes));
+}
+
+std::vector<std::shared_ptr<ItemNode>> OutlineItemModel::makeRootNodes(const std::vector<std::shared_ptr<ItemProtocol>>& roots,
+    const std::optional<std::string>& filter)
+{
     std::vector<std::shared_ptr<ItemNode>> nodes;
     for (const auto& root : roots)
         nodes.push_back(ItemNode::make(sink_, root, true, nullptr, filter));
+    return nodes;
+}
+
+void OutlineItemModel::setRootNodes(std::vector<std::shared_ptr<ItemNode>> nodes)
+{
     beginResetModel();
-    std::swap(roots_, roots);
     std::swap(rootNodes_, nodes);
     expanded_.clear();
     endResetModel();
@@ -204,6 +216,16 @@ QVariant OutlineItemModel::data(const QModelIndex& index, int role) const
         if (auto color = item->outlineViewItemTitleColor())
             return *color;
     return {};
+}
+
+Qt::ItemFlags OutlineItemModel::flags(const QModelIndex& index) const
+{
+    ItemNode* node = nodeFor(index);
+    if (!node)
+        return Qt::NoItemFlags;
+    if (node->isGroup)
+        return Qt::ItemIsEnabled | Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
 }
 
 }
