@@ -280,6 +280,7 @@ TEST(OutlineViewCellView, NoCancelledOrStaleImageIsShown)
 
 TEST(OutlineViewCellView, HoverReachesTheOptionsViewOncePerChange)
 {
+    TNZelvoUITesting::application();
     std::vector<std::shared_ptr<ItemProtocol>> items;
     std::vector<std::unique_ptr<CountingOptions>> options;
     for (int i = 0; i < 40; ++i) {

@@ -50,11 +50,7 @@ private:
 };
 
 struct Controller {
-    Controller()
-    {
-        TNZelvoUITesting::application();
-        vc.resize(300, 400);
-    }
+    Controller() { vc.resize(300, 400); }
     void show()
     {
         vc.show();
@@ -73,6 +69,7 @@ struct Controller {
     }
     std::vector<std::string> selected() { return identifiers(vc.currentlySelectedItems()); }
 
+    bool application = (TNZelvoUITesting::application(), true);
     std::shared_ptr<QtLoopExecutor> executor = std::make_shared<QtLoopExecutor>();
     Platform::ScopedMainExecutor main { executor };
     OutlineVC vc;
