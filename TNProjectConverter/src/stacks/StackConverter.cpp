@@ -1,0 +1,274 @@
+#include "TNProjectConverter/stacks/StackConverter.h"
+
+#include "TNProjectConverter/project/Identifiers.h"
+#include "TNProjectConverter/project/PageData.h"
+#include "TNProjectConverter/project/SiteResources.h"
+#include "TNProjectConverter/stacks/StyledText.h"
+#include "TNProjectConverter/stacks/ZelvoYHPartial.h"
+
+#include "Platform/JSONCoding.h"
+#include "Platform/Task.h"
+#include "Platform/ThreadPool.h"
+#include "Platform/WhenAll.h"
+
+#include <algorithm>
+#include <thread>
+#include <unordered_set>
+
+namespace TNProjectConverter {
+
+namespace {
+
+template <typename T>
+void setClass(Platform::KeyedUnarchiver& unarchiver, const char* name)
+{
+    unarchiver.setClass(name, [] { return std::make_shared<T>(); });
+}
+
+}
+
+// Every node of the tree once, depth first; a node met a second time (under two parents) refuses the archive.
+void StackConverter::checkNodeTree(const ZelvoYHNode& top, const Platform::CodingPath& at)
+{
+    struct Frame {
+        const ZelvoYHNode* node;
+        std::size_t next = 0;
+    };
+    std::unordered_set<const ZelvoYHNode*> seen { &top };
+    std::vector<Frame> stack { { &top } };
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.node->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const ZelvoYHNode* child = frame.node->children[frame.next++].get();
+        if (!child)
+            continue;
+        if (!seen.insert(child).second) {
+            Platform::CodingPath path = at;
+            for (const Frame& step : stack) {
+                path.push_back(Platform::CodingKey::key("children"));
+                path.push_back(Platform::CodingKey::index(step.next - 1));
+            }
+            throw Platform::DecodingError(Platform::DecodingError::Kind::dataCorrupted, std::move(path), "A stacks node is listed in more than one place");
+        }
+        stack.push_back({ child });
+    }
+}
+
+namespace {
+
+Platform::Task<void> runSettingsBatch(std::vector<std::shared_ptr<ZelvoYHNode>> batch)
+{
+    for (const auto& node : batch)
+        node->buildSettingsContext();
+    co_return;
+}
+
+std::map<std::string, Platform::URL> imageMap(const std::optional<Platform::Data>& imageData)
+{
+    std::map<std::string, Platform::URL> images;
+    if (!imageData)
+        return images;
+    try {
+        Platform::KeyedUnarchiver unarchiver(*imageData);
+        unarchiver.setRequiresSecureCoding(false);
+        auto root = unarchiver.decodeTopLevelObject("root");
+        const auto* dictionary = root ? root->as<Platform::AnyValue::Dictionary>() : nullptr;
+        if (!dictionary)
+            return images;
+        for (const auto& [key, value] : *dictionary) {
+            const auto* url = value.as<Platform::URL>();
+            if (!url)
+                return {};
+            images.emplace(key, *url);
+        }
+    } catch (const Platform::DecodingError&) {
+        return {};
+    }
+    return images;
+}
+
+}
+
+const std::vector<std::string>& StackConverter::stackClassNames()
+{
+    static const std::vector<std::string> names {
+        "TNLink", "TNTextAttachment", "TNSiteResourceTextAttachmentCellWrapper", "YHLink", "YHTopNode", "YHNode",
+        "YHNodeMarkdown", "YHNodeHTML", "YHNodeText", "YHNodeImage", "YHNodeContainer", "YHPartial", "YHPartialNode",
+        "YHPartialTopNode", "YHTemplatePartial", "YHExternalPartial", "YHSiteImageNode", "YHSiteImageResolver",
+    };
+    return names;
+}
+
+Platform::KeyedUnarchiver& StackConverter::mapStackClasses(Platform::KeyedUnarchiver& unarchiver)
+{
+    setClass<ZelvoTNLink>(unarchiver, "TNLink");
+    setClass<TNTextAttachment>(unarchiver, "TNTextAttachment");
+    unarchiver.setClass(TNSiteResourceTextAttachmentCellWrapper::archivedName,
+        [] { return std::make_shared<Platform::NamedValuesObject>(TNSiteResourceTextAttachmentCellWrapper::archivedName); });
+    setClass<ZelvoYHLink>(unarchiver, "YHLink");
+    setClass<ZelvoYHTopNode>(unarchiver, "YHTopNode");
+    setClass<ZelvoYHNode>(unarchiver, "YHNode");
+    setClass<ZelvoYHNodeMarkdown>(unarchiver, "YHNodeMarkdown");
+    setClass<ZelvoYHNodeHTML>(unarchiver, "YHNodeHTML");
+    setClass<ZelvoYHNodeText>(unarchiver, "YHNodeText");
+    setClass<ZelvoYHNodeImage>(unarchiver, "YHNodeImage");
+    setClass<ZelvoYHNodeContainer>(unarchiver, "YHNodeContainer");
+    setClass<ZelvoYHPartial>(unarchiver, "YHPartial");
+    setClass<ZelvoYHPartialNode>(unarchiver, "YHPartialNode");
+    setClass<ZelvoYHPartialTopNode>(unarchiver, "YHPartialTopNode");
+    setClass<ZelvoYHTemplatePartial>(unarchiver, "YHTemplatePartial");
+    setClass<ZelvoYHExternalPartial>(unarchiver, "YHExternalPartial");
+    setClass<ZelvoYHSiteImageNode>(unarchiver, "YHSiteImageNode");
+    setClass<ZelvoYHSiteImageResolver>(unarchiver, "YHSiteImageResolver");
+    return unarchiver;
+}
+
+const std::vector<std::string>& StackConverter::admittedClasses()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all = stackClassNames();
+        for (const char* name : { "NSArray", "NSSet", "NSOrderedSet", "NSDictionary", "NSString", "NSNumber", "NSDate", "NSURL", "NSData",
+                 "NSColor", "NSImage", "NSNull" })
+            all.emplace_back(name);
+        for (const auto& name : Platform::KeyedUnarchiver::attributedTextClasses())
+            all.push_back(name);
+        return all;
+    }();
+    return names;
+}
+
+std::vector<std::shared_ptr<ZelvoYHNode>> StackConverter::convertibleNodes(const std::vector<std::shared_ptr<ZelvoYHNode>>& nodes)
+{
+    std::vector<std::shared_ptr<ZelvoYHNode>> kept;
+    kept.reserve(nodes.size());
+    for (const auto& node : nodes) {
+        if (!node || dynamic_cast<ZelvoYHPartialNode*>(node.get()) || dynamic_cast<ZelvoYHNodeContainer*>(node.get())
+            || dynamic_cast<ZelvoYHNodeText*>(node.get()))
+            continue;
+        kept.push_back(node);
+    }
+    return kept;
+}
+
+std::shared_ptr<ZelvoYHTopNode> StackConverter::readTopNode(const Platform::Data& stacksData, const StacksDecodingContext& context)
+{
+    Platform::KeyedUnarchiver unarchiver(stacksData);
+    mapStackClasses(unarchiver);
+    unarchiver.setRequiresSecureCoding(false);
+    unarchiver.setContext(std::make_shared<StacksDecodingContext>(context));
+    (void)unarchiver.decodeTopLevelObject("stacks3properties");
+    (void)unarchiver.decodeTopLevelObject("partials");
+    (void)unarchiver.decodeTopLevelObject("partial");
+    auto root = unarchiver.decodeTopLevelObject("stacks3root");
+    auto top = root ? Platform::instanceOf<ZelvoYHTopNode>(*root) : nullptr;
+    if (top)
+        checkNodeTree(*top, { Platform::CodingKey::key("stacks3root") });
+    return top;
+}
+
+Platform::Task<std::shared_ptr<ZelvoYHTopNode>> StackConverter::unarchiveTopNode(Platform::Data stacksData, StacksDecodingContext context)
+{
+    co_return readTopNode(stacksData, context);
+}
+
+void StackConverter::buildSettingsContextsInline(const std::vector<std::shared_ptr<ZelvoYHNode>>& nodes)
+{
+    for (const auto& node : nodes)
+        node->buildSettingsContext();
+}
+
+Platform::Task<void> StackConverter::buildSettingsContexts(std::vector<std::shared_ptr<ZelvoYHNode>> nodes, std::size_t inlineBelow)
+{
+    // A node listed twice must not be prepared by two tasks at once.
+    std::unordered_set<const ZelvoYHNode*> seen;
+    std::erase_if(nodes, [&](const std::shared_ptr<ZelvoYHNode>& node) { return !node || !seen.insert(node.get()).second; });
+    if (nodes.size() < inlineBelow) {
+        buildSettingsContextsInline(nodes);
+        co_return;
+    }
+    std::size_t workers = std::max(1, Platform::ThreadPool::shared().threadCount());
+    std::size_t batchSize = std::max<std::size_t>(64, (nodes.size() + 4 * workers - 1) / (4 * workers));
+    std::vector<Platform::Task<void>> batches;
+    for (std::size_t start = 0; start < nodes.size(); start += batchSize) {
+        std::size_t end = std::min(nodes.size(), start + batchSize);
+        batches.push_back(runSettingsBatch(std::vector<std::shared_ptr<ZelvoYHNode>>(nodes.begin() + static_cast<std::ptrdiff_t>(start),
+            nodes.begin() + static_cast<std::ptrdiff_t>(end))));
+    }
+    co_await Platform::whenAll(std::move(batches));
+}
+
+StackConverter::NodeTree StackConverter::convertNodeTree(ZelvoYHNode& first, TNZProject::SiteResources* siteResources, const TNZProject::Resource& folder,
+    const std::vector<std::shared_ptr<TNZProject::Resource>>& resources, UntitledSVGCounter& svgCounter)
+{
+    first.buildElementContext();
+    NodeTree tree;
+    tree.rootNodeIdentifier = first.uid;
+    auto convert = [&](ZelvoYHNode& node) {
+        if (auto element = node.makeElementNode(siteResources, folder, resources, svgCounter))
+            tree.nodes.insert_or_assign(node.uid, std::move(*element));
+    };
+    convert(first);
+    for (const auto& node : convertibleNodes(first.allDescendants()))
+        convert(*node);
+    for (auto& [identifier, element] : tree.nodes) {
+        for (auto& [name, container] : element.containers)
+            std::erase_if(container.references, [&](const std::string& reference) { return !tree.nodes.count(reference); });
+    }
+    return tree;
+}
+
+Platform::Task<std::optional<StackConverter::ConvertedElementInfo>> StackConverter::unarchivePasteboardData(Platform::Data stacksData,
+    std::optional<Platform::Data> imageData)
+{
+    std::map<std::string, Platform::URL> images = imageMap(imageData);
+
+    std::shared_ptr<ZelvoYHNode> first;
+    try {
+        Platform::KeyedUnarchiver unarchiver(stacksData);
+        mapStackClasses(unarchiver);
+        unarchiver.setRequiresSecureCoding(false);
+        unarchiver.setContext(std::make_shared<StacksDecodingContext>());
+        auto root = unarchiver.decodeTopLevelObject("root");
+        const auto* array = root ? root->as<Platform::AnyValue::Array>() : nullptr;
+        if (!array || array->empty())
+            co_return std::nullopt;
+        for (const auto& item : *array) {
+            if (!Platform::instanceOf<ZelvoYHNode>(item))
+                co_return std::nullopt;
+        }
+        first = Platform::instanceOf<ZelvoYHNode>(array->front());
+    } catch (const Platform::DecodingError&) {
+        co_return std::nullopt;
+    }
+
+    // The attribute steps first: they make the contexts that the element context then writes image keys into.
+    std::vector<std::shared_ptr<ZelvoYHNode>> list { first };
+    for (auto& node : convertibleNodes(first->allDescendants()))
+        list.push_back(std::move(node));
+    co_await buildSettingsContexts(list);
+
+    UntitledSVGCounter svgCounter;
+    TNZProject::Resource folder;
+    NodeTree tree = convertNodeTree(*first, nullptr, folder, {}, svgCounter);
+
+    TNZProject::PageData pageData;
+    pageData.identifier = newNodeIdentifier();
+    pageData.rootNodeIdentifier = tree.rootNodeIdentifier;
+    pageData.nodes = std::move(tree.nodes);
+    Platform::JSONEncoder encoder;
+    encoder.outputFormatting = Platform::OutputFormatting::prettyPrinted;
+    ConvertedElementInfo info;
+    try {
+        info.nodeData = encoder.encode(pageData);
+    } catch (const Platform::EncodingError&) {
+        co_return std::nullopt;
+    }
+    info.rootNodeIdentifier = tree.rootNodeIdentifier;
+    info.images = std::move(images);
+    co_return info;
+}
+
+}
