@@ -24,6 +24,14 @@ public:
     /// orientation the file records applied. Absent when the bytes are no picture.
     static std::optional<Image> fromData(const Data& data);
 
+    /// A vector picture: the SVG drawn (by librsvg, from the bytes alone, so external files and addresses
+    /// are never loaded) at its own size, or with its longer side `maxPixelSize` when that is above 0. It
+    /// keeps the SVG, so `rendered` draws it sharp at any size. Sides are capped at `maximumSVGSide`
+    /// (aspect kept). Absent when the bytes are no SVG or it has no size (neither width and height nor a
+    /// view box).
+    static std::optional<Image> fromSVG(const Data& svg, int maxPixelSize = 0);
+    static constexpr int maximumSVGSide = 8192;
+
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
     /// The size in points: the pixel size unless `withSize` set another.
@@ -39,6 +47,15 @@ public:
     bool isTemplate() const { return isTemplate_; }
     void setTemplate(bool isTemplate) { isTemplate_ = isTemplate; }
     bool isEmpty() const { return width_ == 0 || height_ == 0; }
+    /// True for a picture made by `fromSVG` (and the copies and renderings of one).
+    bool isVector() const { return svg_ != nullptr; }
+    /// The SVG of a vector picture; null otherwise.
+    const Data* svgData() const { return svg_.get(); }
+    /// A bitmap of exactly `pixelWidth` x `pixelHeight`: a vector picture's SVG drawn anew at that size
+    /// (centred, aspect kept), other pictures' pixels scaled to it. The result keeps the template flag and
+    /// the SVG; its point size is its pixel size. Absent for an empty picture or a size below 1 or above
+    /// `maximumSVGSide`.
+    std::optional<Image> rendered(int pixelWidth, int pixelHeight) const;
     /// width x height x 4 bytes.
     const std::vector<std::uint8_t>& rgba() const;
 
@@ -54,6 +71,7 @@ private:
     std::optional<Size> pointSize_;
     bool isTemplate_ = false;
     std::shared_ptr<const std::vector<std::uint8_t>> pixels_;
+    std::shared_ptr<const Data> svg_;
 };
 
 /// What the header of the first picture in a source tells without decoding pixels.
