@@ -15,6 +15,10 @@ class DataItem;
 
 namespace TNElement {
 
+namespace Dev {
+struct CollectionSource;
+}
+
 class PropertyGroup;
 class TNElementPropertyGroupProtocol;
 
@@ -46,6 +50,12 @@ public:
     using DefaultItem = std::map<std::string, Platform::Data>;
 
     Collection(std::string identifier, std::string title, std::vector<std::shared_ptr<const PropertyGroup>> groups, std::optional<std::vector<DefaultItem>> defaultItems);
+
+    /// The packaged form of a dev collection: identifier and title from its information (its UUID and
+    /// "Untitled" without one; "Untitled" without a title), groups from its schema, default items with each
+    /// field's value persisted (fields that do not convert, and items left empty, are dropped). Throws
+    /// TNDevError (missingCollectionProperties) without a schema, and the group conversion's errors.
+    static std::shared_ptr<Collection> make(const Dev::CollectionSource& devCollection);
 
     /// Throws Platform::DecodingError naming the path of the first wrong key.
     static std::shared_ptr<Collection> decode(const Platform::Decoder& decoder);

@@ -20,6 +20,8 @@ struct ElementTemplateFile {
     /// Absent when compiling the file failed.
     std::optional<TNZelvoIL::TNTemplate> compiledTemplate;
     std::optional<std::vector<TNZelvoIL::ContainerMeta>> containers;
+    /// The scope of the folder the file lies in.
+    Template::FileScope scope = Template::FileScope::each;
 };
 
 /// One shared template file of a dev pack.

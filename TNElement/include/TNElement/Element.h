@@ -13,6 +13,8 @@
 #include <TNZelvoExtensions/PDFIcon.h>
 
 #include <atomic>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +24,11 @@
 #include <vector>
 
 namespace TNElement {
+
+namespace Dev {
+struct ElementSource;
+enum class ConverterCallbackType;
+}
 
 /// One element of a pack: its information, its composed icons, and its children (templates, assets,
 /// libraries, collections, property schema, curated catalogue, default values, hooks script).
@@ -63,16 +70,31 @@ public:
         std::shared_ptr<Platform::FileWrapper> darkIconWrapper;
         std::shared_ptr<Platform::FileWrapper> paletteIconWrapper;
         std::shared_ptr<Platform::FileWrapper> darkPaletteIconWrapper;
+        /// Banner-layer pictures waiting to be written at the top of the folder; absent for a hidden element.
+        std::optional<std::vector<TNZelvoExtensions::BannerLayer>> bannerLayers;
     };
 
+    /// The published form of a dev element: its information, templates (each keeping its own scope),
+    /// property groups, curated catalogue (its compiler's issues printed as "[MCP AI] <identifier>.<property>:
+    /// <message>"), default values, hooks (`sharedHooks` and the element's own script joined by a line
+    /// feed), icons, banner layers (none for a hidden element), assets, standard libraries and collections,
+    /// all in memory. Reports addComponent first, then componentCompleted, or componentFailed with the
+    /// error just before throwing it: TNDevError (missingComponentInfo, missingComponentTitle,
+    /// missingComponentGroup, invalidTemplate, duplicateTemplateName, missingPropertyName,
+    /// invalidPropertyConfig, invalidEnableConfig, missingCollectionProperties), or the read error of a
+    /// palette icon that exists. An element without a templates folder gets its information only and no
+    /// componentCompleted.
+    static std::shared_ptr<Element> make(const Dev::ElementSource& devElement, const std::string& sharedHooks, const TNZelvoExtensions::EncryptionKey& encryptionKey,
+        const std::function<void(Dev::ConverterCallbackType, const Dev::ElementSource&, std::exception_ptr)>& callback = {});
+
     /// An element of a pack over its folder; reads nothing yet.
-    Element(std::shared_ptr<const ElementInfo> info, std::optional<Platform::URL> url, std::shared_ptr<const ElementFileWrapper> wrapper, TNZelvoExtensions::EncryptionKey encryptionKey);
+    Element(std::shared_ptr<const ElementInfo> info, std::optional<Platform::URL> url, std::shared_ptr<ElementFileWrapper> wrapper, TNZelvoExtensions::EncryptionKey encryptionKey);
     /// An element converted from a dev element: every child in memory, no location and no folder.
     Element(std::shared_ptr<const ElementInfo> info, Contents contents, TNZelvoExtensions::EncryptionKey encryptionKey);
 
     const std::shared_ptr<const ElementInfo>& info() const { return info_; }
     const std::optional<Platform::URL>& url() const { return url_; }
-    const std::shared_ptr<const ElementFileWrapper>& wrapper() const { return wrapper_; }
+    std::shared_ptr<const ElementFileWrapper> wrapper() const;
     const TNZelvoExtensions::EncryptionKey& encryptionKey() const { return encryptionKey_; }
     const Contents* converted() const { return converted_ ? &*converted_ : nullptr; }
 
@@ -95,6 +117,15 @@ public:
     /// information; BannerLayerError when a layer file is no picture. A layer whose file is missing is
     /// left out.
     std::vector<TNZelvoExtensions::BannerLayer> readBannerLayers() const;
+
+    /// The element folder with every child the element holds in memory written into it (sealed with the
+    /// key when asked), under the identifier as its name; the folder is kept, so later reads find their
+    /// children there. A folder the element was read from is written into: its children of the same names
+    /// are replaced, compiled templates, asset and library files already present are kept. Throws
+    /// ElementError (invalidIdentifier) for an empty identifier, PackFormatError for an identifier or a
+    /// file name that is no child name or a file that is a symbolic link, and the encoding, sealing and
+    /// compiled-template read errors; the element keeps its former folder then.
+    std::shared_ptr<Platform::FileWrapper> makeFileWrapper(Sealing sealing);
 
     /// Takes "hooks.js" only sealed with the key, as a sealed pack writes it. Before sharing only.
     void setHooksSealing(Sealing sealing) { hooksSealing_ = sealing; }
@@ -166,7 +197,7 @@ private:
     TNZelvoExtensions::EncryptionKey encryptionKey_;
     std::string uuid_;
     std::optional<Platform::URL> url_;
-    std::shared_ptr<const ElementFileWrapper> wrapper_;
+    std::shared_ptr<ElementFileWrapper> wrapper_;
     std::shared_ptr<const ElementInfo> info_;
     std::optional<Contents> converted_;
     Sealing hooksSealing_ = Sealing::plain;

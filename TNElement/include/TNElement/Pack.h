@@ -17,6 +17,10 @@
 
 namespace TNElement {
 
+namespace Dev {
+struct PackSource;
+}
+
 /// A published pack in memory: its information, elements, themes, shared templates and assets, prefab
 /// tree, project list and template descriptions, with the package it was read from.
 ///
@@ -55,6 +59,20 @@ public:
         Kind kind_;
     };
 
+    /// The published form of a dev pack, in memory: every element whose information does not turn `deploy`
+    /// off (an element that fails to convert is left out; it reported its failure through `callback`), the
+    /// shared assets (a file that cannot be read has no wrapper, and the writer refuses it), the shared
+    /// templates, every theme not turned off, the project list, the resource library and prefab tree (the
+    /// dev pack's own objects), the template descriptions, and the dev folders of prefab items, resources
+    /// and projects (created in the dev pack's folder when missing). Identifier, author ("Unknown author"
+    /// when absent) and version (0 when absent) come from the dev information, the build from `build`.
+    /// Throws TNDevError: invalidDevPack without information, duplicateSharedTemplateName for two shared
+    /// templates with one base name, invalidTemplate for a shared template that did not compile,
+    /// missingThemeInfo, missingThemeData, missingThemeTitle; std::filesystem::filesystem_error for a
+    /// theme icon that cannot be read.
+    static std::shared_ptr<Pack> make(const Dev::PackSource& devPack, std::int64_t build, const TNZelvoExtensions::EncryptionKey& encryptionKey,
+        const std::function<void(Dev::ConverterCallbackType, const Dev::ElementSource&, std::exception_ptr)>& callback = {});
+
     /// Reads the package at the URL. Throws std::filesystem::filesystem_error when it cannot be read;
     /// otherwise as read().
     static std::shared_ptr<Pack> load(const Platform::URL& url, const TNZelvoExtensions::EncryptionKey& encryptionKey);
@@ -68,6 +86,18 @@ public:
     ///   is no child name;
     /// - the resource library's and the project list's errors.
     static std::shared_ptr<Pack> read(std::shared_ptr<Platform::FileWrapper> root, std::optional<Platform::URL> url, const TNZelvoExtensions::EncryptionKey& encryptionKey);
+
+    /// The root folder of a package holding the pack, for the caller to save with FileWrapper::write
+    /// (sealed with the pack's key when asked; the prefab tree "templateInfo" is sealed always). A pack
+    /// read from a package is written into that package: its "packInfo" and element folders stay as they
+    /// are, compiled templates and shared asset files already present are kept, other children of the
+    /// same names are replaced. Collapses the resource library and the prefab tree first. Throws, and
+    /// stops at, the first error: ElementPackError (missingFileWrapper, naming it) for a listed shared
+    /// asset without its file; TNDevError missingThemeData or missingThemeIcon; PackFormatError for a
+    /// name that is no child name or a file that is a symbolic link; the element writer's, encoding,
+    /// sealing, compiled-template and project-archive errors. The returned folder then holds what was
+    /// added before the error and must not be saved.
+    std::shared_ptr<Platform::FileWrapper> makeFileWrapper(Sealing sealing);
 
     const PackInfo& info() const { return info_; }
     const TNZelvoExtensions::EncryptionKey& encryptionKey() const { return encryptionKey_; }
@@ -132,6 +162,8 @@ private:
     std::map<std::string, std::shared_ptr<PackTheme>> themes_;
     std::optional<TNZelvoExtensions::TNProjectFiles> projectFiles_;
     std::optional<Platform::Data> templateDescriptions_;
+    /// The dev folders of prefab items, resources and projects of a converted pack; empty after reading.
+    std::map<TNZelvoExtensions::TNGenericItem::Kind, std::shared_ptr<Platform::FileWrapper>> genericNodeWrappers_;
 };
 
 }

@@ -38,6 +38,10 @@ std::string lastPathComponent(std::string_view filename);
 
 /// The child of `folder` under `name`; null when there is none or the name is no child name.
 std::shared_ptr<Platform::FileWrapper> childNamed(const Platform::FileWrapper& folder, std::string_view name);
+/// Throws PackFormatError (symbolicLink) naming `path`, or the path below it, when the wrapper or anything
+/// inside it is a symbolic link: a pack stores files and folders only.
+void refuseSymbolicLinks(const Platform::FileWrapper& wrapper, const std::string& path);
+
 /// Stores `child` in `folder` under `name`, replacing a child of that name. Throws PackFormatError before
 /// anything changes when the name is no child name, std::logic_error when `folder` is no directory.
 void setChild(Platform::FileWrapper& folder, const std::string& name, std::shared_ptr<Platform::FileWrapper> child);

@@ -11,6 +11,10 @@
 
 namespace TNElement {
 
+namespace Dev {
+class PropertyGroup;
+}
+
 /// The adapter of a packaged property: answers the property protocol from the shared property it holds.
 class Property::Proxy final : public TNElementPropertyProtocol {
 public:
@@ -74,6 +78,9 @@ public:
 
     /// Throws Platform::DecodingError naming the path of the first wrong key or property.
     static std::shared_ptr<const PropertyGroup> decode(const Platform::Decoder&);
+    /// The packaged group of a dev group: its title, icon and converted properties, each checked (validate).
+    /// Throws the first check's TNDevError.
+    static std::shared_ptr<const PropertyGroup> make(const Dev::PropertyGroup& devGroup);
     void encode(Platform::Encoder&) const;
 
     class Proxy;

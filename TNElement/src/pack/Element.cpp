@@ -86,7 +86,7 @@ std::string_view iconFilename(IconAppearance appearance, IconPlacement placement
     return appearance == IconAppearance::dark ? ElementFileWrapper::iconDarkFilename : ElementFileWrapper::iconFilename;
 }
 
-Element::Element(std::shared_ptr<const ElementInfo> info, std::optional<Platform::URL> url, std::shared_ptr<const ElementFileWrapper> wrapper, TNZelvoExtensions::EncryptionKey encryptionKey)
+Element::Element(std::shared_ptr<const ElementInfo> info, std::optional<Platform::URL> url, std::shared_ptr<ElementFileWrapper> wrapper, TNZelvoExtensions::EncryptionKey encryptionKey)
     : encryptionKey_(std::move(encryptionKey))
     , uuid_(Platform::UUID::random().uuidString())
     , url_(std::move(url))
@@ -110,7 +110,15 @@ Element::Element(std::shared_ptr<const ElementInfo> info, Contents contents, TNZ
     if (contents.defaultValues)
         defaultValues_ = contents.defaultValues;
     hooks_ = contents.hooks;
+    if (contents.bannerLayers)
+        bannerLayers_ = contents.bannerLayers;
     converted_ = std::move(contents);
+}
+
+std::shared_ptr<const ElementFileWrapper> Element::wrapper() const
+{
+    std::shared_lock look(lock_);
+    return wrapper_;
 }
 
 std::string Element::childPath(std::string_view name) const

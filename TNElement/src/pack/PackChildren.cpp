@@ -64,6 +64,14 @@ std::shared_ptr<Platform::FileWrapper> childNamed(const Platform::FileWrapper& f
     return TNZelvoExtensions::childWrapper(folder, name);
 }
 
+void refuseSymbolicLinks(const Platform::FileWrapper& wrapper, const std::string& path)
+{
+    if (wrapper.isSymbolicLink())
+        throw PackFormatError(PackFormatError::Kind::symbolicLink, path);
+    for (const auto& [name, child] : wrapper.fileWrappers())
+        refuseSymbolicLinks(*child, path + "/" + name);
+}
+
 void setChild(Platform::FileWrapper& folder, const std::string& name, std::shared_ptr<Platform::FileWrapper> child)
 {
     checkedChildName(name);

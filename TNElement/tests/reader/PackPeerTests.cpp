@@ -2,6 +2,7 @@
 // here, and packages written with our wrappers read there into the same summary.
 
 #include "PackFixture.h"
+#include "PackSummary.h"
 
 #include <TNZelvoIL/DataCollection.h>
 #include <TNZelvoIL/TNTemplate.h>
@@ -21,106 +22,6 @@ namespace {
 
 const std::string peer = std::string(ZELVO_SOURCE_DIR) + "/TNElement/tests/reader/pack_peer.py";
 const std::string ilFixture = std::string(ZELVO_SOURCE_DIR) + "/TNZelvoIL/tests/fixtures/every-segment.tnil";
-
-std::string textOf(const Platform::Data& data)
-{
-    return std::string(data.begin(), data.end());
-}
-
-json parsed(const std::string& text)
-{
-    return json::parse(text);
-}
-
-/// The IL as this system reads and writes it, so both sides compare one form.
-json normalisedIL(const json& il)
-{
-    auto compiled = Platform::JSONDecoder().decode<TNZelvoIL::TNTemplate>(std::string_view(il.dump()));
-    return parsed(Platform::JSONEncoder().encodeToString(compiled));
-}
-
-Platform::Data openedOrPlain(const Platform::Data& bytes, const TNZelvoExtensions::EncryptionKey& key)
-{
-    try {
-        return TNZelvoExtensions::decrypted(bytes, key);
-    } catch (const std::exception&) {
-        return bytes;
-    }
-}
-
-/// The summary the peer's reader prints, made from a loaded pack (element children read on use).
-json summaryOf(const Pack& pack)
-{
-    json summary { { "identifier", pack.identifier() }, { "author", pack.author() }, { "version", pack.version() }, { "build", pack.build() } };
-    summary["elements"] = json::object();
-    for (const auto& [identifier, element] : pack.elements()) {
-        json templates = json::object();
-        for (const auto& record : element->templates())
-            templates[record->filename()] = parsed(Platform::JSONEncoder().encodeToString(*record->compiledTemplate()));
-        json assets = json::object();
-        for (const auto& asset : element->assets())
-            assets[asset->filename()] = textOf(*asset->wrapper()->regularFileContents());
-        json libraries = json::object();
-        auto libraryInfo = element->libraryInfo();
-        for (const auto& library : libraryInfo.custom)
-            libraries[library->storedFilename()] = textOf(*library->wrapper()->regularFileContents());
-        json groups = json::array();
-        for (const auto& group : element->propertyGroups())
-            groups.push_back(group->title());
-        json catalogue = json::array();
-        auto catalogueRecord = element->mcpCuratedCatalog();
-        for (const auto& entry : catalogueRecord->entries)
-            catalogue.push_back(entry.alias);
-        json collections = json::array();
-        for (const auto& collection : element->collections())
-            collections.push_back(collection->identifier());
-        summary["elements"][identifier] = {
-            { "title", element->title() },
-            { "templates", templates },
-            { "assets", assets },
-            { "libraries", libraries },
-            { "propertyGroups", groups },
-            { "defaultValues", parsed(Platform::JSONEncoder().encodeToString(element->defaultValues()->dangerouslyGetValues())) },
-            { "catalogue", catalogue },
-            { "collections", collections },
-            { "hooks", *element->hooks() },
-        };
-    }
-    summary["themes"] = json::object();
-    for (const auto& [identifier, theme] : pack.themeRecords())
-        summary["themes"][identifier] = { { "title", theme->title() }, { "themeData", textOf(*theme->themeData()) }, { "icon", theme->iconWrapper->regularFileContents()->size() } };
-    summary["sharedAssets"] = json::object();
-    for (const auto& asset : pack.sharedAssets())
-        summary["sharedAssets"][asset->filename()] = textOf(*asset->wrapper()->regularFileContents());
-    summary["sharedTemplates"] = json::object();
-    for (const auto& [name, record] : pack.sharedTemplateRecords())
-        summary["sharedTemplates"][name] = parsed(Platform::JSONEncoder().encodeToString(*record->compiledTemplate()));
-    summary["prefabTemplates"] = json::object();
-    if (auto root = pack.rootPrefabNode()) {
-        for (const auto& node : root->allNodes()) {
-            if (node->item)
-                summary["prefabTemplates"][node->item->itemIdentifier] = textOf(pack.genericItemContent(node->item->itemIdentifier, TNZelvoExtensions::TNGenericItem::Kind::prefab).data);
-        }
-    }
-    summary["projects"] = json::object();
-    if (auto projects = pack.projectFiles()) {
-        for (const auto& project : projects->projects)
-            summary["projects"][project.title] = openedOrPlain(*project.projectWrapper->regularFileContents(), pack.encryptionKey()).size();
-    }
-    summary["descriptions"] = pack.templateDescriptions() ? json(textOf(*pack.templateDescriptions())) : json(nullptr);
-    return summary;
-}
-
-json peerSummaryNormalised(json summary)
-{
-    for (auto& [identifier, element] : summary["elements"].items()) {
-        for (auto& [name, il] : element["templates"].items())
-            il = normalisedIL(il);
-    }
-    for (auto& [name, il] : summary["sharedTemplates"].items())
-        il = normalisedIL(il);
-    return summary;
-}
 
 class PackPeer : public ::testing::Test {
 protected:

@@ -6,6 +6,10 @@
     pack_peer.py seed <package> <file> plain|sealed       the key on standard input; a seed of the pack
                                                           reader's fuzz target (children opened, one mode
                                                           byte, then path NUL length(2) bytes per file)
+    pack_peer.py opens <package>                          the key on standard input; a JSON object from
+                                                          every file's path to true when it opens sealed
+    pack_peer.py testzip <package> <path>                 the key on standard input; opens the file (when
+                                                          sealed) and tests it as a ZIP archive
 
 Sealed children are AES-256-GCM envelopes: a random 12-byte nonce, the ciphertext, the 16-byte tag.
 Readers take every sealed child sealed or plain.
@@ -129,6 +133,9 @@ def read(package, key):
     def record(path):
         return json.loads(opened(path))
 
+    def exists(path):
+        return os.path.exists(os.path.join(package, path))
+
     info = record("packInfo")
     summary = {"identifier": info["identifier"], "author": info["author"], "version": info["version"], "build": info["build"], "elements": {}}
     for element in info["components"]:
@@ -141,11 +148,11 @@ def read(package, key):
             "templates": {t["filename"]: json.loads(opened(folder + "templates/" + t["filename"] + ".tnil")) for t in templates},
             "assets": {a["filename"]: raw(folder + "assets/" + a["filename"]).decode() for a in record(folder + "assetsInfo")["assets"]},
             "libraries": {os.path.basename(l["filename"]): raw(folder + "libraries/" + os.path.basename(l["filename"])).decode() for l in libraries["custom"]},
-            "propertyGroups": [g["title"] for g in record(folder + "propertyInfo")["groups"]],
+            "propertyGroups": [g["title"] for g in record(folder + "propertyInfo")["groups"]] if exists(folder + "propertyInfo") else None,
             "defaultValues": record(folder + "defaultValues")["values"],
-            "catalogue": [e["alias"] for e in record(folder + "aiPropertyInfo")["entries"]],
+            "catalogue": [e["alias"] for e in record(folder + "aiPropertyInfo")["entries"]] if exists(folder + "aiPropertyInfo") else None,
             "collections": [c["_identifier"] for c in record(folder + "collectionsInfo")["collections"]],
-            "hooks": opened(folder + "hooks.js").decode(),
+            "hooks": opened(folder + "hooks.js").decode() if exists(folder + "hooks.js") else None,
         }
     summary["themes"] = {t["identifier"]: {"title": t["title"], "themeData": opened("themes/" + t["identifier"] + "/themeData").decode(),
                                           "icon": len(raw("themes/" + t["identifier"] + "/icon.png"))} for t in info["themes"]}
@@ -162,7 +169,7 @@ def read(package, key):
     prefabs = items(tree) if tree else []
     summary["prefabTemplates"] = {p: opened("templates/" + p + "/template").decode() for p in prefabs}
     projects = record("projectsInfo")["projects"] if os.path.exists(os.path.join(package, "projectsInfo")) else []
-    summary["projects"] = {p["title"]: len(opened("projects/" + p["filename"])) for p in projects}
+    summary["projects"] = {p["title"]: len(opened("projects/" + p["filename"])) for p in projects if exists("projects/" + p["filename"])}
     descriptions = os.path.join(package, "template-descriptions.json")
     summary["descriptions"] = opened("template-descriptions.json").decode() if os.path.exists(descriptions) else None
     return summary
@@ -183,12 +190,40 @@ def seed(package, out, sealed, key):
         f.write(entries)
 
 
+def opens(package, key):
+    result = {}
+    for folder, _, files in os.walk(package):
+        for name in files:
+            path = os.path.join(folder, name)
+            data = open(path, "rb").read()
+            try:
+                AESGCM(key).decrypt(data[:12], data[12:], None)
+                result[os.path.relpath(path, package)] = True
+            except Exception:
+                result[os.path.relpath(path, package)] = False
+    return result
+
+
+def testzip(package, path, key):
+    data = open_child(key, open(os.path.join(package, path), "rb").read())
+    with zipfile.ZipFile(io.BytesIO(data)) as archive:
+        bad = archive.testzip()
+        names = archive.namelist()
+    if bad is not None:
+        sys.exit("damaged entry " + bad)
+    json.dump(sorted(names), sys.stdout)
+
+
 def main():
     key = bytes.fromhex(sys.stdin.read().strip())
     if sys.argv[1] == "write":
         write(sys.argv[2], sys.argv[3] == "sealed", sys.argv[4], key)
     elif sys.argv[1] == "read":
         json.dump(read(sys.argv[2], key), sys.stdout, indent=1, sort_keys=True)
+    elif sys.argv[1] == "opens":
+        json.dump(opens(sys.argv[2], key), sys.stdout, indent=1, sort_keys=True)
+    elif sys.argv[1] == "testzip":
+        testzip(sys.argv[2], sys.argv[3], key)
     elif sys.argv[1] == "seed":
         seed(sys.argv[2], sys.argv[3], sys.argv[4] == "sealed", key)
     else:
