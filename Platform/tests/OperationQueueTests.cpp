@@ -258,3 +258,33 @@ TEST(OperationQueue, SuspendedQueueHoldsJobsBackToo)
     queue.setSuspended(false);
     EXPECT_TRUE(ran.waitUntilAtLeast(3));
 }
+
+TEST(OperationQueue, IsCurrentOnlyInsideItsOwnOperationsAndJobs)
+{
+    class Probe : public Operation {
+    public:
+        Probe(const OperationQueue& own, const OperationQueue& other) : own_(own), other_(other) { }
+        void main() override { seen = { own_.isCurrent(), other_.isCurrent() }; }
+        std::pair<bool, bool> seen;
+
+    private:
+        const OperationQueue& own_;
+        const OperationQueue& other_;
+    };
+
+    OperationQueue queue, other;
+    auto probe = std::make_shared<Probe>(queue, other);
+    queue.addOperation(probe);
+    probe->waitUntilFinished();
+    EXPECT_EQ(probe->seen, std::make_pair(true, false));
+
+    std::atomic<bool> inJob = false;
+    Event ran;
+    queue.execute([&] {
+        inJob = queue.isCurrent();
+        ran.set();
+    });
+    ran.wait();
+    EXPECT_TRUE(inJob.load());
+    EXPECT_FALSE(queue.isCurrent());
+}

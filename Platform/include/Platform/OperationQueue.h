@@ -49,6 +49,9 @@ public:
     void setSuspended(bool suspended);
     /// Operations added and not yet finished (jobs are not counted).
     int operationCount() const;
+    /// True while the calling thread runs the start() of one of this queue's operations or one of its jobs:
+    /// work that would block there waiting for another of this queue's operations may never be started.
+    bool isCurrent() const;
 
     /// Queues a job behind the operations and jobs added before it; it holds one slot while it runs.
     void execute(Job job) override;

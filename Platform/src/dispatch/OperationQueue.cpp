@@ -8,8 +8,29 @@
 #include <mutex>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 namespace Platform {
+
+namespace {
+// The queue whose operation or job the thread is running, for isCurrent().
+thread_local const void* currentQueueState = nullptr;
+
+// Marks the thread as running work of `state` for the scope.
+class CurrentQueueScope {
+public:
+    explicit CurrentQueueScope(const void* state)
+        : outer_(std::exchange(currentQueueState, state))
+    {
+    }
+    ~CurrentQueueScope() { currentQueueState = outer_; }
+    CurrentQueueScope(const CurrentQueueScope&) = delete;
+    CurrentQueueScope& operator=(const CurrentQueueScope&) = delete;
+
+private:
+    const void* outer_;
+};
+}
 
 struct OperationQueue::State : std::enable_shared_from_this<State> {
     mutable std::mutex mutex;
@@ -51,12 +72,16 @@ struct OperationQueue::State : std::enable_shared_from_this<State> {
         }
         for (auto& entry : toStart) {
             if (entry.operation)
-                detail::WorkerPool::shared().submit([operation = std::move(entry.operation)] {
+                detail::WorkerPool::shared().submit([self = shared_from_this(), operation = std::move(entry.operation)] {
+                    CurrentQueueScope scope(self.get());
                     detail::runQueuedWork([&] { operation->start(); }, "OperationQueue");
                 });
             else
                 detail::WorkerPool::shared().submit([self = shared_from_this(), job = std::move(entry.job)]() mutable {
-                    detail::runQueuedWork(job, "OperationQueue");
+                    {
+                        CurrentQueueScope scope(self.get());
+                        detail::runQueuedWork(job, "OperationQueue");
+                    }
                     job = nullptr; // release what the job holds before the slot frees
                     self->jobFinished();
                 });
@@ -193,6 +218,11 @@ int OperationQueue::operationCount() const
 {
     std::lock_guard lock(state_->mutex);
     return state_->count;
+}
+
+bool OperationQueue::isCurrent() const
+{
+    return currentQueueState == state_.get();
 }
 
 }
