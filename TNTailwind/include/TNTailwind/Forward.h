@@ -11,6 +11,8 @@ class Spacing;
 class FontStyle;
 class FontFamily;
 class Typography;
+class TypographyStyle;
+class TypographyListStyle;
 class Shadow;
 class BorderWidth;
 class BorderRadius;

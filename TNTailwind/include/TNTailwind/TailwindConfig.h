@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TNTailwind/Forward.h"
 #include "TNTailwind/TailwindTypography.h"
 
 #include <Platform/Task.h>
@@ -62,6 +63,11 @@ struct Config {
             std::optional<std::string> color;
             std::optional<TokenMap<std::string>> shades;
             friend bool operator==(const Color&, const Color&) = default;
+
+            /// Always shades: in custom mode "DEFAULT" (custom shade 500) and the custom shades the strip has;
+            /// otherwise "DEFAULT" (the chosen colour as "#rrggbb") and the computed shades. A shade the strip
+            /// lacks has no entry.
+            static Color from(const ColorStrip& colorStrip);
         };
         /// A breakpoint width ("768px"); written as a bare string, null when absent.
         struct Screen {
@@ -83,11 +89,19 @@ struct Config {
             std::string fontSize;
             std::optional<Options> options;
             friend bool operator==(const FontSize&, const FontSize&) = default;
+
+            /// "%0.2f" rem of the size; options only when the style sets a line height, letter spacing or weight,
+            /// holding the line height (1.2 times the size when the style has none).
+            static FontSize from(const TNTailwind::FontStyle& fontStyle);
         };
         /// Font names in order of preference.
         struct FontFamily {
             std::vector<std::string> fonts;
             friend bool operator==(const FontFamily&, const FontFamily&) = default;
+
+            /// "font-<id>" alone for a family of uploaded fonts; otherwise its font names, then its web font's
+            /// family, each name once.
+            static FontFamily from(const TNTailwind::FontFamily& fontFamily);
         };
 
         std::optional<TokenMap<Color>> colors;
@@ -117,7 +131,20 @@ struct Config {
         std::optional<Typography> extendTypography;
 
         friend bool operator==(const Theme&, const Theme&) = default;
+
+        /// The theme section of a theme's configuration: the base layer in the main fields, the custom layer
+        /// in the extend fields (all absent when the theme overrides custom settings). Reads the theme once.
+        static Theme from(const ZelvoTheme& theme);
+        /// The base layer alone: base screens, colours, families, and the base spacings and font styles as
+        /// extend entries.
+        static Theme creatingBaseConfig(const ZelvoTheme& fromTheme);
     };
+
+    /// The configuration of a theme: its theme section, dark mode "class" unless the theme allows dark mode,
+    /// and the hover flag only when set.
+    static Config from(const ZelvoTheme& theme);
+    /// The configuration of a theme's base layer, without dark mode or hover flag.
+    static Config creatingBaseConfig(const ZelvoTheme& fromTheme);
 
     Theme theme;
     std::optional<std::string> darkMode;

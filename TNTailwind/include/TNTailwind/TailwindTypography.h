@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TNTailwind/Forward.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +46,11 @@ struct Typography {
             std::optional<std::string> linkTextColorDarkHover;
             std::optional<std::string> linkTextColorDarkVisited;
 
+            /// A typography style resolved against the theme: tokens of its font family, size and colours
+            /// (dark tokens only when the theme allows dark mode), its margin classes, line height 1.0 when
+            /// unset. References the theme cannot resolve give no class.
+            static Style from(const TypographyStyle& style, const ZelvoTheme& theme);
+
             /// A plain object of the field names, absent fields left out.
             static Style decode(const Platform::Decoder& decoder);
             void encode(Platform::Encoder& encoder) const;
@@ -81,6 +88,9 @@ struct Typography {
             std::optional<std::string> textColorClass;
             std::optional<std::string> textColorDarkClass;
 
+            /// The list settings with the classes of the resolved body style.
+            static ListStyleConfig from(const TypographyListStyle& listStyle, const Style& bodyStyle, const ZelvoTheme& theme);
+
             /// The classes of a "ul" or "ol" rule; absent when empty.
             std::optional<std::string> unorderedApply() const;
             std::optional<std::string> orderedApply() const;
@@ -91,11 +101,19 @@ struct Typography {
         std::optional<Style> body, h1, h2, h3, h4, h5, h6, quote, code;
         std::optional<ListStyleConfig> listStyle;
 
+        /// A block with all nine tags and the list settings of the typography.
+        static Styles from(const TNTailwind::Typography& typography, const ZelvoTheme& theme);
+
         /// {"css": {<selector>: <rule>, …}}.
         void encode(Platform::Encoder& encoder) const;
     };
 
     std::vector<Styles> styles;
+
+    /// One block per base typography of the theme, in list order.
+    static std::vector<Styles> baseTypographyStyles(const ZelvoTheme& theme);
+    /// One block per typography of the theme's own, in list order.
+    static std::vector<Styles> typographyStyles(const ZelvoTheme& theme);
 
     /// {"DEFAULT": "", <safe lower-cased name>: <block>, …}.
     void encode(Platform::Encoder& encoder) const;
