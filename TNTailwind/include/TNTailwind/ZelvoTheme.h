@@ -18,8 +18,11 @@
 
 #include <Platform/Cancellable.h>
 #include <Platform/Data.h>
+#include <Platform/Task.h>
 
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -61,6 +64,8 @@ public:
     using BorderRadius = TNTailwind::BorderRadius;
     using Page = TNTailwind::Page;
     using Colors = TNTailwind::Colors;
+    /// Defined in ThemeProcessor.h.
+    class Processor;
 
     template <class T>
     using List = std::vector<std::shared_ptr<T>>;
@@ -232,6 +237,13 @@ public:
     /// read, only the configuration is stored and the former base's items are no longer followed.
     void updateFromBaseConfig(std::optional<Tailwind::Config> config, const std::vector<std::string>& googleFontNames,
         FullConfigResolver& resolver);
+    /// The same, resolved by the version 3 processor script through a TailwindOperation on the shared transpile
+    /// queue; the call waits for it. Called from transpile-queue work it refuses: one line, and it ends as a failed
+    /// run does.
+    void updateFromBaseConfig(std::optional<Tailwind::Config> config, const std::vector<std::string>& googleFontNames);
+    /// The base layer's configuration (base screens, colours, spacing steps, font styles and families) as compact
+    /// JSON; nothing when writing fails.
+    std::optional<Platform::Data> createBaseTailwindConfig() const;
     /// Switches every base, then custom, family whose font names equal a name exactly to a web-font family
     /// with the same names and no catalogue font.
     void markWebFontFamilies(const std::vector<std::string>& googleFontNames);
@@ -251,6 +263,20 @@ public:
     /// A new document (no web-font step) whose custom layer is this document's base layer, the same item
     /// objects, without spacing steps.
     std::shared_ptr<ZelvoTheme> createBaseTheme() const;
+
+    // The theme's Tailwind configuration.
+
+    /// The theme section of both layers, dark mode "class" unless dark mode is allowed, and the hover flag only
+    /// when set.
+    Tailwind::Config generateTailwindConfig() const;
+    /// The same configuration, built at the call and written as compact JSON on the shared pool; nothing when
+    /// writing fails.
+    Platform::Task<std::optional<std::string>> generateTailwindConfigAsync() const;
+    /// The theme's processor, made on the first read and kept; it refers back to this theme weakly. Any thread.
+    std::shared_ptr<Processor> processor();
+    void setProcessor(std::shared_ptr<Processor> processor);
+    /// An action the host may keep here; nothing in the theme calls it.
+    std::function<Platform::Task<void>(std::shared_ptr<ZelvoTheme>)> buildTailwind;
 
     // Item collections. Combined and sorted lists are built anew on every read. An edit writes the list back
     // once (reindex, and for a base list the dirty check), starts the web-font step with resubscription (not
@@ -398,6 +424,8 @@ private:
     void reindexAll();
 
     std::optional<std::string> baseSettingsSnapshotData_;
+    std::mutex processorMutex_;
+    std::shared_ptr<Processor> processor_;
     std::vector<Platform::AnyCancellable> subs_;
     std::vector<Platform::AnyCancellable> baseConfigSubs_;
 };
