@@ -16,6 +16,7 @@
 #include "Platform/FileWrapper.h"
 #include "Platform/TaskHandle.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -18,6 +18,7 @@
 #include "Platform/JSONCoding.h"
 #include "Platform/TaskHandle.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 

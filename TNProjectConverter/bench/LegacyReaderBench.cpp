@@ -1,0 +1,115 @@
+// The legacy reader on a large package (200 pages in three levels, 5 000 stacks, 2 000 resources with small
+// images, 50 partials), beside the anchor: reading the package's files and parsing every "Contents.plist" and
+// stacks archive in it. Peak memory (the process's high-water mark) is reported as a counter.
+
+#include "TNProjectConverter/reader/LegacyReader.h"
+#include "TNProjectConverter/stacks/ZelvoYHNode.h"
+
+#include "Platform/Diagnostics.h"
+#include "Platform/FileWrapper.h"
+#include "Platform/PropertyList.h"
+#include "Platform/TaskHandle.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+const std::string& benchPackage()
+{
+    static const std::string path = [] {
+        char pattern[] = "/tmp/reader-bench-XXXXXX";
+        if (!mkdtemp(pattern))
+            throw std::runtime_error("cannot make a scratch folder");
+        static std::string made = pattern;
+        std::string command = std::string("/usr/bin/python3 ") + ZELVO_SOURCE_DIR + "/TNProjectConverter/tests/fixtures/legacy_packages.py " + made
+            + " binary bench_package";
+        if (std::system(command.c_str()) != 0)
+            throw std::runtime_error("the legacy package generator failed");
+        std::atexit([] { std::error_code ignored; std::filesystem::remove_all(made, ignored); });
+        return made + "/bench_package";
+    }();
+    return path;
+}
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+std::uintmax_t packageBytes()
+{
+    std::uintmax_t total = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(benchPackage()))
+        if (entry.is_regular_file())
+            total += entry.file_size();
+    return total;
+}
+
+void parseAll(const Platform::FileWrapper& folder, std::size_t& parsed)
+{
+    for (const auto& [name, child] : folder.fileWrappers()) {
+        if (child->isDirectory()) {
+            parseAll(*child, parsed);
+        } else if (name == "Contents.plist") {
+            auto record = Platform::PropertyList::read(*child->regularFileContents());
+            ++parsed;
+            // The stacks archives inside the data records and the shared data.
+            using Plist = Platform::PropertyList;
+            const auto* root = record.get<Plist::Dictionary>();
+            auto fillings = root ? root->find("SandwichFillings") : Plist::Dictionary::const_iterator {};
+            const auto* list = root && fillings != root->end() ? fillings->second.get<Plist::Array>() : nullptr;
+            const auto* filling = list && !list->empty() ? list->front().get<Plist::Dictionary>() : nullptr;
+            auto dictionary = filling ? filling->find("Dictionary") : Plist::Dictionary::const_iterator {};
+            const auto* members = filling && dictionary != filling->end() ? dictionary->second.get<Plist::Dictionary>() : nullptr;
+            for (const char* key : { "stacks3", "partialData" }) {
+                auto archive = members ? members->find(key) : Plist::Dictionary::const_iterator {};
+                if (members && archive != members->end() && archive->second.get<Platform::Data>()) {
+                    benchmark::DoNotOptimize(Platform::PropertyList::read(*archive->second.get<Platform::Data>()));
+                    ++parsed;
+                }
+            }
+        }
+    }
+}
+
+void readerAnchor(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto package = Platform::FileWrapper::read(std::filesystem::path(benchPackage()));
+        std::size_t parsed = 0;
+        parseAll(*package, parsed);
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.counters["packageMB"] = static_cast<double>(packageBytes()) / (1024.0 * 1024.0);
+}
+BENCHMARK(readerAnchor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void readerWholePackage(benchmark::State& state)
+{
+    std::vector<std::string> lines;
+    Platform::ScopedDiagnosticsSink sink([&](std::string_view line) { lines.emplace_back(line); });
+    for (auto _ : state) {
+        lines.clear();
+        auto file = Platform::syncWait(TNProjectConverter::TN8Project::from(Platform::URL::fileURL(benchPackage())));
+        benchmark::DoNotOptimize(file.pages.size());
+    }
+    // The phase lines of the last read, as counters in milliseconds.
+    for (const auto& line : lines) {
+        auto space = line.rfind(' ');
+        if (!line.starts_with("[") && space != std::string::npos)
+            state.counters[line.substr(0, space)] = std::stod(line.substr(space + 1));
+    }
+    state.counters["peakMB"] = peakMegabytes();
+}
+BENCHMARK(readerWholePackage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}
