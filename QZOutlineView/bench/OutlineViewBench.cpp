@@ -3,6 +3,7 @@
 #include "QZOutlineView/OutlineItemModel.h"
 #include "QZOutlineView/OutlineVC.h"
 #include "QZOutlineView/OutlineView.h"
+#include "view/OutlineCellDelegate.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -36,6 +36,18 @@ class FilePromiseReceiver {
 public:
     virtual ~FilePromiseReceiver() = default;
     virtual std::vector<std::string> fileTypes() const = 0;
+    /// Has the promised file written into `folder` and gives its URL. Throws when it cannot be written.
+    virtual Platform::URL receivePromisedFile(const Platform::URL& folder) = 0;
+};
+
+/// An item whose drag promises a file derives from this too: it names and writes the file.
+class FilePromiseProviderDelegate {
+public:
+    virtual ~FilePromiseProviderDelegate() = default;
+    /// The promised file's name, one path component.
+    virtual std::string filePromiseFileName(const std::string& fileType) = 0;
+    /// Writes the promised file at `url`. Throws on failure.
+    virtual void writePromiseTo(const Platform::URL& url) = 0;
 };
 
 /// An item that can be previewed: a file and a title. Items that also derive from this are previewed.

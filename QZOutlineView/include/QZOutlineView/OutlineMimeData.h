@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QMimeData>
 #include <QPointer>
+#include <QUrl>
+
+#include "Platform/URL.h"
 
 #include <memory>
 #include <optional>
@@ -28,6 +31,8 @@ public:
         std::weak_ptr<ItemNode> node;
         /// Type and bytes, in the order written: custom types, then the internal payload.
         std::vector<std::pair<std::string, QByteArray>> values;
+        /// The type identifier of the file the row promises; empty when it promises none.
+        std::string promisedType;
     };
 
     /// The outline view the drag began in.
@@ -40,11 +45,20 @@ public:
     static std::optional<int> rowOfPayload(const QByteArray& bytes);
     static QByteArray payload(int row);
 
+    /// The promised files, written once each into a fresh temporary folder on the first call; rows whose
+    /// item is gone or whose writing failed are left out (one line each through the diagnostics sink).
+    QList<QUrl> promisedFiles() const;
+    /// Writes row `index`'s promised file into `folder`; throws when the item is gone or writing fails.
+    Platform::URL writePromise(std::size_t index, const Platform::URL& folder) const;
+
     QStringList formats() const override;
     bool hasFormat(const QString& type) const override;
 
 protected:
     QVariant retrieveData(const QString& type, QMetaType preferredType) const override;
+
+private:
+    mutable std::optional<QList<QUrl>> promisedFiles_;
 };
 
 }

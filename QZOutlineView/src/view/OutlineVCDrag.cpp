@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace QZOutlineView {
 
@@ -43,6 +44,35 @@ const QObject* documentOf(const QWidget* widget)
     if (!widget)
         return nullptr;
     return widget->window()->findChild<QObject*>(QStringLiteral("TNZelvoExtensionsUI.document"), Qt::FindDirectChildrenOnly);
+}
+
+/// A promise of this library's own drag: the row's item writes the file where the receiver asks.
+class OwnPromiseReceiver final : public FilePromiseReceiver {
+public:
+    OwnPromiseReceiver(const OutlineMimeData& data, std::size_t row)
+        : data_(&data)
+        , row_(row)
+    {
+    }
+    std::vector<std::string> fileTypes() const override
+    {
+        return data_ ? std::vector<std::string> { data_->rows.at(row_).promisedType } : std::vector<std::string> {};
+    }
+    Platform::URL receivePromisedFile(const Platform::URL& folder) override
+    {
+        if (!data_)
+            throw std::runtime_error("the drag that promised the file has ended");
+        return data_->writePromise(row_, folder);
+    }
+
+private:
+    QPointer<const OutlineMimeData> data_;
+    std::size_t row_;
+};
+
+bool hasPromises(const OutlineMimeData* data)
+{
+    return data && std::any_of(data->rows.begin(), data->rows.end(), [](const auto& row) { return !row.promisedType.empty(); });
 }
 
 bool isAppWindow(const QWidget* widget)
@@ -95,8 +125,11 @@ QMimeData* OutlineVC::pasteboardWriter(const QModelIndexList& rows) const
             ++row.row;
         ++row.row;
         row.node = node->shared_from_this();
+        auto promisedType = item->outlineViewItemFilePromiseType();
+        if (promisedType && item->outlineViewItemCreatesFilePromise() && dynamic_cast<FilePromiseProviderDelegate*>(item.get()))
+            row.promisedType = promisedType->identifier();
         for (const auto& type : item->outlineViewItemCustomDragTypes()) {
-            if (handler) {
+            if (handler && row.promisedType.empty()) { // a promise's types are the item's own
                 Platform::PropertyList::Dictionary written;
                 handler->updatePasteboardItem(item, written, type);
                 for (const auto& [writtenType, value] : written)
@@ -140,7 +173,12 @@ DropContext OutlineVC::dropContext(const QMimeData& data, const QObject* source,
         }
         context.rows = std::move(rows);
     }
-    if (acceptsURLs_ && data.hasUrls()) {
+    if (acceptsFiles_ && ours)
+        for (std::size_t i = 0; i < ours->rows.size(); ++i)
+            if (!ours->rows[i].promisedType.empty())
+                context.receivers.push_back(std::make_shared<OwnPromiseReceiver>(*ours, i));
+    // Our own promises are no URLs yet: reading them would write the files.
+    if (acceptsURLs_ && !hasPromises(ours) && data.hasUrls()) {
         // Only local files count: a web address never reaches the host as a file.
         for (const QUrl& url : data.urls())
             if (url.isLocalFile())
@@ -182,7 +220,10 @@ bool OutlineVC::acceptsDrag(const QMimeData& data) const
     for (const auto& type : draggedTypes_)
         if (data.hasFormat(QString::fromStdString(type)))
             return true;
-    return acceptsURLs_ && data.hasUrls();
+    auto* ours = qobject_cast<const OutlineMimeData*>(&data);
+    if (acceptsFiles_ && hasPromises(ours))
+        return true;
+    return acceptsURLs_ && !hasPromises(ours) && data.hasUrls();
 }
 
 void OutlineVC::installDragAndDrop()

@@ -30,6 +30,7 @@ OutlineView::OutlineView(QWidget* parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     setDragEnabled(true);
     setDragDropMode(DragDrop);
+    viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false); // the view draws its own, at the target after retargeting
     viewport()->setMouseTracking(true);
 }

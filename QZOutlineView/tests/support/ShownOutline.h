@@ -75,6 +75,7 @@ public:
     void setOutlineViewItemTitle(const std::string& title) override { written.push_back(title); titles.send(title); }
     std::optional<Platform::AnyPublisher<std::string>> outlineViewTitlePublisher() override { return titles.eraseToAnyPublisher(); }
     std::optional<QColor> outlineViewItemTitleColor() override { return color; }
+    std::string outlineViewItemSearchableText() override { return searchable.value_or(outlineViewItemTitle()); }
     std::optional<Platform::AnyPublisher<bool>> outlineViewItemImageIsLoadingPublisher() override { return loading.eraseToAnyPublisher(); }
     bool outlineViewItemHasImage() override { return hasImage; }
     std::optional<QImage> outlineViewItemImage() override { return image; }
@@ -91,6 +92,7 @@ public:
     Platform::CurrentValueSubject<bool> loading { false };
     std::vector<std::string> written;
     std::optional<QColor> color;
+    std::optional<std::string> searchable;
     bool hasImage = true;
     std::optional<QImage> image;
     std::optional<QImage> generated;
