@@ -98,6 +98,7 @@ TEST_F(Snapshots, OutlineRows)
 
 TEST_F(Snapshots, ControllerSearchNothingFoundAndDropTarget)
 {
+    AnimationClock clock(AnimationClock::Mode::instant); // the field's clear button fades in
     auto executor = std::make_shared<QtLoopExecutor>();
     Platform::ScopedMainExecutor main(executor);
     auto group = std::make_shared<Folder>("Site");
