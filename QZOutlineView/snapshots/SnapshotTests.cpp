@@ -85,6 +85,7 @@ TEST_F(Snapshots, OutlineRows)
         header->children.assign(items.begin(), items.end());
         ShownOutline outline({}, QSize(260, 200));
         outline.view.cellDelegate().enableFontAwesome = true;
+        outline.view.cellDelegate().spinnerInterval = 3600 * 1000; // the first phase only
         outline.model.setItems({ header }, std::string("ab"));
         outline.view.expandAll();
         outline.view.resize(260, 200);

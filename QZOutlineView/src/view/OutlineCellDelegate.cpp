@@ -96,7 +96,6 @@ OutlineCellDelegate::OutlineCellDelegate(OutlineView& view)
     : QStyledItemDelegate(&view)
     , view_(view)
 {
-    spinner_.setInterval(80);
     connect(&spinner_, &QTimer::timeout, this, [this] { spin(); });
 }
 
@@ -306,7 +305,7 @@ void OutlineCellDelegate::paintItem(QPainter* painter, const QStyleOptionViewIte
         case OutlineViewCellView::ImageState::loading:
             paintSpinner(painter, image, spinPhase_, option.palette.color(QPalette::Text));
             if (!spinner_.isActive())
-                spinner_.start();
+                spinner_.start(spinnerInterval);
             break;
         case OutlineViewCellView::ImageState::warning:
             paintWarning(painter, image);

@@ -28,6 +28,8 @@ public:
     /// Told of every title edit; held weakly.
     std::weak_ptr<OutlineViewHandler> handler;
     int rowHeight = 26;
+    /// The spinner's step, in milliseconds; read when its timer starts.
+    int spinnerInterval = 80;
 
     /// The row's cell, made (and filled from the item) when there is none yet; null for an index of
     /// another model or a gone node.
