@@ -273,3 +273,48 @@ TEST_F(PackFromDevEdges, WriteFailures)
         EXPECT_EQ(error.name(), "componentAssets/linked.css");
     }
 }
+
+TEST_F(PackFromDevEdges, AnElementWithoutTemplatesFolderKeepsItsInformationOnly)
+{
+    auto bare = element(scratch.path, "bare");
+    bare.templates.reset();
+    bare.hooks = "let a = 1;";
+    std::vector<Dev::ConverterCallbackType> seen;
+    auto converted = Element::make(bare, "", key, [&](Dev::ConverterCallbackType type, const Dev::ElementSource&, std::exception_ptr) { seen.push_back(type); });
+    EXPECT_EQ(seen, std::vector { Dev::ConverterCallbackType::addComponent });
+    EXPECT_EQ(converted->title(), "T bare");
+    EXPECT_EQ(converted->hooks(), std::nullopt);
+    EXPECT_TRUE(converted->templates().empty());
+}
+
+TEST_F(PackFromDevEdges, ReadingAnElementFolder)
+{
+    auto folder = scratch / "card";
+    scratch.write("card/info.json", R"({"identifier": "card", "title": "Card", "group": "G"})");
+    writeBytes(folder / "bannerLayer-red-300.png", pngPixel());
+    writeBytes(folder / "deeper/bannerLayer-blue-500.png", pngPixel());
+    scratch.write("card/bannerLayer-broken.png", "no picture");
+    scratch.write("card/assets/site/a.css", "a {}");
+    scratch.write("card/assets/site/.hidden.css", "b {}");
+    scratch.write("card/assets/page/b.js", "let b;");
+    scratch.write("card/collections/x/info.json", R"({"identifier": "x"})");
+    scratch.write("card/collections/ignored.json", "{}");
+    scratch.write("card/hooks.js", "\xff\xfe");
+
+    auto source = Dev::ElementSource::read(Platform::URL::fileURL(folder));
+    ASSERT_TRUE(source.info);
+    EXPECT_EQ(source.info->identifier, "card");
+    EXPECT_FALSE(source.templates) << "no templates folder";
+    EXPECT_EQ(source.properties, nullptr);
+    EXPECT_EQ(source.hooks, std::nullopt) << "not UTF-8";
+    ASSERT_EQ(source.bannerLayers.size(), 2u) << "by file name, sub-folders included, no picture left out";
+    EXPECT_EQ(source.bannerLayers[0].filename, "bannerLayer-blue-500.png");
+    EXPECT_EQ(source.bannerLayers[1].colorName, "red");
+    ASSERT_TRUE(source.assets);
+    EXPECT_EQ(source.assets->siteAssets.size(), 1u);
+    EXPECT_EQ(source.assets->pageAssets.at(0).lastPathComponent(), "b.js");
+    ASSERT_TRUE(source.collections);
+    ASSERT_EQ(source.collections->size(), 1u);
+    EXPECT_EQ(source.collections->at(0).info->identifier, "x");
+    EXPECT_EQ(source.collections->at(0).properties, nullptr);
+}
