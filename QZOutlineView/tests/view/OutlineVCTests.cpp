@@ -300,3 +300,29 @@ TEST(OutlineVC, EditingTakesTheFirstShownRowOfTheItem)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "a") << "the first of the two rows";
 }
+
+TEST(OutlineVC, AfterItsAnimationsTheControllerSetsNoTimer)
+{
+    class TimerCounter : public QObject {
+    public:
+        TimerCounter() { qApp->installEventFilter(this); }
+        ~TimerCounter() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Timer;
+            return false;
+        }
+        int count = 0;
+    };
+    Controller controller;
+    controller.vc.setAutoHideSearchField(true);
+    controller.vc.setItems({ sampleTree() });
+    controller.show();
+    controller.vc.outlineView().setFocus(); // a focused text field blinks its cursor, which is no timer of ours
+    QTest::keyClick(&controller.vc.outlineView(), Qt::Key_D);
+    TNZelvoUITesting::processEventsFor(OutlineVC::searchFieldAnimationMilliseconds + 250);
+    EXPECT_EQ(controller.vc.searchFieldRoom(), 32);
+    TimerCounter timers;
+    TNZelvoUITesting::processEventsFor(1000);
+    EXPECT_EQ(timers.count, 0);
+}
