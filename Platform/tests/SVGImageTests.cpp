@@ -105,3 +105,17 @@ TEST(SVGImage, RenderedDrawsTheVectorAnewAndScalesBitmaps)
     EXPECT_FALSE(bitmap.rendered(3, Image::maximumSVGSide + 1));
     EXPECT_FALSE(Image().rendered(3, 3));
 }
+
+TEST(SVGImage, DrawnOnACanvasOfExactlyTheSizeAskedFittedAndCentred)
+{
+    auto square = Image::fromSVG(dataFromString(halfRed), 40, 40);
+    ASSERT_TRUE(square);
+    EXPECT_EQ(square->pixelWidth(), 40);
+    EXPECT_EQ(square->pixelHeight(), 40);
+    // The 20 x 10 drawing fills 40 x 20 in the middle: rows 10 to 29.
+    EXPECT_EQ(alphaAt(*square, 5, 5), 0);
+    EXPECT_EQ(square->pixel(5, 20), 0xFF0000FFu);
+    EXPECT_EQ(alphaAt(*square, 30, 20), 0);
+    EXPECT_FALSE(Image::fromSVG(dataFromString(halfRed), 0, 40));
+    EXPECT_FALSE(Image::fromSVG(dataFromString("no svg"), 40, 40));
+}

@@ -30,6 +30,9 @@ public:
     /// (aspect kept). Absent when the bytes are no SVG or it has no size (neither width and height nor a
     /// view box).
     static std::optional<Image> fromSVG(const Data& svg, int maxPixelSize = 0);
+    /// The SVG drawn fitted and centred on a transparent canvas of exactly pixelWidth x pixelHeight (sides
+    /// 1 to `maximumSVGSide`), kept as above. Absent when the bytes are no SVG or the size is out of range.
+    static std::optional<Image> fromSVG(const Data& svg, int pixelWidth, int pixelHeight);
     static constexpr int maximumSVGSide = 8192;
 
     int pixelWidth() const { return width_; }

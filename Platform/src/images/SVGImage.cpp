@@ -145,6 +145,21 @@ std::optional<Image> Image::fromSVG(const Data& svg, int maxPixelSize)
     return image;
 }
 
+std::optional<Image> Image::fromSVG(const Data& svg, int pixelWidth, int pixelHeight)
+{
+    if (pixelWidth < 1 || pixelHeight < 1 || pixelWidth > maximumSVGSide || pixelHeight > maximumSVGSide)
+        return std::nullopt;
+    Handle handle = openSVG(svg);
+    if (!handle || !intrinsicSize(handle.get()))
+        return std::nullopt;
+    auto pixels = draw(handle.get(), pixelWidth, pixelHeight);
+    if (!pixels)
+        return std::nullopt;
+    Image image(pixelWidth, pixelHeight, std::move(*pixels));
+    image.svg_ = std::make_shared<const Data>(svg);
+    return image;
+}
+
 std::optional<Image> Image::rendered(int pixelWidth, int pixelHeight) const
 {
     if (isEmpty() || pixelWidth < 1 || pixelHeight < 1 || pixelWidth > maximumSVGSide || pixelHeight > maximumSVGSide)
