@@ -38,6 +38,7 @@ namespace TNZelvoExtensions {
 
 class FileMonitor;
 class TNFontInfo;
+class TNResourcePreview;
 class VolatileFileURL;
 
 /// What a resource is. The integer is its stored value; 3 and every other value are invalid.
@@ -357,8 +358,9 @@ public:
     /// The picture bounded by `size` (pixels; never enlarged; bounded by both sides), encoded as PNG when
     /// `format` is png and as JPEG (quality 0.7) otherwise; with `forceExactSize`, centred on a transparent
     /// canvas of exactly `size`. A picture already of that size whose own extension is the format's
-    /// extension (exact case) is returned unchanged. None when the content is no picture. Throws only when
-    /// that unchanged content cannot be read.
+    /// extension (exact case) is returned unchanged. Content that is no picture gives its type's icon (by the
+    /// type identifier, else the original file) drawn at `size`, as PNG; none without an icon. Throws only
+    /// when that unchanged content cannot be read.
     static std::optional<ImageData> resizedImageData(const TNResource& resource, Platform::Size size, ImageType format, bool forceExactSize);
     /// Always none.
     std::optional<Platform::Image> resize(Platform::Size size) const;
@@ -412,6 +414,49 @@ public:
     void waitUntilLoaded(std::function<void()> done);
     static void waitUntilLoaded(Children resources, std::function<void()> done);
 
+    // Previews, thumbnails and poster frames ------------------------------------------------------------
+    //
+    // The caches and the generator are declared in TNResourceImages.h, the preview in TNResourcePreview.h.
+
+    struct CachedImage;
+    class ImageCache;
+    class DynamicSizeCache;
+    class ImageGenerator;
+    class ImageGeneratorPool;
+
+    /// The shared caches of 80, 360 and 1200 pixels, made on first use and kept for the process.
+    static ImageCache& iconCache();
+    static ImageCache& thumbnailCache();
+    static ImageCache& largeThumbnailCache();
+    /// One cache per size asked for.
+    static DynamicSizeCache& dynamicSizeCache();
+    /// Empties `outlineViewCachedIcon`, then removes this resource from the three shared caches and every
+    /// cache of dynamicSizeCache(), in this order. A generation running for it is not stopped, but its
+    /// result is not kept.
+    Platform::Task<void> clearCachedImages();
+    /// As above for callers outside tasks: `completion` runs on a pool thread when done.
+    void clearCachedImages(std::function<void()> completion);
+    /// The picture of this resource bounded by `size` pixels (at most 4096; 0 for the full-size picture).
+    /// Blocks while it reads, decodes or loads; never fails (see TNResourceImages.h for what it gives).
+    CachedImage generateCachedImage(int size);
+    CachedImage generateFullSizeCachedImage();
+    /// True when the server of `url` answers range requests: a HEAD answered with "Accept-Ranges: bytes",
+    /// else a GET of "Range: bytes=0-1" answered 206 or with a Content-Range field. http and https only;
+    /// each request gives up when the transfer stands still for `timeout` seconds. Blocks.
+    static bool remoteURLAcceptsRanges(const Platform::URL& url, double timeout);
+    /// The icon of a file type (an extension without dot; "" for any item), fitted into 0.8 x min(c, 300)
+    /// points centred on a transparent canvas of c x c, c = min(size, 4096); drawn at c pixels.
+    static Platform::Image fileTypeIconImage(std::string_view extension, int size);
+
+    /// The preview of this resource, made on first read and kept (any thread).
+    std::shared_ptr<TNResourcePreview> preview();
+    void setPreview(std::shared_ptr<TNResourcePreview> preview);
+
+    /// The poster of a video resource (extension mp4, m4v, webm, mov or avi): the PNG of its first frame,
+    /// else the PNG of its file type's 256-pixel icon; kept in `cachedPosterImageData`, which a new wrapper
+    /// empties. None for other resources. Blocks; never fails.
+    std::optional<Platform::Data> generatePosterImageData();
+
     // JSON ----------------------------------------------------------------------------------------------
 
     /// Throws Platform::DecodingError for a missing required key, a wrong type, an invalid kind or URL.
@@ -462,6 +507,8 @@ private:
     mutable std::mutex imageSourceLock_;
     mutable std::shared_ptr<Platform::ImageSource> cgImageSource_;
     std::optional<Platform::URL> temporaryWrapperContentURL_;
+    std::mutex previewLock_;
+    std::shared_ptr<TNResourcePreview> preview_;
 };
 
 std::string_view ext(TNResource::ImageType type);

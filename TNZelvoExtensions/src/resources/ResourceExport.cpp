@@ -3,6 +3,7 @@
 #include "TNZelvoExtensions/StringHelpers.h"
 #include "TNZelvoExtensions/TNExporterResources.h"
 #include "TNZelvoExtensions/TNResource.h"
+#include "media/ResourceMedia.h"
 
 #include <Platform/Diagnostics.h>
 #include <Platform/FileWrapper.h>
@@ -38,12 +39,21 @@ std::optional<TNResource::ImageData> TNResource::resizedImageData(const TNResour
 {
     std::exception_ptr ignored;
     auto picture = resource.image(ignored);
-    // Without a picture there is nothing to encode: type icons are not drawn here.
-    if (!picture)
-        return std::nullopt;
+    if (picture) {
+        if (picture->pixelWidth() == size.width && picture->pixelHeight() == size.height && ownExtension(resource) == ext(format))
+            return ImageData { resource.wrapperFileContent(), format };
+    } else {
+        // Content that is no picture: its type's icon drawn at the size, always as PNG.
+        auto icon = ResourceMedia::systemIcon(resource);
+        const int iconWidth = int(std::lround(size.width)), iconHeight = int(std::lround(size.height));
+        if (!icon || iconWidth < 1 || iconHeight < 1)
+            return std::nullopt;
+        picture = icon->rendered(iconWidth, iconHeight);
+        if (!picture)
+            return std::nullopt;
+        format = ImageType::png;
+    }
     const double width = picture->pixelWidth(), height = picture->pixelHeight();
-    if (width == size.width && height == size.height && ownExtension(resource) == ext(format))
-        return ImageData { resource.wrapperFileContent(), format };
 
     namespace IP = ImageProcessing;
     auto image = Platform::FilterImage::fromImage(*picture);

@@ -248,8 +248,9 @@ void TNResource::clearContentCachesForNewWrapper()
         std::lock_guard lock(fileByteCountLock_);
         cachedFileByteCount_.reset();
     }
-    // Text read from the old content would otherwise outlive it.
+    // Text and posters made from the old content would otherwise outlive it.
     cachedStringLockQueue_.write([&] { cachedStringContent_.reset(); });
+    cachedPosterImageData.reset();
 }
 
 std::string TNResource::preferredFilename() const

@@ -111,8 +111,15 @@ TEST(ResourceExport, ResizedImageData)
         ASSERT_TRUE(result);
         EXPECT_EQ(result->type, TNResource::ImageType::jpeg);
     }
-    auto text = imageResource("notes.png", Platform::dataFromString("not a picture"));
-    EXPECT_FALSE(TNResource::resizedImageData(*text, { 64, 64 }, TNResource::ImageType::png, false));
+    // Content that is no picture gives its type's icon at the size, as PNG whatever was asked.
+    auto text = imageResource("notes.txt", Platform::dataFromString("not a picture"));
+    text->typeIdentifier = "public.plain-text";
+    auto icon = TNResource::resizedImageData(*text, { 64, 64 }, TNResource::ImageType::jpeg, false);
+    ASSERT_TRUE(icon && icon->data);
+    EXPECT_EQ(icon->type, TNResource::ImageType::png);
+    EXPECT_EQ(Platform::Image::fromData(*icon->data)->size(), (Platform::Size { 64, 64 }));
+    text->typeIdentifier = "com.example.nothing-known";
+    EXPECT_FALSE(TNResource::resizedImageData(*text, { 64, 64 }, TNResource::ImageType::png, false)) << "no type and no file: no icon";
     EXPECT_FALSE(wide->resize({ 10, 10 }));
 }
 
