@@ -36,6 +36,9 @@ private:
     std::map<std::string, ModelCreator, std::less<>> creators_;
 };
 
+/// Registers the model of every built-in row kind with `registry`, replacing earlier creators of those kinds.
+void registerBuiltins(ModelRegistry& registry = ModelRegistry::shared());
+
 /// The row identifier of the property's kind, kinds tried in the factory's order (buttons by style, theme
 /// spacing "single" compared exactly); none for a date property or one without a kind.
 std::optional<std::string> itemIdentifier(const TNElement::TNElementPropertyProtocol& property);
