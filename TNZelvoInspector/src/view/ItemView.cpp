@@ -6,9 +6,11 @@
 #include <TNZelvoExtensionsUI/ColorRoles.h>
 #include <TNZelvoExtensionsUI/PublishedObserver.h>
 
+#include <QLayout>
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 namespace TNZelvoInspector {
 
@@ -89,20 +91,74 @@ void InspectorItemVC::resizeEvent(QResizeEvent* event)
     placeChildren();
 }
 
+void InspectorItemVC::bindLabel(const std::string& title, const std::shared_ptr<ItemContextModel>& model)
+{
+    label->setText(QString::fromStdString(title));
+    label->itemModel = model;
+    label->bindItemModel();
+    label->updateModifiedAppearance();
+}
+
+void InspectorItemVC::bindLabelHandlers(std::shared_ptr<ResponsivePropertyHandler> responsive, std::shared_ptr<GlobalOverrideHandler> override)
+{
+    label->responsiveHandler = std::move(responsive);
+    label->hasResponsiveValue = label->responsiveHandler && label->responsiveHandler->hasResponsiveValue();
+    label->bindResponsiveHandler();
+    label->overrideHandler = std::move(override);
+    label->bindOverrideHandler();
+}
+
+void InspectorItemVC::bindRowView(std::shared_ptr<ResponsivePropertyHandler> responsive, std::shared_ptr<GlobalOverrideHandler> override)
+{
+    responsiveHandler = std::move(responsive);
+    overrideHandler = std::move(override);
+    bindOverrideHandler();
+}
+
+void InspectorItemVC::setPaddings(double top, double bottom)
+{
+    topPadding_ = top;
+    bottomPadding_ = bottom;
+    placeChildren();
+}
+
+void InspectorItemVC::centreLabelOn(QWidget* anchor)
+{
+    anchor_ = anchor;
+    placeChildren();
+}
+
 void InspectorItemVC::placeChildren()
 {
     const int labelH = int(labelHeight);
+    const int top = int(topPadding_);
+    const int bandHeight = std::max(1, height() - top - int(bottomPadding_));
     if (labelOnly_) {
-        label->setGeometry(contentX, 0, std::max(0, width() - contentX), std::max(labelH, height()));
+        label->setGeometry(contentX, top, std::max(0, width() - contentX), std::max(labelH, bandHeight));
         return;
     }
     const int contentWidth = std::max(0, width() - contentX - (trailing_ == TrailingInset::on ? trailingInset : 0));
     int controlHeight = labelH;
     if (content_) {
         controlHeight = std::max(1, content_->sizeHint().height());
-        content_->setGeometry(contentX, 0, contentWidth, std::max(controlHeight, height()));
+        content_->setGeometry(contentX, top, contentWidth, std::max(controlHeight, bandHeight));
+        if (content_->layout())
+            content_->layout()->activate();
     }
-    const int labelY = alignment_ == LabelAlignment::top ? 0 : std::max(0, (std::min(controlHeight, std::max(height(), 1)) - labelH) / 2);
+    int labelY = top;
+    if (anchor_ && content_ && content_->isAncestorOf(anchor_)) {
+        // The anchor's own layouts run later on their own: run them now, outermost first.
+        std::vector<QWidget*> chain;
+        for (QWidget* widget = anchor_->parentWidget(); widget && widget != content_; widget = widget->parentWidget())
+            chain.push_back(widget);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            if ((*it)->layout())
+                (*it)->layout()->activate();
+        }
+        labelY = anchor_->mapTo(this, QPoint(0, anchor_->height() / 2)).y() - labelH / 2;
+    } else if (alignment_ != LabelAlignment::top) {
+        labelY = top + std::max(0, (std::min(controlHeight, bandHeight) - labelH) / 2);
+    }
     label->setGeometry(labelX, labelY, contentX - 2 * labelX, labelH);
 }
 

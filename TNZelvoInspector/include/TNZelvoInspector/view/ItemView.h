@@ -2,9 +2,11 @@
 
 #include "TNZelvoInspector/Forward.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 namespace TNZelvoInspector {
 
@@ -64,6 +66,25 @@ public:
     void layoutLabelOnly();
     QWidget* content() const { return content_; }
 
+    // The binding steps every row kind runs when it is given a model.
+
+    /// The label's title, and its modified look following `model` (held weakly by the label).
+    void bindLabel(const std::string& title, const std::shared_ptr<ItemContextModel>& model);
+    /// The label's markers follow the handlers (none clears them).
+    void bindLabelHandlers(std::shared_ptr<ResponsivePropertyHandler> responsive, std::shared_ptr<GlobalOverrideHandler> override);
+    /// The row's hover reports and override tint follow the handlers (none clears them).
+    void bindRowView(std::shared_ptr<ResponsivePropertyHandler> responsive, std::shared_ptr<GlobalOverrideHandler> override);
+    /// The content sits between the paddings.
+    void setPaddings(double top, double bottom);
+    double topPadding() const { return topPadding_; }
+    double bottomPadding() const { return bottomPadding_; }
+    /// Centres the label on `anchor` (a widget inside the content) instead of the content's first line; null
+    /// returns to the default. One anchor at a time.
+    void centreLabelOn(QWidget* anchor);
+    QWidget* labelAnchor() const { return anchor_; }
+    /// Places label and content again (after the content's own layout changed).
+    void relayout() { placeChildren(); }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -71,6 +92,9 @@ private:
     void placeChildren();
 
     QWidget* content_ = nullptr;
+    QPointer<QWidget> anchor_;
+    double topPadding_ = 0;
+    double bottomPadding_ = 0;
     TrailingInset trailing_ = TrailingInset::off;
     LabelAlignment alignment_ = LabelAlignment::centredOnControl;
     bool labelOnly_ = false;

@@ -1,0 +1,77 @@
+#include "TNZelvoInspector/view/RowRegistry.h"
+
+#include "TNZelvoInspector/ButtonsContextModel.h"
+#include "TNZelvoInspector/ColorsContextModel.h"
+#include "TNZelvoInspector/InputsContextModel.h"
+#include "TNZelvoInspector/ModificationTest.h"
+#include "TNZelvoInspector/MultiContextModel.h"
+#include "TNZelvoInspector/view/InspectorRowList.h"
+#include "TNZelvoInspector/view/ListVCs.h"
+#include "TNZelvoInspector/view/MultiVC.h"
+
+#include <TNElement/PropertyProtocols.h>
+
+namespace TNZelvoInspector {
+
+void RowRegistry::registerKind(std::string identifier, RowKind kind) { kinds_.insert_or_assign(std::move(identifier), std::move(kind)); }
+
+const RowKind* RowRegistry::kind(std::string_view identifier) const
+{
+    auto found = kinds_.find(identifier);
+    return found == kinds_.end() ? nullptr : &found->second;
+}
+
+void RowRegistry::configureItem(QWidget& row, const RowModel& model, RowEnvironment& environment) const
+{
+    if (!model)
+        return;
+    if (const RowKind* found = kind(model->itemIdentifier()); found && found->configure)
+        found->configure(row, model, environment);
+    QString name;
+    if (auto item = std::dynamic_pointer_cast<ItemContextModel>(model)) {
+        auto names = propertyNames(*item->property);
+        if (!names.empty())
+            name = QStringLiteral("help.inspector.") + QString::fromStdString(names.front());
+    }
+    row.setObjectName(name);
+}
+
+void RowRegistry::registerRows(InspectorRowList& list) const
+{
+    for (const auto& [identifier, kind] : kinds_)
+        list.registerRow(identifier, kind.make);
+}
+
+namespace {
+
+/// A kind whose row is `Row` and whose model is `Model`, bound by `bind`.
+template <class Row, class Model, class Bind>
+RowKind rowKind(Bind bind)
+{
+    return RowKind {
+        [](QWidget* parent) -> QWidget* { return new Row(parent); },
+        [bind](QWidget& widget, const RowModel& model, RowEnvironment& environment) {
+            auto* row = dynamic_cast<Row*>(&widget);
+            auto typed = std::dynamic_pointer_cast<Model>(model);
+            if (row && typed)
+                bind(*row, typed, environment);
+        },
+    };
+}
+
+}
+
+void registerBuiltinRows(RowRegistry& registry)
+{
+    auto list = [](auto& row, const auto& model, RowEnvironment& environment) { configure(row, model, environment); };
+    registry.registerKind("ButtonsVC", rowKind<ButtonsVC, ButtonsContextModel>(list));
+    registry.registerKind("CheckboxesVC", rowKind<CheckboxesVC, ButtonsContextModel>(list));
+    registry.registerKind("SwitchesVC", rowKind<SwitchesVC, ButtonsContextModel>(list));
+    registry.registerKind("InputsVC", rowKind<InputsVC, InputsContextModel>(list));
+    registry.registerKind("NumbersVC", rowKind<NumbersVC, NumbersContextModel>(list));
+    registry.registerKind("ColorsVC", rowKind<ColorsVC, ColorsContextModel>(list));
+    registry.registerKind("MultiVC", rowKind<MultiVC, MultiContextModel>([](MultiVC& row, const std::shared_ptr<MultiContextModel>& model,
+                                                                             RowEnvironment& environment) { row.configure(model, environment); }));
+}
+
+}
