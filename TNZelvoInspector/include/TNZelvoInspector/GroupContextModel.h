@@ -36,6 +36,9 @@ public:
     std::vector<std::string> screenPrefixes;
     std::function<void(const std::string&)> devAddNewGroup;
     std::function<void(const std::shared_ptr<GroupContextModel>&)> groupDidExpand;
+    /// Called before the state is stored, with the new state (the inspector holds back its own visibility update
+    /// until groupDidExpand).
+    std::function<void(bool)> expansionWillChange;
     std::vector<Platform::AnyCancellable> propertyChangeSubs;
     std::shared_ptr<Platform::UserDefaults> settings;
     /// The title colour may have changed; delivered on the main executor after value changes.

@@ -48,6 +48,8 @@ void GroupContextModel::setExpanded(bool expanded)
 {
     if (!context)
         return;
+    if (expansionWillChange)
+        expansionWillChange(expanded);
     context->setValue<bool>(group->groupPropertyName(), expanded);
     if (expanded && groupDidExpand)
         groupDidExpand(std::static_pointer_cast<GroupContextModel>(shared_from_this()));

@@ -152,6 +152,22 @@ void InspectorRowList::layoutRows()
     }
 }
 
+void InspectorRowList::invalidateLayout()
+{
+    heightsWidth_ = -1;
+    layoutRows();
+}
+
+std::optional<QRect> InspectorRowList::rowFrame(std::size_t index) const
+{
+    if (index >= heights_.size())
+        return std::nullopt;
+    double y = 0;
+    for (std::size_t i = 0; i < index; ++i)
+        y += heights_[i];
+    return QRect(0, int(y), int(heightsWidth_ < 0 ? listWidth() : heightsWidth_), int(heights_[index]));
+}
+
 void InspectorRowList::apply(RowModels items, bool animated)
 {
     const double width = listWidth();

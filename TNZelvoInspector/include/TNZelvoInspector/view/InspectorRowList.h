@@ -65,6 +65,11 @@ public:
     static double rowHeight(const RowModel& model, double width);
     /// Opens the menu of the row under a point of the content widget, when the provider answers one.
     bool openMenu(QPoint contentPosition, QPoint globalPosition);
+    /// Asks every row's height again and places the rows (after a row's height changed).
+    void invalidateLayout();
+    /// Where the row at an index lies in the content widget; none outside the list.
+    std::optional<QRect> rowFrame(std::size_t index) const;
+    QWidget* contentWidget() const { return content_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
