@@ -4,6 +4,7 @@
 
 #include <TNZelvoExtensionsUI/ColorRoles.h>
 #include <TNZelvoExtensionsUI/PublishedObserver.h>
+#include <TNZelvoExtensionsUI/SymbolIcons.h>
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -12,6 +13,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <map>
+#include <utility>
 
 namespace TNZelvoInspector {
 
@@ -53,14 +57,33 @@ void GroupVC::configure(const std::shared_ptr<GroupContextModel>& model, const S
     if (!model_)
         return;
     titleLabel_->setText(QString::fromStdString(model_->title()));
-    QImage icon = symbols ? symbols(QString::fromStdString(model_->icon())) : QImage();
-    iconView_->setPixmap(icon.isNull() ? QPixmap() : QPixmap::fromImage(icon.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    symbols_ = symbols;
+    updateIcon();
     addGroupButton_->setVisible(developerActions);
     showExpanded();
     titleColorObservation_ = TNZelvoExtensionsUI::observe(*this, model_->titleColorChanged.eraseToAnyPublisher(), [this](Platform::Void) {
         updateTitleColor();
     });
     updateTitleColor();
+}
+
+QImage GroupVC::systemSymbol(const QString& name, const QColor& tint)
+{
+    // Symbols are read from their files on every call: headers keep what they drew (main thread only).
+    static std::map<std::pair<QString, QRgb>, QImage> drawn;
+    const auto key = std::make_pair(name, tint.rgba());
+    if (auto found = drawn.find(key); found != drawn.end())
+        return found->second;
+    auto picture = TNZelvoExtensions::SymbolImages::systemSymbol(name.toStdString());
+    QImage image = picture ? TNZelvoExtensionsUI::pixmap(*picture, QSize(32, 32), tint).toImage() : QImage();
+    drawn.emplace(key, image);
+    return image;
+}
+
+void GroupVC::updateIcon()
+{
+    QImage icon = symbols_ && model_ ? symbols_(QString::fromStdString(model_->icon()), TNZelvoExtensionsUI::secondaryLabelColor(palette())) : QImage();
+    iconView_->setPixmap(icon.isNull() ? QPixmap() : QPixmap::fromImage(icon.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void GroupVC::updateTitleColor()
@@ -131,6 +154,7 @@ void GroupVC::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         update();
+        updateIcon();
         updateTitleColor();
     }
 }

@@ -21,8 +21,10 @@ class GroupContextModel;
 /// is a faint tint of white on a dark palette, of black on a light one.
 class GroupVC final : public QWidget {
 public:
-    /// A symbol picture by name; a null image for an unknown name.
-    using SymbolProvider = std::function<QImage(const QString& name)>;
+    /// A symbol picture by name, a template picture drawn in `tint`; a null image for an unknown name.
+    using SymbolProvider = std::function<QImage(const QString& name, const QColor& tint)>;
+    /// The symbol pictures of TNZelvoExtensions.
+    static QImage systemSymbol(const QString& name, const QColor& tint);
 
     explicit GroupVC(QWidget* parent = nullptr);
     ~GroupVC() override;
@@ -52,12 +54,14 @@ protected:
 private:
     void toggle();
     void showExpanded();
+    void updateIcon();
 
     QLabel* iconView_;
     QToolButton* disclosureButton_;
     QLabel* titleLabel_;
     QPushButton* addGroupButton_;
     std::shared_ptr<GroupContextModel> model_;
+    SymbolProvider symbols_;
     QObject* titleColorObservation_ = nullptr;
 };
 

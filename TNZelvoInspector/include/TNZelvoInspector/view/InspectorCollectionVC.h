@@ -45,7 +45,7 @@ public:
     /// The host's template pictures ("pageLayout-link", ...).
     IconProvider iconProvider;
     /// Symbol pictures of group icons by name.
-    GroupVC::SymbolProvider symbolProvider;
+    GroupVC::SymbolProvider symbolProvider = &GroupVC::systemSymbol;
     /// Shows the headers' "My New Group"; off by default.
     bool developerActions = false;
 
