@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace TNTailwind {
@@ -148,10 +149,32 @@ std::vector<std::string_view> classValues(std::string_view html, const std::vect
             values.push_back(html.substr(cursor + 1, close - cursor - 1));
         cursor = close + 1;
     }
-    std::stable_sort(values.begin(), values.end(), [](std::string_view a, std::string_view b) { return Platform::canonicalCompare(a, b) < 0; });
-    values.erase(std::unique(values.begin(), values.end(), [](std::string_view a, std::string_view b) { return Platform::canonicallyEqual(a, b); }),
-        values.end());
-    return values;
+    // Pages repeat the same class lists: drop byte-equal repeats first, so only distinct texts are sorted.
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(values.size());
+    std::vector<std::string_view> distinct;
+    for (std::string_view value : values)
+        if (seen.insert(value).second)
+            distinct.push_back(value);
+    // ASCII texts compare by their bytes, as the canonical order does; only the others need normalising.
+    struct Value {
+        std::string_view text;
+        bool ascii;
+    };
+    std::vector<Value> sorted;
+    sorted.reserve(distinct.size());
+    for (std::string_view value : distinct)
+        sorted.push_back({ value, std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Value& a, const Value& b) {
+        return a.ascii && b.ascii ? a.text < b.text : Platform::canonicalCompare(a.text, b.text) < 0;
+    });
+    sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                     [](const Value& a, const Value& b) { return a.ascii && b.ascii ? a.text == b.text : Platform::canonicallyEqual(a.text, b.text); }),
+        sorted.end());
+    distinct.clear();
+    for (const Value& value : sorted)
+        distinct.push_back(value.text);
+    return distinct;
 }
 
 // After "<script": ">", "/" or white space, else the tag only begins with "script".
