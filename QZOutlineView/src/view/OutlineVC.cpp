@@ -422,9 +422,11 @@ void OutlineVC::applySelection(std::optional<std::vector<std::string>> identifie
 void OutlineVC::selectionDidChange()
 {
     std::unordered_set<const TreeNode*> selected;
-    for (const QModelIndex& index : outline_->selectionModel()->selectedRows())
-        if (const TreeNode* node = OutlineView::treeNodeAt(index))
-            selected.insert(node);
+    // Range by range: selectedRows() asks every range about every row, quadratic in a scattered selection.
+    for (const QItemSelectionRange& range : outline_->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (const TreeNode* node = OutlineView::treeNodeAt(model_->index(row, 0, range.parent())))
+                selected.insert(node);
     std::vector<const TreeNode*> rows;
     if (!selected.empty())
         for (const TreeNode* node : allTreeNodes())
