@@ -3,6 +3,7 @@
 #include "theme/ItemNames.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace TNTailwind {
 
@@ -211,15 +212,15 @@ std::optional<std::string> lowercaseTokenOf(const std::shared_ptr<T>& item)
 
 ZelvoTheme::List<ColorStrip> ZelvoTheme::allColorStrips() const
 {
+    // Built on every read: a hashed key set keeps it linear in the number of strips.
     auto custom = colorStrips.value();
-    std::vector<std::string> customKeys;
+    std::unordered_set<std::string> customKeys;
     customKeys.reserve(custom.size());
     for (const auto& strip : custom)
-        customKeys.push_back(strip->standardizedColorName());
-    std::sort(customKeys.begin(), customKeys.end());
+        customKeys.insert(strip->standardizedColorName());
     auto all = custom;
     for (const auto& strip : baseColorStrips.value()) {
-        if (!std::binary_search(customKeys.begin(), customKeys.end(), strip->standardizedColorName()))
+        if (!customKeys.contains(strip->standardizedColorName()))
             all.push_back(strip);
     }
     return all;
