@@ -83,6 +83,7 @@ void parseAll(const Platform::FileWrapper& folder, std::size_t& parsed)
 
 void readerAnchor(benchmark::State& state)
 {
+    (void)benchPackage(); // written before the clock runs
     for (auto _ : state) {
         auto package = Platform::FileWrapper::read(std::filesystem::path(benchPackage()));
         std::size_t parsed = 0;
@@ -95,6 +96,7 @@ BENCHMARK(readerAnchor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void readerWholePackage(benchmark::State& state)
 {
+    (void)benchPackage();
     std::vector<std::string> lines;
     Platform::ScopedDiagnosticsSink sink([&](std::string_view line) { lines.emplace_back(line); });
     for (auto _ : state) {

@@ -45,7 +45,7 @@ public:
     static void checkNodeTree(const ZelvoYHNode& top, const Platform::CodingPath& at);
 
     /// Below this many nodes the attribute steps run inline on the caller's task; the pool does not pay.
-    static constexpr std::size_t inlineSettingsThreshold = 256;
+    static constexpr std::size_t inlineSettingsThreshold = 64;
     /// Runs every node's attribute step once (a node listed twice too): on the shared pool in batches, or
     /// inline below `inlineBelow` nodes. The results are the same either way.
     static Platform::Task<void> buildSettingsContexts(std::vector<std::shared_ptr<ZelvoYHNode>> nodes, std::size_t inlineBelow = inlineSettingsThreshold);
