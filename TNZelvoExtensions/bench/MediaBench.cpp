@@ -50,7 +50,7 @@ fs::path jpeg(int index, int width, int height)
     const std::string size = std::to_string(width) + " " + std::to_string(height);
     const bool made = run("vips xyz " + quoted(xyz) + " " + size) && run("vips gaussnoise " + quoted(noise) + " " + size + " --sigma " + std::to_string(20 + index * 5))
         && run("vips linear " + quoted(xyz) + " " + quoted(mixed) + " \"0.02 0.03\" \"" + std::to_string(index * 10) + " 0\"")
-        && run("vips bandjoin " + quoted(mixed) + " " + quoted(noise) + " " + quoted(benchFolder() / "rgb.v"))
+        && run("vips bandjoin \"" + mixed.string() + " " + noise.string() + "\" " + quoted(benchFolder() / "rgb.v"))
         && run("vips cast " + quoted(benchFolder() / "rgb.v") + " " + quoted(file) + "[Q=90] uchar");
     for (const auto& temporary : { xyz, noise, mixed, benchFolder() / "rgb.v" })
         fs::remove(temporary);
