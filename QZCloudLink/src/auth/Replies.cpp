@@ -68,8 +68,10 @@ std::optional<std::chrono::system_clock::time_point> jwtExpiry(std::string_view 
     if (found == claims->end() || !found->is_number())
         return std::nullopt;
     double seconds = found->get<double>();
-    // Far outside any token's life: refused rather than overflowing the clock's range.
-    if (!(seconds >= 0 && seconds < 1e11))
+    // Beyond the clock's range (some 292 years of nanoseconds from 1970) the conversion would overflow: such a
+    // time is refused, and the token counts as due.
+    constexpr double clockLimit = double(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::duration::max()).count());
+    if (!(seconds >= 0 && seconds < clockLimit))
         return std::nullopt;
     return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds)));
 }

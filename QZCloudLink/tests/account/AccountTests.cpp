@@ -239,3 +239,28 @@ TEST(SignInStep, ComparesAndHashesByCase)
     EXPECT_EQ(steps.size(), 2u);
     EXPECT_NE(SignInStep::customChallenge, SignInStep::other);
 }
+
+TEST(TokenExpiry, TimesOutsideTheClocksRangeAreRefused)
+{
+    using namespace std::chrono;
+    struct Row {
+        const char* description;
+        const char* token;
+        std::optional<std::int64_t> seconds;
+    };
+    const Row rows[] {
+        { "2030", "eyJhbGciOiJub25lIn0.eyJzdWIiOiJzIiwiZXhwIjoxODkzNDU2MDAwfQ.", 1893456000 },
+        { "the clock's last second", "eyJhbGciOiJub25lIn0.eyJzdWIiOiJzIiwiZXhwIjo5MjIzMzcyMDM1fQ.", 9223372035 },
+        { "2283, past the clock", "eyJhbGciOiJub25lIn0.eyJzdWIiOiJzIiwiZXhwIjo5ODkzNDU2MDAwfQ.", std::nullopt },
+        { "1e300", "eyJhbGciOiJub25lIn0.eyJzdWIiOiJzIiwiZXhwIjoxZSszMDB9.", std::nullopt },
+        { "negative", "eyJhbGciOiJub25lIn0.eyJzdWIiOiJzIiwiZXhwIjotNX0.", std::nullopt },
+        { "a text", "eyJhbGciOiJub25lIn0.eyJzdWIiOiJzIiwiZXhwIjoic29vbiJ9.", std::nullopt },
+    };
+    for (const auto& row : rows) {
+        auto expiry = QZCloudLink::detail::jwtExpiry(row.token);
+        ASSERT_EQ(expiry.has_value(), row.seconds.has_value()) << row.description;
+        if (expiry) {
+            EXPECT_EQ(duration_cast<seconds>(expiry->time_since_epoch()).count(), *row.seconds) << row.description;
+        }
+    }
+}
