@@ -2,7 +2,8 @@
 // thumbnails of 24-megapixel JPEGs against vipsthumbnail, the first frame of a 4K clip against ffmpeg, SVG
 // pictures against rsvg-convert, the generator pool's throughput against one thread, and an export batch
 // against vipsthumbnail making the same sizes (with peak memory). Each anchor is one process over all the
-// files (rsvg-convert takes one file per process: one shell runs it for each), and every figure is per file.
+// files (rsvg-convert takes one file per process: one shell runs it for each), and every figure is per file,
+// in wall time (the tools' work is done in other processes).
 // The fixtures are made once in the temporary folder by the vips tool and ffmpeg.
 #include "TNZelvoExtensions/FileWrapperHelpers.h"
 #include "TNZelvoExtensions/TNExporterResources.h"
@@ -138,7 +139,7 @@ void BM_Thumbnail(benchmark::State& state)
         }
     perFile(state, resources.size());
 }
-BENCHMARK(BM_Thumbnail)->Arg(80)->Arg(360)->Arg(1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Thumbnail)->Arg(80)->Arg(360)->Arg(1200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ThumbnailAnchorVipsthumbnail(benchmark::State& state)
 {
@@ -153,7 +154,7 @@ void BM_ThumbnailAnchorVipsthumbnail(benchmark::State& state)
             return state.SkipWithError("vipsthumbnail failed");
     perFile(state, files.size());
 }
-BENCHMARK(BM_ThumbnailAnchorVipsthumbnail)->Arg(80)->Arg(360)->Arg(1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailAnchorVipsthumbnail)->Arg(80)->Arg(360)->Arg(1200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FirstFrame4K(benchmark::State& state)
 {
@@ -166,7 +167,7 @@ void BM_FirstFrame4K(benchmark::State& state)
     }
     perFile(state, 1);
 }
-BENCHMARK(BM_FirstFrame4K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrame4K)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same work: decode the first frame and convert it to RGBA, written nowhere.
 void BM_FirstFrame4KAnchorFFmpeg(benchmark::State& state)
@@ -180,7 +181,7 @@ void BM_FirstFrame4KAnchorFFmpeg(benchmark::State& state)
             return state.SkipWithError("ffmpeg failed");
     perFile(state, 1);
 }
-BENCHMARK(BM_FirstFrame4KAnchorFFmpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrame4KAnchorFFmpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SVG360(benchmark::State& state)
 {
@@ -196,7 +197,7 @@ void BM_SVG360(benchmark::State& state)
         }
     perFile(state, resources.size());
 }
-BENCHMARK(BM_SVG360)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SVG360)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SVG360AnchorRsvgConvert(benchmark::State& state)
 {
@@ -210,7 +211,7 @@ void BM_SVG360AnchorRsvgConvert(benchmark::State& state)
             return state.SkipWithError("rsvg-convert failed");
     perFile(state, 4);
 }
-BENCHMARK(BM_SVG360AnchorRsvgConvert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SVG360AnchorRsvgConvert)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 200 pictures of 3 megapixels through the shared generator pool (argument 0) or one after another on this
 // thread (argument 1).
