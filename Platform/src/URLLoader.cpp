@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -95,27 +96,51 @@ using Certificates = std::vector<std::unique_ptr<X509, CertificateDeleter>>;
 
 // The certificates of ZELVO_EXTRA_CA_FILE (PEM, one or more), trusted in addition to the system's. A setting
 // that names a file without any certificate fails the request: verification is never weakened or skipped.
-Certificates extraAuthorities()
+// Read and parsed once per path, size and modification time, and shared: doing it for every request cost more
+// than a whole request over a kept connection.
+std::shared_ptr<const Certificates> extraAuthorities()
 {
-    Certificates certificates;
     const char* file = std::getenv("ZELVO_EXTRA_CA_FILE");
     if (!file || !*file)
-        return certificates;
+        return nullptr;
+    struct Parsed {
+        std::string path;
+        std::filesystem::file_time_type modified;
+        std::uintmax_t size = 0;
+        std::shared_ptr<const Certificates> certificates;
+    };
+    static std::mutex mutex;
+    static Parsed last;
+    std::error_code error;
+    auto modified = std::filesystem::last_write_time(file, error);
+    std::uintmax_t size = error ? 0 : std::filesystem::file_size(file, error);
+    bool known = !error;
+    if (known) {
+        std::lock_guard lock(mutex);
+        if (last.certificates && last.path == file && last.modified == modified && last.size == size)
+            return last.certificates;
+    }
+    auto certificates = std::make_shared<Certificates>();
     std::ifstream in(file, std::ios::binary);
     std::string pem(std::istreambuf_iterator<char>(in), {});
     std::unique_ptr<BIO, decltype(&BIO_free)> bytes(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
     while (X509* certificate = PEM_read_bio_X509(bytes.get(), nullptr, nullptr, nullptr))
-        certificates.emplace_back(certificate);
+        certificates->emplace_back(certificate);
     ERR_clear_error();
-    if (!in || certificates.empty())
+    if (!in || certificates->empty())
         throw URLError(URLError::Code::unknown, std::string("ZELVO_EXTRA_CA_FILE holds no readable certificate: ") + file);
+    // Kept only when what was read matches what was looked at: a file rewritten meanwhile is read again next time.
+    if (known && pem.size() == size) {
+        std::lock_guard lock(mutex);
+        last = { file, modified, size, certificates };
+    }
     return certificates;
 }
 
 CURLcode trustExtraAuthorities(CURL*, void* sslContext, void* certificates)
 {
     X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    for (const auto& certificate : *static_cast<Certificates*>(certificates))
+    for (const auto& certificate : *static_cast<const Certificates*>(certificates))
         X509_STORE_add_cert(store, certificate.get());
     ERR_clear_error(); // a certificate the store already holds is not an error
     return CURLE_OK;
@@ -231,10 +256,10 @@ URLResponse URLLoader::load(const URLRequest& request)
     }
     if (headerList)
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
-    Certificates authorities = extraAuthorities();
-    if (!authorities.empty()) {
+    std::shared_ptr<const Certificates> authorities = extraAuthorities();
+    if (authorities) {
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, trustExtraAuthorities);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &authorities);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, const_cast<Certificates*>(authorities.get()));
     }
 
     CURLcode result = curl_easy_perform(curl);

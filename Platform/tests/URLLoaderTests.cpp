@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <optional>
 #include <stdlib.h>
+#include <unistd.h>
 
 using Platform::URL;
 using Platform::URLError;
@@ -137,6 +139,26 @@ TEST(URLLoader, RefusesAnExtraAuthorityFileWithoutCertificates)
     }
     std::filesystem::remove(empty);
     EXPECT_TRUE(server.requests().empty());
+}
+
+// The extra authorities are parsed once and kept: a file rewritten in place must still be read again.
+TEST(URLLoader, ReadsTheExtraAuthorityFileAgainOnceItChanges)
+{
+    LoopbackServer server(HTTPReply::make(200, "x"), { .scheme = LoopbackServer::Scheme::https });
+    auto file = std::filesystem::temp_directory_path() / ("url-loader-rewritten-" + std::to_string(::getpid()) + ".pem");
+    auto write = [&](const std::string& text) { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; };
+    std::ifstream authority(TestSupport::TestCertificates::authorityFile(), std::ios::binary);
+    std::string pem(std::istreambuf_iterator<char>(authority), {});
+    ScopedSetting setting("ZELVO_EXTRA_CA_FILE", file.string());
+    URLRequest request { *URL::parse(server.url()) };
+
+    write(pem);
+    EXPECT_EQ(URLLoader::load(request).statusCode, 200);
+    write("not a certificate");
+    EXPECT_EQ(failure(request), URLError::Code::unknown);
+    write(pem);
+    EXPECT_EQ(URLLoader::load(request).statusCode, 200);
+    std::filesystem::remove(file);
 }
 
 TEST(URLLoader, WaitsForAHeldReplyUntilItsIdleTimeOut)

@@ -4,6 +4,9 @@
 
 #include "http/HTTPS.h"
 
+#include <Platform/JSONCoding.h>
+#include <Platform/URLLoader.h>
+
 #include <curl/curl.h>
 
 #include <benchmark/benchmark.h>
@@ -37,17 +40,49 @@ void timed(benchmark::State& state, Call call)
     reportPercentiles(state, samples);
 }
 
+int connectionsSoFar(StandIn& standIn) { return standIn.state()["connections"].get<int>(); }
+
 void signedGet(benchmark::State& state, bool reuse)
 {
-    configureFor(sharedStandIn());
+    StandIn& standIn = sharedStandIn();
+    configureFor(standIn);
     QZCloudLink::detail::reuseConnections = reuse;
     run(QZCloudLink::get("/bench")); // credentials fetched once, outside the measurement
+    int before = connectionsSoFar(standIn);
     timed(state, [] { benchmark::DoNotOptimize(run(QZCloudLink::get("/bench"))); });
+    // The control call above opens one connection of its own.
+    state.counters["connections"] = connectionsSoFar(standIn) - before - 1;
     QZCloudLink::detail::reuseConnections = true;
+}
+
+// The loader alone on the calling thread: no signing, no hop to the network pool.
+void BM_UnsignedGetLoaderReused(benchmark::State& state)
+{
+    StandIn& standIn = sharedStandIn();
+    configureFor(standIn);
+    Platform::URLRequest request { *Platform::URL::parse(standIn.url("/api/bench")) };
+    request.reusesConnection = true;
+    Platform::URLLoader::load(request);
+    int before = connectionsSoFar(standIn);
+    timed(state, [&] { benchmark::DoNotOptimize(Platform::URLLoader::load(request)); });
+    state.counters["connections"] = connectionsSoFar(standIn) - before - 1;
 }
 
 void BM_SignedGetReusedConnection(benchmark::State& state) { signedGet(state, true); }
 void BM_SignedGetNewConnection(benchmark::State& state) { signedGet(state, false); }
+
+// What the hops cost alone: onto the shared pool, over to the network pool and back, with no transfer.
+Platform::Task<int> hopOnly()
+{
+    QZCloudLink::detail::NetworkAwaiter<int> hop;
+    hop.work = [] { return 1; };
+    co_return co_await hop;
+}
+
+void BM_TaskHopsOnly(benchmark::State& state)
+{
+    timed(state, [] { benchmark::DoNotOptimize(run(hopOnly())); });
+}
 
 std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 
@@ -72,5 +107,7 @@ void BM_UnsignedGetBareCurl(benchmark::State& state)
 }
 
 BENCHMARK(BM_UnsignedGetBareCurl)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_TaskHopsOnly)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_UnsignedGetLoaderReused)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_SignedGetReusedConnection)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_SignedGetNewConnection)->UseRealTime()->MinTime(3);
