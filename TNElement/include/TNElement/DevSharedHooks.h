@@ -1,16 +1,16 @@
 #pragma once
 
+#include "TNElement/DevPackContext.h"
+
 #include <Platform/Cancellable.h>
 #include <Platform/PassthroughSubject.h>
 #include <Platform/URL.h>
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace Platform {
 class SerialExecutor;
@@ -22,11 +22,7 @@ class FileMonitor;
 }
 
 namespace TNElement::Dev {
-
-/// The serial executor of one source pack: every change its folder objects learn of is applied there, in
-/// order. Releasing the last reference from one of its own jobs is safe.
-std::shared_ptr<Platform::SerialExecutor> makePackExecutor();
-
+class ChangeQueue;
 }
 
 namespace TNElement::Dev::Shared {
@@ -34,8 +30,9 @@ namespace TNElement::Dev::Shared {
 /// One file of the shared "hooks" folder: its text, kept current while the file changes.
 class HooksFile : public std::enable_shared_from_this<HooksFile> {
 public:
-    /// Idle until `startMonitoring()`; changes are applied on `executor` (a new one when none is given).
-    static std::shared_ptr<HooksFile> make(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor = {});
+    /// Idle until `startMonitoring()`; changes are applied on the context's executor (a new one when none
+    /// is given). A file that is a link leading out of the pack is never read.
+    static std::shared_ptr<HooksFile> make(Platform::URL url, PackContext context = {});
     ~HooksFile();
 
     const Platform::URL& url() const { return url_; }
@@ -48,17 +45,17 @@ public:
     void startMonitoring();
 
 private:
-    HooksFile(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor);
+    HooksFile(Platform::URL url, PackContext context);
     void reload();
     void removed();
 
     const Platform::URL url_;
-    std::shared_ptr<Platform::SerialExecutor> executor_;
+    const PackContext context_;
+    const std::unique_ptr<ChangeQueue> changes_;
     mutable std::mutex mutex_;
     std::shared_ptr<Platform::FileWrapper> wrapper_;
     std::optional<std::string> fileContent_;
     std::shared_ptr<TNZelvoExtensions::FileMonitor> fileMonitor_;
-    std::atomic<std::thread::id> startingThread_ {};
     Platform::PassthroughSubject<void> jsChanged_;
 };
 
@@ -67,7 +64,7 @@ private:
 class Hooks : public std::enable_shared_from_this<Hooks> {
 public:
     /// Reads the folder and every file in it before returning (nothing when the folder is missing).
-    static std::shared_ptr<Hooks> make(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor = {});
+    static std::shared_ptr<Hooks> make(Platform::URL url, PackContext context = {});
     ~Hooks();
 
     const Platform::URL& url() const { return url_; }
@@ -81,19 +78,19 @@ public:
     void updateCachedJS();
 
 private:
-    Hooks(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor);
+    Hooks(Platform::URL url, PackContext context);
     struct Entry {
         std::shared_ptr<HooksFile> file;
         Platform::AnyCancellable subscription;
     };
 
     const Platform::URL url_;
-    std::shared_ptr<Platform::SerialExecutor> executor_;
+    const PackContext context_;
+    const std::unique_ptr<ChangeQueue> changes_;
     mutable std::mutex mutex_;
     std::shared_ptr<TNZelvoExtensions::DirectoryMonitor> dirMonitor_;
     std::map<Platform::URL, Entry> hooks_;
     std::optional<std::string> cachedJS_;
-    std::atomic<std::thread::id> startingThread_ {};
     Platform::PassthroughSubject<std::optional<std::string>> cachedJSChanged_;
 };
 

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "TNElement/DevPackContext.h"
 #include "TNElement/TNElementTemplateProtocol.h"
 #include "TNElement/Template.h"
 
 #include <Platform/PassthroughSubject.h>
 #include <Platform/URL.h>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace Platform {
 class SerialExecutor;
@@ -19,8 +21,13 @@ class SerialExecutor;
 namespace TNZelvoExtensions {
 class FileMonitor;
 }
+namespace TNZelvoILTranspiler {
+class TNZelvoOperationResult;
+}
 
 namespace TNElement::Dev {
+
+class ChangeQueue;
 
 /// Why a template file offers no compiled template, or why its last save was not taken.
 class TemplateFileError : public std::runtime_error {
@@ -37,10 +44,13 @@ private:
 /// made and again after every change of the file. Readers may call from any thread.
 class TemplateFile : public TNElementTemplateProtocol, public std::enable_shared_from_this<TemplateFile> {
 public:
-    /// Reads and compiles the file before returning; later changes are applied on `executor` (a new one
-    /// when none is given). Nothing is read when nothing exists at the path.
-    static std::shared_ptr<TemplateFile> make(Platform::URL url, Template::FileScope scope,
-        std::shared_ptr<Platform::SerialExecutor> executor = {});
+    /// Reads and compiles the file before returning; later changes are applied on the context's executor
+    /// (a new one when none is given). Nothing is read when nothing exists at the path, or when it is a
+    /// link leading out of the pack.
+    static std::shared_ptr<TemplateFile> make(Platform::URL url, Template::FileScope scope, PackContext context = {});
+    /// As `make` for each file, with the first compilations running side by side; in the given order.
+    static std::vector<std::shared_ptr<TemplateFile>> makeAll(const std::vector<std::pair<Platform::URL, Template::FileScope>>& files,
+        const PackContext& context = {});
     ~TemplateFile() override;
 
     const Platform::URL& url() const { return url_; }
@@ -72,20 +82,32 @@ public:
     bool isInclude() const override { return scope_ == Template::FileScope::include; }
 
 private:
-    TemplateFile(Platform::URL url, Template::FileScope scope, std::shared_ptr<Platform::SerialExecutor> executor);
+    struct Compilation {
+        std::uint64_t sequence = 0;
+        std::shared_ptr<TNZelvoILTranspiler::TNZelvoOperationResult> operation;
+    };
+
+    TemplateFile(Platform::URL url, Template::FileScope scope, PackContext context);
     void startMonitoring();
     void compile(const std::string& bytes);
+    void finish(const Compilation& compilation);
     void gone();
 
     const Platform::URL url_;
     const Template::FileScope scope_;
-    std::shared_ptr<Platform::SerialExecutor> executor_;
+    const PackContext context_;
+    const std::unique_ptr<ChangeQueue> changes_;
     mutable std::mutex mutex_;
+    // While set, the first compilation is only started, and finished by makeAll.
+    bool deferFirstCompilation_ = false;
+    std::optional<Compilation> deferred_;
+    std::uint64_t started_ = 0;
+    // A compilation finished after a later one has no say.
+    std::uint64_t applied_ = 0;
     std::shared_ptr<const TNZelvoIL::TNTemplate> template_;
     std::exception_ptr error_;
     std::optional<std::vector<TNZelvoIL::ContainerMeta>> containers_;
     std::shared_ptr<TNZelvoExtensions::FileMonitor> fileMonitor_;
-    std::atomic<std::thread::id> startingThread_ {};
     Platform::PassthroughSubject<void> templateChanged_;
 };
 

@@ -6,13 +6,11 @@
 #include <Platform/PassthroughSubject.h>
 #include <Platform/URL.h>
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace TNZelvoExtensions {
@@ -20,6 +18,8 @@ class DirectoryMonitor;
 }
 
 namespace TNElement::Dev {
+
+class ChangeQueue;
 
 /// A live "templates" folder of a source pack. Of an element: each-scope files directly inside (by
 /// extension), and every file of the scope folders "page", "headStart", "headEnd", "bodyStart", "bodyEnd",
@@ -30,9 +30,10 @@ class TemplatesFolder : public std::enable_shared_from_this<TemplatesFolder> {
 public:
     enum class Layout { element, shared };
 
-    /// Reads and compiles everything present before returning (nothing when the folder is missing).
-    static std::shared_ptr<TemplatesFolder> make(Platform::URL url, Layout layout = Layout::element,
-        std::shared_ptr<Platform::SerialExecutor> executor = {});
+    /// Reads and compiles everything present before returning (nothing when the folder is missing); the
+    /// files of one listing compile side by side. Entries that are links leading out of the pack are
+    /// left out.
+    static std::shared_ptr<TemplatesFolder> make(Platform::URL url, Layout layout = Layout::element, PackContext context = {});
     ~TemplatesFolder();
 
     const Platform::URL& url() const { return url_; }
@@ -51,26 +52,31 @@ private:
     };
     using Files = std::map<Platform::URL, Entry>;
 
-    TemplatesFolder(Platform::URL url, Layout layout, std::shared_ptr<Platform::SerialExecutor> executor);
+    using Insertions = std::vector<std::pair<Platform::URL, Template::FileScope>>;
+
+    TemplatesFolder(Platform::URL url, Layout layout, PackContext context);
     std::optional<Template::FileScope> scopeOfFolder(std::string_view name) const;
     void startMonitoring();
     void folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted);
     void startScopeMonitor(Template::FileScope scope, const Platform::URL& folder);
     void scopeChanged(Template::FileScope scope, const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted);
-    void insert(Template::FileScope scope, const Platform::URL& url);
+    void insert(const Insertions& insertions);
     Files& filesOf(Template::FileScope scope);
     static std::vector<std::shared_ptr<TemplateFile>> list(const Files& files);
 
     const Platform::URL url_;
     const Layout layout_;
-    std::shared_ptr<Platform::SerialExecutor> executor_;
+    const PackContext context_;
+    const std::unique_ptr<ChangeQueue> changes_;
+    // The insertions of scope folders listed while the folder's own change is handled: compiled with it.
+    Insertions* batch_ = nullptr;
+    bool batchListed_ = false;
     mutable std::mutex mutex_;
     std::shared_ptr<TNZelvoExtensions::DirectoryMonitor> dirMonitor_;
     std::map<Template::FileScope, std::shared_ptr<TNZelvoExtensions::DirectoryMonitor>> scopeMonitors_;
     Files templates_;
     Files includes_;
     Files backendTemplates_;
-    std::atomic<std::thread::id> startingThread_ {};
     Platform::PassthroughSubject<void> templatesChanged_;
 };
 

@@ -1,25 +1,102 @@
 #pragma once
 
+#include <TNZelvoExtensions/DirectoryMonitor.h>
+
 #include <Platform/SerialExecutor.h>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace TNElement::Dev {
 
-// Monitors call back on the caller's thread while they start (the first listing or read, which creation
-// must finish before returning) and on their event thread afterwards; those later calls only queue the
-// work on the pack's executor.
-inline void applyChange(Platform::SerialExecutor& executor, const std::atomic<std::thread::id>& startingThread, std::function<void()> work)
-{
-    if (startingThread.load() == std::this_thread::get_id() || executor.isCurrent())
+// Applies the changes of one folder object. Monitors call back on the creating thread while they start
+// (the first listing or read, which creation must finish before returning): those calls run at once.
+// Later calls come from the monitors' threads and only queue the work on the pack's executor; those that
+// arrive while the object is still being created are held until creation is over, so they never run
+// beside it and keep their order.
+class ChangeQueue {
+public:
+    explicit ChangeQueue(Platform::SerialExecutor& executor)
+        : executor_(executor)
+    {
+    }
+
+    // Marks the calling thread as the one whose calls run at once, restoring the outer mark afterwards
+    // (an object's inner monitors start inside its outer monitor's first call).
+    class Starting {
+    public:
+        explicit Starting(ChangeQueue& queue)
+            : queue_(queue)
+        {
+            std::lock_guard lock(queue_.mutex_);
+            outer_ = std::exchange(queue_.startingThread_, std::this_thread::get_id());
+        }
+        ~Starting()
+        {
+            std::lock_guard lock(queue_.mutex_);
+            queue_.startingThread_ = outer_;
+        }
+        Starting(const Starting&) = delete;
+        Starting& operator=(const Starting&) = delete;
+
+    private:
+        ChangeQueue& queue_;
+        std::thread::id outer_;
+    };
+
+    void apply(std::function<void()> work)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (startingThread_ != std::this_thread::get_id()) {
+                if (creating_)
+                    held_.push_back(std::move(work));
+                else
+                    executor_.execute(std::move(work));
+                return;
+            }
+        }
         work();
-    else
-        executor.execute(std::move(work));
-}
+    }
+
+    // Creation is over: the held changes go to the executor, ahead of any later one.
+    void created()
+    {
+        std::lock_guard lock(mutex_);
+        creating_ = false;
+        for (auto& work : held_)
+            executor_.execute(std::move(work));
+        held_.clear();
+    }
+
+private:
+    Platform::SerialExecutor& executor_;
+    std::mutex mutex_;
+    std::thread::id startingThread_;
+    bool creating_ = true;
+    std::vector<std::function<void()>> held_;
+};
+
+// A listing's difference as the URLs that went and the URLs that came.
+struct ListingChange {
+    std::vector<Platform::URL> removed;
+    std::vector<Platform::URL> inserted;
+
+    explicit ListingChange(const TNZelvoExtensions::DirectoryMonitor::Difference& difference)
+    {
+        for (const auto& removal : difference.removals)
+            removed.push_back(removal.element);
+        for (const auto& insertion : difference.insertions)
+            inserted.push_back(insertion.element);
+    }
+    bool empty() const { return removed.empty() && inserted.empty(); }
+};
 
 inline bool isValidUTF8(const std::string& text)
 {

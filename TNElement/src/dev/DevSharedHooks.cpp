@@ -8,40 +8,24 @@
 #include <Platform/CanonicalText.h>
 #include <Platform/FileWrapper.h>
 #include <Platform/SerialExecutor.h>
-#include <Platform/ThreadPool.h>
 
 #include <algorithm>
 #include <vector>
 
-namespace TNElement::Dev {
-
-std::shared_ptr<Platform::SerialExecutor> makePackExecutor()
-{
-    return std::shared_ptr<Platform::SerialExecutor>(new Platform::SerialExecutor(), [](Platform::SerialExecutor* executor) {
-        // Its destructor waits for the queue to drain, which cannot happen from inside one of its jobs.
-        if (executor->isCurrent())
-            Platform::ThreadPool::shared().execute([executor] { delete executor; });
-        else
-            delete executor;
-    });
-}
-
-
-}
-
 namespace TNElement::Dev::Shared {
 
-HooksFile::HooksFile(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor)
+HooksFile::HooksFile(Platform::URL url, PackContext context)
     : url_(std::move(url))
-    , executor_(executor ? std::move(executor) : makePackExecutor())
+    , context_(context.completed(url_.deletingLastPathComponent()))
+    , changes_(std::make_unique<ChangeQueue>(*context_.executor))
 {
 }
 
 HooksFile::~HooksFile() = default;
 
-std::shared_ptr<HooksFile> HooksFile::make(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor)
+std::shared_ptr<HooksFile> HooksFile::make(Platform::URL url, PackContext context)
 {
-    return std::shared_ptr<HooksFile>(new HooksFile(std::move(url), std::move(executor)));
+    return std::shared_ptr<HooksFile>(new HooksFile(std::move(url), std::move(context)));
 }
 
 std::optional<std::string> HooksFile::fileContent() const
@@ -57,11 +41,13 @@ void HooksFile::startMonitoring()
         if (fileMonitor_)
             return;
     }
-    auto monitor = TNZelvoExtensions::fileMonitor(url_);
-    if (!monitor)
+    auto monitor = context_.admits(url_) ? TNZelvoExtensions::fileMonitor(url_) : nullptr;
+    if (!monitor) {
+        changes_->created();
         return;
+    }
     std::weak_ptr<HooksFile> weak = weak_from_this();
-    startingThread_ = std::this_thread::get_id();
+    ChangeQueue::Starting starting(*changes_);
     {
         // Kept before the first read, so a removal reported during it is not undone afterwards.
         std::lock_guard lock(mutex_);
@@ -70,19 +56,19 @@ void HooksFile::startMonitoring()
     monitor->onChange(
         [weak](const Platform::Data&) {
             if (auto self = weak.lock())
-                Dev::applyChange(*self->executor_, self->startingThread_, [weak] {
+                self->changes_->apply([weak] {
                     if (auto self = weak.lock())
                         self->reload();
                 });
         },
         [weak] {
             if (auto self = weak.lock())
-                Dev::applyChange(*self->executor_, self->startingThread_, [weak] {
+                self->changes_->apply([weak] {
                     if (auto self = weak.lock())
                         self->removed();
                 });
         });
-    startingThread_ = std::thread::id();
+    changes_->created();
 }
 
 void HooksFile::reload()
@@ -90,7 +76,8 @@ void HooksFile::reload()
     // The monitor's bytes are not used: the file is read afresh, so the newest content wins.
     std::shared_ptr<Platform::FileWrapper> wrapper;
     try {
-        wrapper = Platform::FileWrapper::read(url_);
+        if (context_.admits(url_))
+            wrapper = Platform::FileWrapper::read(url_);
     } catch (const std::exception&) {
     }
     std::optional<std::string> text;
@@ -122,17 +109,18 @@ void HooksFile::removed()
     monitor.reset();
 }
 
-Hooks::Hooks(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor)
+Hooks::Hooks(Platform::URL url, PackContext context)
     : url_(std::move(url))
-    , executor_(executor ? std::move(executor) : makePackExecutor())
+    , context_(context.completed(url_))
+    , changes_(std::make_unique<ChangeQueue>(*context_.executor))
 {
 }
 
 Hooks::~Hooks() = default;
 
-std::shared_ptr<Hooks> Hooks::make(Platform::URL url, std::shared_ptr<Platform::SerialExecutor> executor)
+std::shared_ptr<Hooks> Hooks::make(Platform::URL url, PackContext context)
 {
-    auto hooks = std::shared_ptr<Hooks>(new Hooks(std::move(url), std::move(executor)));
+    auto hooks = std::shared_ptr<Hooks>(new Hooks(std::move(url), std::move(context)));
     hooks->startMonitoring();
     return hooks;
 }
@@ -151,19 +139,21 @@ void Hooks::startMonitoring()
             return;
     }
     auto monitor = TNZelvoExtensions::directoryMonitor(url_, TNZelvoExtensions::DirectoryMonitor::Entries::all);
-    if (!monitor)
+    if (!monitor) {
+        changes_->created();
         return;
+    }
     {
         std::lock_guard lock(mutex_);
         dirMonitor_ = monitor;
     }
     std::weak_ptr<Hooks> weak = weak_from_this();
-    startingThread_ = std::this_thread::get_id();
+    ChangeQueue::Starting starting(*changes_);
     monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
         auto self = weak.lock();
         if (!self)
             return;
-        Dev::applyChange(*self->executor_, self->startingThread_, [weak, difference] {
+        self->changes_->apply([weak, difference] {
             auto self = weak.lock();
             if (!self)
                 return;
@@ -176,7 +166,9 @@ void Hooks::startMonitoring()
                 }
             }
             for (const auto& insertion : difference.insertions) {
-                auto file = HooksFile::make(insertion.element, self->executor_);
+                if (!self->context_.admits(insertion.element))
+                    continue;
+                auto file = HooksFile::make(insertion.element, self->context_);
                 file->startMonitoring();
                 auto subscription = file->jsChanged().sink([weak] {
                     if (auto self = weak.lock())
@@ -190,7 +182,7 @@ void Hooks::startMonitoring()
             self->updateCachedJS();
         });
     });
-    startingThread_ = std::thread::id();
+    changes_->created();
 }
 
 void Hooks::updateCachedJS()

@@ -2,7 +2,6 @@
 
 #include "DevFolderSupport.h"
 
-#include "TNElement/DevSharedHooks.h"
 
 #include <TNZelvoExtensions/FileMonitor.h>
 #include <TNZelvoExtensions/StringHelpers.h>
@@ -32,50 +31,77 @@ TemplateFileError::TemplateFileError(Code code)
 {
 }
 
-TemplateFile::TemplateFile(Platform::URL url, Template::FileScope scope, std::shared_ptr<Platform::SerialExecutor> executor)
+TemplateFile::TemplateFile(Platform::URL url, Template::FileScope scope, PackContext context)
     : url_(std::move(url))
     , scope_(scope)
-    , executor_(executor ? std::move(executor) : makePackExecutor())
+    , context_(context.completed(url_.deletingLastPathComponent()))
+    , changes_(std::make_unique<ChangeQueue>(*context_.executor))
 {
 }
 
 TemplateFile::~TemplateFile() = default;
 
-std::shared_ptr<TemplateFile> TemplateFile::make(Platform::URL url, Template::FileScope scope, std::shared_ptr<Platform::SerialExecutor> executor)
+std::shared_ptr<TemplateFile> TemplateFile::make(Platform::URL url, Template::FileScope scope, PackContext context)
 {
-    auto file = std::shared_ptr<TemplateFile>(new TemplateFile(std::move(url), scope, std::move(executor)));
+    auto file = std::shared_ptr<TemplateFile>(new TemplateFile(std::move(url), scope, std::move(context)));
     file->startMonitoring();
     return file;
 }
 
+std::vector<std::shared_ptr<TemplateFile>> TemplateFile::makeAll(const std::vector<std::pair<Platform::URL, Template::FileScope>>& files,
+    const PackContext& context)
+{
+    // Every file's first compilation goes to the transpile queue before any is waited for.
+    std::vector<std::shared_ptr<TemplateFile>> made;
+    made.reserve(files.size());
+    for (const auto& [url, scope] : files) {
+        auto file = std::shared_ptr<TemplateFile>(new TemplateFile(url, scope, context));
+        file->deferFirstCompilation_ = true;
+        file->startMonitoring();
+        made.push_back(std::move(file));
+    }
+    for (const auto& file : made) {
+        std::optional<Compilation> compilation;
+        {
+            std::lock_guard lock(file->mutex_);
+            file->deferFirstCompilation_ = false;
+            compilation = std::exchange(file->deferred_, std::nullopt);
+        }
+        if (compilation)
+            file->finish(*compilation);
+    }
+    return made;
+}
+
 void TemplateFile::startMonitoring()
 {
-    auto monitor = TNZelvoExtensions::fileMonitor(url_);
-    if (!monitor)
+    auto monitor = context_.admits(url_) ? TNZelvoExtensions::fileMonitor(url_) : nullptr;
+    if (!monitor) {
+        changes_->created();
         return;
+    }
     {
         std::lock_guard lock(mutex_);
         fileMonitor_ = monitor;
     }
     std::weak_ptr<TemplateFile> weak = weak_from_this();
-    startingThread_ = std::this_thread::get_id();
+    ChangeQueue::Starting starting(*changes_);
     monitor->onChange(
         [weak](const Platform::Data& data) {
             if (auto self = weak.lock())
-                applyChange(*self->executor_, self->startingThread_,
-                    [weak, bytes = std::string(data.begin(), data.end())] {
+                self->changes_->apply([weak, bytes = std::string(data.begin(), data.end())] {
                         if (auto self = weak.lock())
                             self->compile(bytes);
                     });
         },
         [weak] {
             if (auto self = weak.lock())
-                applyChange(*self->executor_, self->startingThread_, [weak] {
+                self->changes_->apply([weak] {
                     if (auto self = weak.lock())
                         self->gone();
                 });
         });
-    startingThread_ = std::thread::id();
+    changes_->created();
 }
 
 void TemplateFile::compile(const std::string& bytes)
@@ -86,9 +112,26 @@ void TemplateFile::compile(const std::string& bytes)
         error_ = std::make_exception_ptr(TemplateFileError(TemplateFileError::Code::badEncoding));
         return;
     }
-    auto operation = TNZelvoILTranspiler::TNZelvoTranspiler::process(bytes);
-    operation->waitUntilFinished();
-    auto result = operation->result();
+    // A file replaced by a link leading out of the pack is not read any further.
+    if (!context_.admits(url_))
+        return;
+    Compilation compilation;
+    compilation.operation = TNZelvoILTranspiler::TNZelvoTranspiler::process(bytes);
+    {
+        std::lock_guard lock(mutex_);
+        compilation.sequence = ++started_;
+        if (deferFirstCompilation_) {
+            deferred_ = std::move(compilation);
+            return;
+        }
+    }
+    finish(compilation);
+}
+
+void TemplateFile::finish(const Compilation& compilation)
+{
+    compilation.operation->waitUntilFinished();
+    auto result = compilation.operation->result();
     std::shared_ptr<const TNZelvoIL::TNTemplate> compiled;
     std::optional<std::vector<TNZelvoIL::ContainerMeta>> containers;
     if (result.template_) {
@@ -97,6 +140,9 @@ void TemplateFile::compile(const std::string& bytes)
     }
     {
         std::lock_guard lock(mutex_);
+        if (compilation.sequence < applied_)
+            return;
+        applied_ = compilation.sequence;
         error_ = result.error;
         template_ = std::move(compiled);
         containers_ = std::move(containers);

@@ -2,8 +2,6 @@
 
 #include "DevFolderSupport.h"
 
-#include "TNElement/DevSharedHooks.h"
-
 #include <TNZelvoExtensions/DirectoryMonitor.h>
 
 #include <Platform/SerialExecutor.h>
@@ -21,32 +19,6 @@ bool isEachTemplate(const Platform::URL& url)
     const auto extension = url.pathExtension();
     return extension == "html" || extension == "php" || extension == "css" || extension == "scss" || extension == "js";
 }
-
-std::pair<std::vector<Platform::URL>, std::vector<Platform::URL>> split(const TNZelvoExtensions::DirectoryMonitor::Difference& difference)
-{
-    std::pair<std::vector<Platform::URL>, std::vector<Platform::URL>> changes;
-    for (const auto& removal : difference.removals)
-        changes.first.push_back(removal.element);
-    for (const auto& insertion : difference.insertions)
-        changes.second.push_back(insertion.element);
-    return changes;
-}
-
-// Marks the calling thread as the one whose monitor calls run inline, and restores the outer mark: scope
-// folder monitors start inside the folder monitor's first call.
-class StartingScope {
-public:
-    explicit StartingScope(std::atomic<std::thread::id>& mark)
-        : mark_(mark)
-        , outer_(mark.exchange(std::this_thread::get_id()))
-    {
-    }
-    ~StartingScope() { mark_ = outer_; }
-
-private:
-    std::atomic<std::thread::id>& mark_;
-    std::thread::id outer_;
-};
 
 }
 
@@ -70,19 +42,21 @@ std::optional<Template::FileScope> TemplatesFolder::scopeOfFolder(std::string_vi
     return std::nullopt;
 }
 
-TemplatesFolder::TemplatesFolder(Platform::URL url, Layout layout, std::shared_ptr<Platform::SerialExecutor> executor)
+TemplatesFolder::TemplatesFolder(Platform::URL url, Layout layout, PackContext context)
     : url_(std::move(url))
     , layout_(layout)
-    , executor_(executor ? std::move(executor) : makePackExecutor())
+    , context_(context.completed(url_))
+    , changes_(std::make_unique<ChangeQueue>(*context_.executor))
 {
 }
 
 TemplatesFolder::~TemplatesFolder() = default;
 
-std::shared_ptr<TemplatesFolder> TemplatesFolder::make(Platform::URL url, Layout layout, std::shared_ptr<Platform::SerialExecutor> executor)
+std::shared_ptr<TemplatesFolder> TemplatesFolder::make(Platform::URL url, Layout layout, PackContext context)
 {
-    auto templates = std::shared_ptr<TemplatesFolder>(new TemplatesFolder(std::move(url), layout, std::move(executor)));
+    auto templates = std::shared_ptr<TemplatesFolder>(new TemplatesFolder(std::move(url), layout, std::move(context)));
     templates->startMonitoring();
+    templates->changes_->created();
     return templates;
 }
 
@@ -133,12 +107,12 @@ void TemplatesFolder::startMonitoring()
         return;
     dirMonitor_ = monitor;
     std::weak_ptr<TemplatesFolder> weak = weak_from_this();
-    StartingScope starting(startingThread_);
+    ChangeQueue::Starting starting(*changes_);
     monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
         if (auto self = weak.lock())
-            applyChange(*self->executor_, self->startingThread_, [weak, changes = split(difference)] {
+            self->changes_->apply([weak, changes = ListingChange(difference)] {
                 if (auto self = weak.lock())
-                    self->folderChanged(changes.first, changes.second);
+                    self->folderChanged(changes.removed, changes.inserted);
             });
     });
 }
@@ -172,16 +146,21 @@ void TemplatesFolder::folderChanged(const std::vector<Platform::URL>& removed, c
             templates_.erase(found);
         }
     }
+    Insertions insertions;
+    batch_ = &insertions;
+    batchListed_ = false;
     for (const auto& url : inserted) {
         const auto name = url.lastPathComponent();
-        if (layout_ == Layout::element && name == "each")
+        if ((layout_ == Layout::element && name == "each") || !context_.admits(url))
             continue;
         if (auto scope = scopeOfFolder(name))
             startScopeMonitor(*scope, url);
         else if (layout_ == Layout::element && isEachTemplate(url))
-            insert(Template::FileScope::each, url);
+            insertions.emplace_back(url, Template::FileScope::each);
     }
-    if (layout_ == Layout::element || !dropped.empty())
+    batch_ = nullptr;
+    insert(insertions);
+    if (layout_ == Layout::element || !dropped.empty() || batchListed_)
         templatesChanged_.send();
 }
 
@@ -200,12 +179,12 @@ void TemplatesFolder::startScopeMonitor(Template::FileScope scope, const Platfor
         scopeMonitors_[scope] = monitor;
     }
     std::weak_ptr<TemplatesFolder> weak = weak_from_this();
-    StartingScope starting(startingThread_);
+    ChangeQueue::Starting starting(*changes_);
     monitor->onChange([weak, scope](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
         if (auto self = weak.lock())
-            applyChange(*self->executor_, self->startingThread_, [weak, scope, changes = split(difference)] {
+            self->changes_->apply([weak, scope, changes = ListingChange(difference)] {
                 if (auto self = weak.lock())
-                    self->scopeChanged(scope, changes.first, changes.second);
+                    self->scopeChanged(scope, changes.removed, changes.inserted);
             });
     });
 }
@@ -225,25 +204,36 @@ void TemplatesFolder::scopeChanged(Template::FileScope scope, const std::vector<
                 files.erase(found);
             }
     }
+    Insertions insertions;
     for (const auto& url : inserted)
-        insert(scope, url);
+        if (context_.admits(url))
+            insertions.emplace_back(url, scope);
+    if (batch_) {
+        // Listed while the folder's own change is handled, which compiles and announces it.
+        batch_->insert(batch_->end(), insertions.begin(), insertions.end());
+        batchListed_ = true;
+        return;
+    }
+    insert(insertions);
     templatesChanged_.send();
 }
 
-void TemplatesFolder::insert(Template::FileScope scope, const Platform::URL& url)
+void TemplatesFolder::insert(const Insertions& insertions)
 {
-    // Compiled before it is subscribed: its first compilation is part of this listing's one event.
-    auto file = TemplateFile::make(url, scope, executor_);
+    // Compiled before they are subscribed: their first compilations are part of this listing's one event.
+    auto files = TemplateFile::makeAll(insertions, context_);
     std::weak_ptr<TemplatesFolder> weak = weak_from_this();
-    auto subscription = file->templateChanged().sink([weak] {
-        if (auto self = weak.lock())
-            self->templatesChanged_.send();
-    });
-    Entry previous;
+    std::vector<Entry> previous; // released after the lock
     std::lock_guard lock(mutex_);
-    auto& entry = filesOf(scope)[url];
-    previous = std::move(entry);
-    entry = Entry { std::move(file), std::move(subscription) };
+    for (auto& file : files) {
+        auto subscription = file->templateChanged().sink([weak] {
+            if (auto self = weak.lock())
+                self->templatesChanged_.send();
+        });
+        auto& entry = filesOf(file->scope())[file->url()];
+        previous.push_back(std::move(entry));
+        entry = Entry { std::move(file), std::move(subscription) };
+    }
 }
 
 }

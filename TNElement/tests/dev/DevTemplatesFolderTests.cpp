@@ -116,3 +116,37 @@ TEST(DevTemplatesFolder, SharedLayoutReadsItsSixScopeFoldersOnly)
     EXPECT_TRUE(TestSupport::eventually([&] { return names(shared->templates()) == std::set<std::string> { "headStart/header.html" }; }));
     EXPECT_TRUE(changes.waitUntilAtLeast(1));
 }
+
+TEST(DevTemplatesFolder, FilesArrivingInOneListingAreAnnouncedOnceAfterAllCompiled)
+{
+    for (auto layout : { TemplatesFolder::Layout::element, TemplatesFolder::Layout::shared }) {
+        SCOPED_TRACE(layout == TemplatesFolder::Layout::element ? "element" : "shared");
+        TestSupport::ScratchFolder folder;
+        folder.makeFolder("templates/headStart");
+        auto templates = TemplatesFolder::make(Platform::URL::fileURL(folder / "templates"), layout);
+        TestSupport::Recorder<std::size_t> compiledWhenAnnounced;
+        auto subscription = templates->templatesChanged().sink([&] {
+            std::size_t compiled = 0;
+            for (const auto& file : templates->templates()) {
+                try {
+                    file->compiledTemplate();
+                    ++compiled;
+                } catch (const TNElement::Dev::TemplateFileError&) {
+                }
+            }
+            compiledWhenAnnounced.add(compiled);
+        });
+
+        // A scope folder that arrives with three files, as a checkout or a copy brings it.
+        folder.write(".staging/a.html", "<p>{{a}}</p>");
+        folder.write(".staging/b.html", "<p>{{b}}</p>");
+        folder.write(".staging/c.html", "<p>{{c}}</p>");
+        fs::rename(folder / ".staging", folder / "templates/bodyEnd");
+        ASSERT_TRUE(compiledWhenAnnounced.waitForCount(1));
+        // A later change shows that nothing else was sent in between.
+        folder.write("templates/headStart/later.html", "<meta>");
+        ASSERT_TRUE(compiledWhenAnnounced.waitFor([](const auto& items) { return items.size() >= 2 && items.back() == 4; }));
+        EXPECT_EQ(compiledWhenAnnounced.items()[0], 3u);
+        EXPECT_EQ(compiledWhenAnnounced.items()[1], 4u);
+    }
+}

@@ -6,9 +6,13 @@
 #include "monitor/FileSystemEvents.h"
 #include "text/Unicode.h"
 
+#include <Platform/Base64.h>
 #include <Platform/Diagnostics.h>
+#include <Platform/DispatchQueue.h>
+#include <Platform/PropertyList.h>
 #include <Platform/CurrentValueSubject.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
@@ -46,6 +50,46 @@ private:
 void printLine(const std::string& text, const std::string& error)
 {
     Platform::printLine(text + " " + error);
+}
+
+std::atomic<std::int64_t> gracePeriodMilliseconds { 100 };
+
+std::chrono::milliseconds reattachGracePeriod()
+{
+    return std::chrono::milliseconds(gracePeriodMilliseconds.load());
+}
+
+Platform::JSON jsonFromPropertyList(const Platform::PropertyList& value, std::size_t depth)
+{
+    using Platform::PropertyList;
+    if (depth > PropertyList::maximumDepth)
+        throw Platform::PropertyListError("the property list nests too deep");
+    struct Visitor {
+        std::size_t depth;
+        Platform::JSON operator()(bool value) const { return value; }
+        Platform::JSON operator()(std::int64_t value) const { return value; }
+        Platform::JSON operator()(std::uint64_t value) const { return value; }
+        Platform::JSON operator()(double value) const { return value; }
+        Platform::JSON operator()(const Platform::Date& value) const { return value.timeIntervalSinceReferenceDate; }
+        Platform::JSON operator()(const std::string& value) const { return value; }
+        Platform::JSON operator()(const Platform::Data& value) const { return Platform::base64Encoded(value); }
+        Platform::JSON operator()(const PropertyList::UID& value) const { return value.value; }
+        Platform::JSON operator()(const PropertyList::Array& array) const
+        {
+            Platform::JSON result = Platform::JSON::array();
+            for (const auto& element : array)
+                result.push_back(jsonFromPropertyList(element, depth + 1));
+            return result;
+        }
+        Platform::JSON operator()(const PropertyList::Dictionary& dictionary) const
+        {
+            Platform::JSON result = Platform::JSON::object();
+            for (const auto& [key, element] : dictionary)
+                result[key] = jsonFromPropertyList(element, depth + 1);
+            return result;
+        }
+    };
+    return std::visit(Visitor { depth }, value.value());
 }
 
 constexpr std::uint32_t fileEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
@@ -190,33 +234,66 @@ void FileMonitor::subscribe(const std::shared_ptr<DataHandler>& onData, const st
     auto token = content.filter([](const std::optional<Platform::Data>& data) { return data.has_value(); })
                      .sink([onData](const std::optional<Platform::Data>& data) { (*onData)(*data); },
                          [weakSelf, onData, onGone](const Platform::Completion&) {
-                             auto self = weakSelf.lock();
-                             if (!self)
-                                 return;
-                             if (exists(self->url_)) {
-                                 try {
-                                     self->subscribe(onData, onGone);
-                                 } catch (const std::exception& error) {
-                                     printLine("FileMonitor REATTACH FAILED", error.what());
-                                 }
-                                 return;
-                             }
-                             (*onGone)();
-                             Platform::AnyCancellable ended;
-                             {
-                                 std::lock_guard lock(self->mutex_);
-                                 ended = std::move(self->monitorSub_);
-                             }
+                             if (auto self = weakSelf.lock())
+                                 self->ended(onData, onGone, false);
                          });
     std::lock_guard lock(mutex_);
     if (monitor_ == monitor)
         monitorSub_ = std::move(token);
 }
 
+void FileMonitor::ended(const std::shared_ptr<DataHandler>& onData, const std::shared_ptr<GoneHandler>& onGone, bool afterGracePeriod)
+{
+    if (exists(url_)) {
+        try {
+            subscribe(onData, onGone);
+        } catch (const std::exception& error) {
+            printLine("FileMonitor REATTACH FAILED", error.what());
+        }
+        return;
+    }
+    if (!afterGracePeriod) {
+        // Some editors save by moving the file to a backup, writing a new file at the path and deleting
+        // the backup: the new file may not be there yet. Look once more a little later; the event thread
+        // is shared by every monitor, so it does not wait here.
+        std::weak_ptr<FileMonitor> weakSelf = weak_from_this();
+        Platform::DispatchQueue::global(Platform::QualityOfService::userInitiated)
+            .asyncAfter(reattachGracePeriod(), [weakSelf, onData, onGone] {
+                if (auto self = weakSelf.lock())
+                    self->ended(onData, onGone, true);
+            });
+        return;
+    }
+    (*onGone)();
+    Platform::AnyCancellable ended;
+    {
+        std::lock_guard lock(mutex_);
+        ended = std::move(monitorSub_);
+    }
+}
+
 std::string FileMonitor::utf8TextOrEmpty(const Platform::Data& data)
 {
     std::string text = Platform::stringFromData(data);
     return Unicode::isValidUTF8(text) ? text : std::string();
+}
+
+std::optional<Platform::JSON> FileMonitor::decodableJSON(const Platform::Data& data)
+{
+    try {
+        return Platform::parseJSON(data);
+    } catch (const Platform::DecodingError&) {
+    }
+    try {
+        return jsonFromPropertyList(Platform::PropertyList::read(data), 0);
+    } catch (const Platform::PropertyListError&) {
+        return std::nullopt;
+    }
+}
+
+void FileMonitor::setReattachGracePeriod(std::chrono::milliseconds period)
+{
+    gracePeriodMilliseconds.store(period.count());
 }
 
 std::shared_ptr<FileMonitor> fileMonitor(const Platform::URL& url)

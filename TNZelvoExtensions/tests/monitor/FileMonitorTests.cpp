@@ -5,6 +5,8 @@
 #include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
 
+#include <Platform/PropertyList.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -97,6 +99,30 @@ TEST(FileMonitor, FollowsAReplacementWhileTheOldFileIsStillOpen)
     fs::rename(scratch.write("hooks.js.tmp", "v2"), path);
     EXPECT_TRUE(watched.contents.waitFor(watched.lastIs("v2")));
     close(holder);
+}
+
+TEST(FileMonitor, FollowsASaveThatMovesTheFileToABackupFirst)
+{
+    // The save of vim and neovim with their default backup: the file is renamed away, a new file is
+    // written at the path, the backup is deleted. A long grace period makes sure the monitor has seen the
+    // file gone, and found nothing at the path, before the new file arrives.
+    FileMonitor::setReattachGracePeriod(std::chrono::seconds(2));
+    ScratchFolder scratch;
+    auto path = scratch.write("card.html", "old");
+    EventBarrier barrier;
+    Watched watched(path);
+
+    fs::rename(path, scratch / "card.html~");
+    barrier.pass();
+    scratch.write("card.html", "new");
+    fs::remove(scratch / "card.html~");
+    ASSERT_TRUE(watched.contents.waitFor(watched.lastIs("new")));
+    append(path, "er");
+    ASSERT_TRUE(watched.contents.waitFor(watched.lastIs("newer")));
+    FileMonitor::setReattachGracePeriod(std::chrono::milliseconds(100));
+
+    EXPECT_EQ(watched.contents.items(), (std::vector<std::string> { "old", "new", "newer" }));
+    EXPECT_EQ(watched.gone.count(), 0u);
 }
 
 TEST(FileMonitor, ReportsAFileGoneForGoodOnce)
@@ -198,6 +224,38 @@ TEST(FileMonitor, DecodesTheContent)
     std::ofstream(jsonPath) << R"({"name":"Renamed"})";
     ASSERT_TRUE(names.waitForCount(2));
     EXPECT_EQ(names.items(), (std::vector<std::string> { "Basic", "Renamed" })); // undecodable content skipped
+}
+
+TEST(FileMonitor, DecodesPropertyListsWhenTheContentIsNoJSON)
+{
+    ScratchFolder scratch;
+    Platform::PropertyList::Dictionary dictionary { { "name", Platform::PropertyList(std::string("Binary")) } };
+    auto binary = Platform::PropertyList::writeBinary(Platform::PropertyList(dictionary));
+    auto binaryPath = scratch.write("binary.json", std::string(binary.begin(), binary.end()));
+    auto xmlPath = scratch.write("xml.json", R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict><key>name</key><string>XML</string></dict></plist>)");
+    Recorder<std::string> names;
+    auto binaryMonitor = fileMonitor(URL::fileURL(binaryPath))->onChange<PackInfo>([&](const PackInfo& info) { names.add(info.name); }, [] { });
+    auto xmlMonitor = fileMonitor(URL::fileURL(xmlPath))->onChange<PackInfo>([&](const PackInfo& info) { names.add(info.name); }, [] { });
+    EXPECT_EQ(names.items(), (std::vector<std::string> { "Binary", "XML" }));
+
+    struct Row {
+        const char* description;
+        std::string bytes;
+        std::optional<Platform::JSON> expected;
+    };
+    const Row rows[] = {
+        { "JSON text", R"({"a":[1,2.5,true,null]})", Platform::JSON::parse(R"({"a":[1,2.5,true,null]})") },
+        { "XML list of every plain kind", R"(<plist version="1.0"><array><integer>-3</integer><real>1.5</real><false/><string>s</string><data>AAE=</data><date>2001-01-01T00:01:00Z</date></array></plist>)",
+            Platform::JSON::parse(R"([-3,1.5,false,"s","AAE=",60.0])") },
+        { "neither", "{ not json", std::nullopt },
+        { "empty", "", std::nullopt },
+    };
+    for (const auto& row : rows) {
+        auto json = FileMonitor::decodableJSON(Platform::dataFromString(row.bytes));
+        EXPECT_EQ(json, row.expected) << row.description;
+    }
 }
 
 TEST(FileMonitor, NoCallAfterRelease)
