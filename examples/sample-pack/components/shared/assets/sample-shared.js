@@ -1,0 +1,1 @@
+window.sampleShared = { loaded: true };
