@@ -1,0 +1,62 @@
+// The documents of a source pack's live folders on arbitrary bytes, read as the folder objects read them
+// (JSON, else a property list): each one decodes or fails with a decoding error, never a crash; what
+// decodes writes a JSON text that decodes to the same value again. Later documents join this target.
+#include "TNElement/DevCollections.h"
+#include "TNElement/DevProperties.h"
+
+#include <TNZelvoExtensions/FileMonitor.h>
+
+#include <Platform/CodingError.h>
+#include <Platform/JSONCoding.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+template <typename T, typename Same>
+void roundTrip(const Platform::JSON& json, Same same)
+{
+    std::optional<T> value;
+    try {
+        value.emplace(Platform::JSONDecoder().decode<T>(json));
+    } catch (const Platform::DecodingError&) {
+        return;
+    }
+    std::string written;
+    try {
+        written = Platform::JSONEncoder().encodeToString(*value);
+    } catch (const Platform::EncodingError&) {
+        return; // a text the reader keeps but JSON cannot write (not UTF-8)
+    }
+    auto again = Platform::JSONDecoder().decode<T>(written);
+    if (!same(*value, again))
+        std::abort();
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace TNElement::Dev;
+    auto json = TNZelvoExtensions::FileMonitor::decodableJSON(Platform::Data(data, data + size));
+    if (!json)
+        return 0;
+    roundTrip<JSONValue>(*json, [](const JSONValue& a, const JSONValue& b) {
+        // A double that is integral reads back as an integer: compare the plain values' text.
+        return a.anyValue().description() == b.anyValue().description() || a == b;
+    });
+    roundTrip<DevCollectionInfo>(*json, [](const DevCollectionInfo& a, const DevCollectionInfo& b) {
+        return a.identifier == b.identifier && a.title == b.title;
+    });
+    roundTrip<DevCollectionDefaults>(*json, [](const DevCollectionDefaults& a, const DevCollectionDefaults& b) {
+        return Platform::JSONEncoder().encodeToString(a) == Platform::JSONEncoder().encodeToString(b);
+    });
+    try {
+        auto properties = Properties::read(*json);
+        (void)properties.defaultValues();
+    } catch (const Platform::DecodingError&) {
+    }
+    return 0;
+}
