@@ -1,6 +1,8 @@
 #include "TNElement/DevAssets.h"
 #include "TNElement/DevCollections.h"
+#include "TNElement/DevElement.h"
 #include "TNElement/DevElementInfo.h"
+#include "TNElement/RenderOperation.h"
 #include "TNElement/DevProperties.h"
 #include "TNElement/DevSharedHooks.h"
 #include "TNElement/DevTemplatesFolder.h"
@@ -8,6 +10,10 @@
 #include <TestSupport/Files.h>
 
 #include <Platform/JSONCoding.h>
+#include <TNZelvoIL/Context.h>
+
+#include <cstdlib>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
