@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,10 @@ bool equalIgnoringCase(std::string_view a, std::string_view b)
         return lower(x) == lower(y);
     });
 }
+
+struct MultiDeleter {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
 
 struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -169,6 +174,42 @@ URLError::Code errorCode(CURLcode result)
     }
 }
 
+// Runs the transfer on a multi handle of its own whose wait a stop request interrupts, so a cancelled
+// transfer ends at once instead of at libcurl's next progress call.
+CURLcode performStoppable(CURL* curl, const std::stop_token& stopToken)
+{
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_OK;
+    {
+        std::stop_callback wake(stopToken, [handle = multi.get()] { curl_multi_wakeup(handle); });
+        for (;;) {
+            if (stopToken.stop_requested()) {
+                result = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            int running = 0;
+            if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+                result = CURLE_OUT_OF_MEMORY;
+                break;
+            }
+            if (running == 0) {
+                int queued = 0;
+                CURLMsg* message = curl_multi_info_read(multi.get(), &queued);
+                result = message && message->msg == CURLMSG_DONE ? message->data.result : CURLE_GOT_NOTHING;
+                break;
+            }
+            if (curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr) != CURLM_OK) {
+                result = CURLE_OUT_OF_MEMORY;
+                break;
+            }
+        }
+    }
+    curl_multi_remove_handle(multi.get(), curl);
+    return result;
+}
+
 }
 
 URLResponse URLLoader::load(const URLRequest& request)
@@ -198,7 +239,9 @@ URLResponse URLLoader::load(const URLRequest& request)
     thread_local std::unique_ptr<CURL, EasyDeleter> kept;
     std::unique_ptr<CURL, EasyDeleter> own;
     CURL* curl = nullptr;
-    if (request.reusesConnection) {
+    // A stoppable transfer runs on a multi handle of its own, which would not keep the connection anyway.
+    const bool keepsConnection = request.reusesConnection && !request.stopToken.stop_possible();
+    if (keepsConnection) {
         if (!kept)
             kept.reset(curl_easy_init());
         else
@@ -262,9 +305,13 @@ URLResponse URLLoader::load(const URLRequest& request)
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, const_cast<Certificates*>(authorities.get()));
     }
 
-    CURLcode result = curl_easy_perform(curl);
+    if (request.stopToken.stop_requested())
+        throw URLError(URLError::Code::cancelled, address);
+    CURLcode result = request.stopToken.stop_possible() ? performStoppable(curl, request.stopToken) : curl_easy_perform(curl);
+    if (result == CURLE_ABORTED_BY_CALLBACK && request.stopToken.stop_requested())
+        throw URLError(URLError::Code::cancelled, address);
     // The kept handle must not point at this call's locals once it returns.
-    if (request.reusesConnection) {
+    if (keepsConnection) {
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     }

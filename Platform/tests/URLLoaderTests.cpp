@@ -180,3 +180,30 @@ TEST(URLLoader, WaitsForAHeldReplyUntilItsIdleTimeOut)
     auto response = loading.get();
     EXPECT_EQ(std::string(response.data.begin(), response.data.end()), "late");
 }
+
+TEST(URLLoader, AStopRequestEndsATransferAtOnce)
+{
+    auto gate = std::make_shared<TestSupport::ReplyGate>();
+    HTTPReply held = HTTPReply::make(200, "late");
+    held.gate = gate;
+    LoopbackServer server(held);
+
+    URLRequest request { *URL::parse(server.url()) };
+    std::stop_source stop;
+    request.stopToken = stop.get_token();
+    auto loading = std::async(std::launch::async, [&] { return failure(request); });
+    ASSERT_EQ(server.waitForRequests(1).size(), 1u);
+    stop.request_stop();
+    // Far less than the idle time-out, and than the second libcurl takes between two progress calls.
+    ASSERT_EQ(loading.wait_for(std::chrono::milliseconds(800)), std::future_status::ready);
+    EXPECT_EQ(loading.get(), URLError::Code::cancelled);
+
+    // Stopped before it starts: no request at all; a token never stopped changes nothing.
+    EXPECT_EQ(failure(request), URLError::Code::cancelled);
+    EXPECT_EQ(server.requests().size(), 1u);
+    gate->open();
+    std::stop_source unused;
+    request.stopToken = unused.get_token();
+    auto response = URLLoader::load(request);
+    EXPECT_EQ(std::string(response.data.begin(), response.data.end()), "late");
+}

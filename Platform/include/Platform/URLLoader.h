@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,9 @@ struct URLRequest {
     /// keeps the connection open afterwards, so a series of requests to one server pays the TCP and TLS set-up
     /// once. False opens a connection for this request alone.
     bool reusesConnection = false;
+    /// A stop requested on this token ends the transfer at once (while connecting too) with URLError cancelled.
+    /// A request that can be stopped runs over a connection of its own, whatever reusesConnection says.
+    std::stop_token stopToken;
 
     void setValue(std::string value, std::string field) { headers.emplace_back(std::move(field), std::move(value)); }
 };
@@ -69,7 +73,7 @@ class URLLoader {
 public:
     URLLoader() = delete;
 
-    /// Throws URLError: unsupportedURL for a scheme that is not allowed, badURL for a header or method holding
+    /// Throws URLError: cancelled when the request's stop token was or is triggered, unsupportedURL for a scheme that is not allowed, badURL for a header or method holding
     /// a line break or a method that is no token, fileDoesNotExist, cannotFindHost,
     /// cannotConnectToHost, timedOut, dataLengthExceedsMaximum, networkConnectionLost for transfers cut off,
     /// serverCertificateUntrusted, secureConnectionFailed for a TLS handshake that failed otherwise, unknown for anything else (also a ZELVO_EXTRA_CA_FILE without a
