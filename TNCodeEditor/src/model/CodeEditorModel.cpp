@@ -154,11 +154,26 @@ const std::string& hostBridgeScript()
         return;
     var host = null;
     var waiting = [];
+    var connecting = false;
+    // Qt's transport object may appear only after document creation: connect at the first chance.
+    function connect() {
+        if (connecting || typeof qt === "undefined" || !qt.webChannelTransport)
+            return;
+        connecting = true;
+        new QWebChannel(qt.webChannelTransport, function(channel) {
+            host = channel.objects.zelvoHost;
+            var queued = waiting;
+            waiting = [];
+            queued.forEach(function(message) { send(message[0], message[1]); });
+        });
+    }
     function send(method, args) {
-        if (host)
+        if (host) {
             host[method].apply(host, args);
-        else
+        } else {
             waiting.push([method, args]);
+            connect();
+        }
     }
     function describe(error) {
         try {
@@ -193,12 +208,8 @@ const std::string& hostBridgeScript()
         },
         updateText: function(body) { send("updateText", [body]); }
     });
-    new QWebChannel(qt.webChannelTransport, function(channel) {
-        host = channel.objects.zelvoHost;
-        var queued = waiting;
-        waiting = [];
-        queued.forEach(function(message) { send(message[0], message[1]); });
-    });
+    connect();
+    document.addEventListener("DOMContentLoaded", connect);
 })();
 )JS";
     return script;

@@ -1,0 +1,10 @@
+#include "support/PageFixture.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    TNCodeEditorTesting::startApplication();
+    return RUN_ALL_TESTS();
+}
