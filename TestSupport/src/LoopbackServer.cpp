@@ -1,5 +1,7 @@
 #include "TestSupport/LoopbackServer.h"
 
+#include <csignal>
+
 #include "TestSupport/TestCertificates.h"
 
 #include <arpa/inet.h>
@@ -141,8 +143,13 @@ LoopbackServer::LoopbackServer(Handler handler, Options options)
     : handler_(std::move(handler))
     , options_(std::move(options))
 {
-    if (options_.scheme == Scheme::https)
+    if (options_.scheme == Scheme::https) {
+        // OpenSSL writes with write(), not send(MSG_NOSIGNAL): a reply to a client that already hung up (a
+        // cancelled transfer) would otherwise end the whole test program with SIGPIPE.
+        static std::once_flag ignoreBrokenPipes;
+        std::call_once(ignoreBrokenPipes, [] { std::signal(SIGPIPE, SIG_IGN); });
         tls_ = makeServerContext();
+    }
     bool v6 = options_.address.find(':') != std::string::npos;
     int listener = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;

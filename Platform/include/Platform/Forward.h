@@ -26,6 +26,7 @@ class Executor;
 class ThreadPool;
 class SerialExecutor;
 class CancellationError;
+class Clock;
 struct TaskContext;
 template<typename T> class Task;
 template<typename T> class TaskHandle;
