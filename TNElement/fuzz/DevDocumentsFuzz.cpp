@@ -2,6 +2,9 @@
 // (JSON, else a property list): each one decodes or fails with a decoding error, never a crash; what
 // decodes writes a JSON text that decodes to the same value again. Later documents join this target.
 #include "TNElement/DevCollections.h"
+#include "TNElement/DevPack.h"
+#include "TNElement/DevSharedFolder.h"
+#include "TNElement/PackTheme.h"
 #include "TNElement/DevProperties.h"
 
 #include <TNZelvoExtensions/FileMonitor.h>
@@ -12,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -53,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     roundTrip<DevCollectionDefaults>(*json, [](const DevCollectionDefaults& a, const DevCollectionDefaults& b) {
         return Platform::JSONEncoder().encodeToString(a) == Platform::JSONEncoder().encodeToString(b);
     });
+    roundTrip<DevProjectInfo>(*json, std::equal_to<DevProjectInfo>());
+    roundTrip<DevThemeInfo>(*json, std::equal_to<DevThemeInfo>());
+    roundTrip<std::vector<Shared::DevSharedAssetPackagingInfo>>(*json, std::equal_to<std::vector<Shared::DevSharedAssetPackagingInfo>>());
     try {
         auto properties = Properties::read(*json);
         (void)properties.defaultValues();
