@@ -167,91 +167,171 @@ private:
         if (!SSL_set_tlsext_host_name(socket.next_layer().native_handle(), realtime.host.c_str()))
             throw std::runtime_error("cannot set the TLS server name");
         socket.next_layer().set_verify_callback(ssl::host_name_verification(realtime.host));
-
         net::ip::tcp::resolver resolver(io);
-        beast::get_lowest_layer(socket).expires_after(std::chrono::seconds(10));
-        beast::get_lowest_layer(socket).connect(resolver.resolve(realtime.host, realtime.port));
-        beast::get_lowest_layer(socket).expires_after(std::chrono::seconds(10));
-        socket.next_layer().handshake(ssl::stream_base::client);
-        beast::get_lowest_layer(socket).expires_never();
-        socket.set_option(websocket::stream_base::decorator([](websocket::request_type& request) {
-            request.set(beast::http::field::sec_websocket_protocol, "graphql-ws");
-        }));
-        socket.handshake(realtime.host + (realtime.port == "443" ? "" : ":" + realtime.port), target);
-        socket.text(true);
-        socket.write(net::buffer(std::string(R"({"type":"connection_init"})")));
 
-        // Until the acknowledgement: its connectionTimeoutMs is the longest silence allowed afterwards.
-        socket.set_option(websocket::stream_base::timeout { std::chrono::seconds(10), std::chrono::seconds(10), false });
-        std::chrono::milliseconds silence(300000);
-        beast::flat_buffer buffer;
-        for (;;) {
-            socket.read(buffer);
-            auto message = readRealtimeMessage(beast::buffers_to_string(buffer.data()));
-            buffer.consume(buffer.size());
-            if (!message)
-                continue;
-            if (message->type == "connection_ack") {
-                if (auto timeout = message->payload.find("connectionTimeoutMs"); message->payload.is_object() && timeout != message->payload.end()
-                    && timeout->is_number_integer() && timeout->get<long long>() > 0)
-                    silence = std::chrono::milliseconds(timeout->get<long long>());
-                break;
-            }
-            if (message->type == "connection_error")
-                throw GraphQLFailure(std::get<GraphQLMessages>(classifyGraphQLAnswer(Platform::serializeJSON(
-                    message->payload.is_object() ? message->payload : Platform::JSON::object({ { "errors", Platform::JSON::array() } })))).messages);
-        }
-        socket.set_option(websocket::stream_base::timeout { std::chrono::seconds(10), std::chrono::duration_cast<std::chrono::seconds>(silence) + std::chrono::seconds(1), false });
-
+        // Every step is an asynchronous operation on `io`, run from this thread: each has a time limit, and a
+        // stop posted by cancel() reaches the connection whatever it is doing. Only this thread touches it.
         const std::string id = "1";
-        Platform::JSON request = { { "query", document_ } };
-        if (variables_)
-            request["variables"] = *variables_;
-        Platform::JSON start = { { "id", id }, { "type", "start" },
-            { "payload", { { "data", Platform::serializeJSON(request) },
-                             { "extensions", { { "authorization", { { "Authorization", token }, { "host", apiHost } } } } } } } };
-        socket.write(net::buffer(Platform::serializeJSON(start)));
-
-        // Reads run asynchronously on this thread's own context, so that cancel() can post the stop into it.
-        {
-            std::lock_guard lock(mutex_);
-            if (cancelled_)
-                return Outcome::ended;
-            stopConnection_ = [&io, &socket, id] {
-                net::post(io, [&socket, id] {
-                    // "stop" first, then the close; the pending read ends with the close.
-                    auto stop = std::make_shared<std::string>(std::string(R"({"type":"stop","id":")") + id + "\"}");
-                    socket.async_write(net::buffer(*stop), [&socket, stop](beast::error_code, std::size_t) {
-                        socket.async_close(websocket::close_code::normal, [](beast::error_code) { });
-                    });
-                });
-            };
-        }
-        Outcome outcome = Outcome::dropped;
-        std::function<void()> readNext = [&] {
-            socket.async_read(buffer, [&](beast::error_code error, std::size_t) {
-                if (error)
-                    return; // dropped, timed out or closed by cancel()
-                auto message = readRealtimeMessage(beast::buffers_to_string(buffer.data()));
-                buffer.consume(buffer.size());
-                if (message && handle(*message, id, established)) {
-                    outcome = Outcome::ended;
-                    beast::error_code ignored;
-                    socket.close(websocket::close_code::normal, ignored);
-                    return;
-                }
-                readNext();
-            });
+        bool open = false;         // the WebSocket handshake is done
+        bool startSent = false;
+        bool reading = false;      // a read is pending: the stop has to interrupt it
+        bool stopRequested = false;
+        bool closing = false;      // the stop's "stop" and close are under way
+        auto stopFrame = std::make_shared<std::string>(std::string(R"({"type":"stop","id":")") + id + "\"}");
+        auto onStop = [&] {
+            stopRequested = true;
+            if (!open) {
+                resolver.cancel();
+                beast::get_lowest_layer(socket).close();
+            } else if (reading && !closing) {
+                // "stop" first, then the close; the pending read ends with the close.
+                closing = true;
+                auto close = [&socket] { socket.async_close(websocket::close_code::normal, [](beast::error_code) { }); };
+                if (startSent)
+                    socket.async_write(net::buffer(*stopFrame), [close, stopFrame](beast::error_code, std::size_t) { close(); });
+                else
+                    close();
+            }
+            // Otherwise a write is under way: the steps below look at stopRequested after it.
         };
-        readNext();
-        io.run();
         {
             std::lock_guard lock(mutex_);
-            stopConnection_ = nullptr;
             if (cancelled_)
                 return Outcome::ended;
+            stopConnection_ = [&io, &onStop] { net::post(io, onStop); };
         }
-        return outcome;
+        struct Uninstall {
+            Subscription& owner;
+            ~Uninstall()
+            {
+                std::lock_guard lock(owner.mutex_);
+                owner.stopConnection_ = nullptr;
+            }
+        } uninstall { *this };
+
+        // Runs `io` until the operation that `begin` starts calls back; throws its error.
+        auto await = [&io](auto begin) {
+            std::optional<beast::error_code> result;
+            begin([&result](beast::error_code error) { result = error; });
+            io.restart();
+            while (!result && io.run_one()) { }
+            if (!result)
+                throw std::runtime_error("the connection stopped working");
+            if (*result)
+                throw beast::system_error(*result);
+        };
+        // Ends the connection politely after the consumer stopped: "stop" (once started), then the close.
+        auto stopped = [&] {
+            try {
+                if (closing) {
+                    io.restart();
+                    io.run(); // the stop's own close, bounded by the close time-out
+                } else if (open) {
+                    if (startSent)
+                        await([&](auto done) { socket.async_write(net::buffer(*stopFrame), [done](beast::error_code e, std::size_t) { done(e); }); });
+                    await([&](auto done) { socket.async_close(websocket::close_code::normal, done); });
+                }
+            } catch (const std::exception&) {
+                // The connection is gone either way.
+            }
+            return Outcome::ended;
+        };
+        auto write = [&](const std::string& text) {
+            await([&](auto done) { socket.async_write(net::buffer(text), [done](beast::error_code e, std::size_t) { done(e); }); });
+        };
+        beast::flat_buffer buffer;
+        // The next message's text; throws when the connection drops, times out or is closed by the stop.
+        auto read = [&] {
+            reading = true;
+            try {
+                await([&](auto done) { socket.async_read(buffer, [done](beast::error_code e, std::size_t) { done(e); }); });
+            } catch (...) {
+                reading = false;
+                throw;
+            }
+            reading = false;
+            std::string text = beast::buffers_to_string(buffer.data());
+            buffer.consume(buffer.size());
+            return text;
+        };
+
+        try {
+            net::ip::tcp::resolver::results_type endpoints;
+            await([&](auto done) {
+                resolver.async_resolve(realtime.host, realtime.port, [&endpoints, done](beast::error_code e, net::ip::tcp::resolver::results_type found) {
+                    endpoints = std::move(found);
+                    done(e);
+                });
+            });
+            beast::get_lowest_layer(socket).expires_after(std::chrono::seconds(10));
+            await([&](auto done) {
+                beast::get_lowest_layer(socket).async_connect(endpoints, [done](beast::error_code e, const net::ip::tcp::endpoint&) { done(e); });
+            });
+            beast::get_lowest_layer(socket).expires_after(std::chrono::seconds(10));
+            await([&](auto done) { socket.next_layer().async_handshake(ssl::stream_base::client, done); });
+            beast::get_lowest_layer(socket).expires_never();
+            // Until the acknowledgement: its connectionTimeoutMs is the longest silence allowed afterwards.
+            socket.set_option(websocket::stream_base::timeout { std::chrono::seconds(10), std::chrono::seconds(10), false });
+            socket.set_option(websocket::stream_base::decorator([](websocket::request_type& request) {
+                request.set(beast::http::field::sec_websocket_protocol, "graphql-ws");
+            }));
+            await([&](auto done) { socket.async_handshake(realtime.host + (realtime.port == "443" ? "" : ":" + realtime.port), target, done); });
+            open = true;
+            socket.text(true);
+            write(R"({"type":"connection_init"})");
+            if (stopRequested)
+                return stopped();
+
+            std::chrono::milliseconds silence(300000);
+            for (;;) {
+                auto message = readRealtimeMessage(read());
+                if (stopRequested)
+                    return stopped();
+                if (!message)
+                    continue;
+                if (message->type == "connection_ack") {
+                    if (auto timeout = message->payload.find("connectionTimeoutMs"); message->payload.is_object()
+                        && timeout != message->payload.end() && timeout->is_number_integer() && timeout->get<long long>() > 0)
+                        silence = std::chrono::milliseconds(timeout->get<long long>());
+                    break;
+                }
+                if (message->type == "connection_error")
+                    throw GraphQLFailure(std::get<GraphQLMessages>(classifyGraphQLAnswer(Platform::serializeJSON(
+                        message->payload.is_object() ? message->payload : Platform::JSON::object({ { "errors", Platform::JSON::array() } })))).messages);
+            }
+            // Every message, "ka" included, restarts the clock of the silence.
+            socket.set_option(websocket::stream_base::timeout { std::chrono::seconds(10), silence, false });
+
+            Platform::JSON request = { { "query", document_ } };
+            if (variables_)
+                request["variables"] = *variables_;
+            Platform::JSON start = { { "id", id }, { "type", "start" },
+                { "payload", { { "data", Platform::serializeJSON(request) },
+                                 { "extensions", { { "authorization", { { "Authorization", token }, { "host", apiHost } } } } } } } };
+            write(Platform::serializeJSON(start));
+            startSent = true;
+            if (stopRequested)
+                return stopped();
+
+            for (;;) {
+                auto message = readRealtimeMessage(read());
+                if (stopRequested)
+                    return stopped();
+                if (message && handle(*message, id, established)) {
+                    try {
+                        await([&](auto done) { socket.async_close(websocket::close_code::normal, done); });
+                    } catch (const std::exception&) {
+                    }
+                    return Outcome::ended;
+                }
+            }
+        } catch (const GraphQLFailure&) {
+            throw;
+        } catch (const std::exception&) {
+            if (stopRequested)
+                return stopped();
+            throw;
+        }
     }
 
     // True when the message ends the subscription.

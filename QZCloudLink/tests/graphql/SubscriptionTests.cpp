@@ -4,9 +4,16 @@
 #include "QZCloudLink/Subscriptions.h"
 #include "client/CloudClient.h"
 
+#include <TestSupport/Diagnostics.h>
 #include <TestSupport/Waiting.h>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -66,12 +73,18 @@ protected:
         setenv("ZELVO_CLOUD_RECONNECT_DELAY_MS", "50", 1);
         ASSERT_EQ(run(QZCloudLink::signInWithCustomAuth("alice")), QZCloudLink::SignInStep::customChallenge);
         ASSERT_TRUE(run(QZCloudLink::confirmSignIn("1234")).isSignedIn);
-        QZCloudLink::detail::CloudClient::shared().resetForTesting();
-        auto config = configFor(standIn);
-        config.appSyncEndpoint = "https://127.0.0.1:" + std::to_string(standIn.realtimePort()) + "/graphql";
-        QZCloudLink::detail::CloudClient::shared().configure(config);
+        pointRealtimeAt(standIn.realtimePort());
     }
     void TearDown() override { run(QZCloudLink::signOut()); }
+
+    // The GraphQL endpoint (and so its real-time endpoint) on `port`; the session stays signed in.
+    void pointRealtimeAt(int port)
+    {
+        QZCloudLink::detail::CloudClient::shared().resetForTesting();
+        auto config = configFor(standIn);
+        config.appSyncEndpoint = "https://127.0.0.1:" + std::to_string(port) + "/graphql";
+        QZCloudLink::detail::CloudClient::shared().configure(config);
+    }
 
     // The client's messages on the last connection of the subscription `name`, once `last` arrived there.
     std::vector<std::string> clientMessages(const std::string& name, const std::string& last)
@@ -114,9 +127,75 @@ TEST_F(Subscriptions, EventsSentBeforeReadingAreBuffered)
 
 TEST_F(Subscriptions, ADroppedConnectionReconnectsAndTheStreamGoesOn)
 {
+    TestSupport::CapturedLines captured;
     auto stream = QZCloudLink::subscribeEvents<Tick>("subscription Drop { tick { n } }");
     EXPECT_EQ(readEvents(stream, 9), (std::vector<std::string> { "connecting", "connected", "data:1", "disconnected", "connecting",
                                          "connected", "data:2", "data:3", "data:4" }));
+    // The real-time URL and every start carry the token.
+    EXPECT_EQ(leakedSecrets(standIn.state(), captured.take()), std::vector<std::string> {});
+}
+
+TEST_F(Subscriptions, SilencePastTheAcknowledgedTimeOutIsADrop)
+{
+    standIn.control("set", { { "connectionTimeoutMs", 400 } });
+    auto stream = QZCloudLink::subscribeEvents<Tick>("subscription Silent { tick { n } }");
+    auto seen = readEvents(stream, 9);
+    standIn.control("set", { { "connectionTimeoutMs", 2000 } });
+    EXPECT_EQ(seen, (std::vector<std::string> { "connecting", "connected", "data:1", "disconnected", "connecting", "connected", "data:2",
+                        "data:3", "data:4" }));
+}
+
+TEST_F(Subscriptions, ARealtimeServerWhoseCertificateDoesNotHoldIsNeverSpokenTo)
+{
+    using namespace TestSupport::TestCertificates;
+    struct Row {
+        const char* what;
+        IssuedCertificate certificate;
+    } rows[] = {
+        { "an authority nobody trusts", issue({ "IP:127.0.0.1" }, Issuer::foreignAuthority) },
+        { "another host's certificate", issue({ "DNS:other.example" }, Issuer::testAuthority) },
+    };
+    for (const auto& row : rows) {
+        StandIn other("cloud_standin.py", row.certificate);
+        pointRealtimeAt(other.realtimePort());
+        // Spoken to, this server would refuse the token it never issued and end the stream with a failure.
+        auto stream = QZCloudLink::subscribeEvents<Tick>("subscription Ticks { tick { n } }");
+        EXPECT_EQ(readEvents(stream, 4), (std::vector<std::string> { "connecting", "disconnected", "connecting", "disconnected" })) << row.what;
+    }
+}
+
+TEST_F(Subscriptions, DroppingTheStreamClosesAConnectionThatNeverAnswered)
+{
+    // A loopback listener that accepts and then says nothing: the client waits in its TLS handshake.
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    pointRealtimeAt(ntohs(address.sin_port));
+
+    int connection = -1;
+    {
+        auto stream = QZCloudLink::subscribeEvents<Tick>("subscription Ticks { tick { n } }");
+        EXPECT_EQ(readEvents(stream, 1), std::vector<std::string> { "connecting" });
+        pollfd waiting { listener, POLLIN, 0 };
+        ASSERT_EQ(poll(&waiting, 1, 10000), 1);
+        connection = accept(listener, nullptr, nullptr);
+        ASSERT_GE(connection, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // The client hangs up: its hello can be read, then the end.
+    bool ended = false;
+    char bytes[4096];
+    for (pollfd waiting { connection, POLLIN, 0 }; !ended && poll(&waiting, 1, 5000) == 1;)
+        ended = read(connection, bytes, sizeof bytes) <= 0;
+    EXPECT_TRUE(ended) << "the connection is still open";
+    close(connection);
+    close(listener);
 }
 
 TEST_F(Subscriptions, EndingsOfTheStream)

@@ -39,6 +39,7 @@ STATE = {
     "graphql": [],             # per GraphQL call: the request body
     "secrets": [],             # every token and key issued, for tests that look for leaks
     "ws": [],                  # per real-time connection: the subscription's name and the client's messages
+    "connectionTimeoutMs": 2000,  # acknowledged to real-time clients; keep-alives come four times as often
 }
 CREDENTIALS = {}  # access key -> (secret, session token, expiration, authenticated, identity)
 ISSUED_TOKENS = {}  # ID/access token -> user
@@ -413,7 +414,9 @@ async def realtime(ws, path):
     try:
         init = json.loads(await ws.recv())
         note(init["type"])
-        await ws.send(json.dumps({"type": "connection_ack", "payload": {"connectionTimeoutMs": 2000}}))
+        with LOCK:
+            timeout_ms = STATE["connectionTimeoutMs"]
+        await ws.send(json.dumps({"type": "connection_ack", "payload": {"connectionTimeoutMs": timeout_ms}}))
         start = json.loads(await ws.recv())
         note(start["type"])
         name = subscription_name(start)
@@ -429,7 +432,7 @@ async def realtime(ws, path):
         def data(value):
             return json.dumps({"type": "data", "id": sid, "payload": {"data": {"tick": value}}})
 
-        async def keep_alive(interval=0.5):
+        async def keep_alive(interval=timeout_ms / 4000):
             while True:
                 await asyncio.sleep(interval)
                 await ws.send(json.dumps({"type": "ka"}))
@@ -447,6 +450,10 @@ async def realtime(ws, path):
             elif name == "Complete":
                 await ws.send(data({"n": 1}))
                 await ws.send(json.dumps({"type": "complete", "id": sid}))
+            elif name == "Silent" and attempt == 1:
+                await ws.send(data({"n": 1}))
+                await listen()  # and no keep-alive: the client has to give up after the acknowledged time-out
+                return
             elif name == "Drop" and attempt == 1:
                 await ws.send(data({"n": 1}))
                 ws.transport.abort()  # no close frame: the connection is simply gone
@@ -455,7 +462,7 @@ async def realtime(ws, path):
                 for n in range(int(json.loads(start["payload"]["data"]).get("variables", {}).get("count", 1000))):
                     await ws.send(data({"n": n}))
             else:
-                first = 2 if name == "Drop" else 1
+                first = 2 if name in ("Drop", "Silent") else 1
                 for n in range(first, first + 3):
                     await ws.send(data({"n": n}))
             keeper = asyncio.ensure_future(keep_alive())
