@@ -11,7 +11,7 @@ function tagBody(closing) {
         [/\d+(?:\.\d+)?/, 'zelvoParameter'],
         [/[=!<>]=|&&|\|\||<<|>>/, ''],
         [/[A-Za-z_]\w*(?:(?:\.|::)\w+)*(?=\+?=(?!=))/, 'zelvoParameter'],
-        [/(\+?=)(?!=)([A-Za-z_]\w*(?:(?:\.|::)\w+)*)?/, ['zelvoParameter', 'zelvoParameter']],
+        [/\+?=(?!=)(?:[A-Za-z_]\w*(?:(?:\.|::)\w+)*)?/, 'zelvoParameter'],
         [/@\w+/, 'zelvoCondition'],
         [/(\|)(\s*)([A-Za-z_]\w*)/, ['zelvoCommand', '', 'zelvoCommand']],
         [name, 'zelvoVariable'],
