@@ -112,6 +112,51 @@ TEST(TNTemplateProcess, LoopVariables)
     });
 }
 
+// Loop variables are read from the loop while it runs and written into the context when anything else may
+// read them; every row here gives what writing them into the context at each pass gives.
+TEST(TNTemplateProcess, LoopVariablesSeenByEveryReader)
+{
+    const char* rows = R"({"outer": {"ARRAY": [{"S": "a"}, {"S": "b"}]}, "inner": {"ARRAY": [{"S": "x"}, {"S": "y"}]},
+        "grid": {"ARRAY": [{"DICT": {"cells": {"ARRAY": [{"S": "1"}, {"S": "2"}]}}}, {"DICT": {"cells": {"ARRAY": [{"S": "3"}]}}}]},
+        "counts": {"ARRAY": [{"I": 2}, {"I": 1}]}, "item": {"S": "stored"}})";
+    const Row table[] {
+        { "an inner loop of the same name leaves its last item for the rest of the outer pass",
+            R"([{"each": {"name": "item", "in": "outer", "block": [{"arg": "item"}, {"each": {"name": "item", "in": "inner", "block": []}},
+                {"arg": "item"}, {"arg": "item::index"}, {"text": " "}]}}])",
+            rows, "ay1 by1 " },
+        { "an inner loop over the outer item's path",
+            R"([{"each": {"name": "row", "in": "grid", "block": [{"each": {"name": "cell", "in": "row.cells", "block": [{"arg": "cell"}]}},
+                {"arg": "cell::isLast"}, {"text": "|"}]}}])",
+            rows, "12true|3true|" },
+        { "a loop variable hides a stored property of its name, also after the loop",
+            R"([{"arg": "item"}, {"each": {"name": "item", "in": "outer", "block": [{"arg": "item"}]}}, {"arg": "item"}])", rows, "storedabb" },
+        { "an indexed reference inside a loop falls back to the current item",
+            R"([{"each": {"name": "item", "in": "outer", "block": [{"arg": "item", "index": 3}]}}])", rows, "ab" },
+        { "a repeat count read from a loop variable",
+            R"([{"each": {"name": "n", "in": "counts", "block": [{"repeats": {"arg": "n", "block": [{"text": "x"}]}}, {"text": "|"}]}}])",
+            rows, "xx|x|" },
+        { "a calculation and a condition over loop variables",
+            R"([{"each": {"name": "n", "in": "counts", "block": [{"calc": [{"arg": "n"}, "+", {"arg": "n::index"}]},
+                {"conditions": [{"statement": {"arg": "n::isFirst"}, "thenBlock": [{"text": "F"}]}], "elseBlock": [{"text": "-"}]}]}}])",
+            rows, "2F2-" },
+        { "an include sees the pass's variables and its own argument of the same name",
+            R"([{"template": {"name": "t", "block": [{"arg": "item"}, {"arg": "outerItem"}, {"arg": "item::index"}]}},
+                {"each": {"name": "item", "in": "outer", "block": [{"include": {"args": {"template": "t", "outerItem": "ref::item"}}},
+                {"include": {"args": {"template": "t", "item": "mine"}}}, {"text": " "}]}}])",
+            rows, "aa0mine0 bb1mine1 " },
+        { "a loop inside an include leaves its variables in the include's copy only",
+            R"([{"template": {"name": "t", "block": [{"each": {"name": "item", "in": "inner", "block": []}}, {"arg": "item"}]}},
+                {"each": {"name": "item", "in": "outer", "block": [{"include": {"args": {"template": "t"}}}, {"arg": "item"}, {"text": " "}]}}])",
+            rows, "ya yb " },
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.description);
+        auto context = contextFrom(row.values);
+        TNTemplate::Includes includes;
+        EXPECT_EQ(render(templateFrom(row.segments), *context, &includes).html, row.expected);
+    }
+}
+
 TEST(TNTemplateProcess, LoopIndexIsBalancedAndSuffixesComponentKeys)
 {
     auto context = contextFrom(R"({"items": {"ARRAY": [{"S": "a"}, {"S": "b"}]}})");

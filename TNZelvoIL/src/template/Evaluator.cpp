@@ -8,6 +8,7 @@
 #include "TNZelvoIL/TNTemplateFeedback.h"
 #include "TNZelvoIL/ValueText.h"
 
+#include "context/ValueWalk.h"
 #include "template/ComponentRenderer.h"
 #include "template/Loops.h"
 #include "template/SegmentValueOf.h"
@@ -79,6 +80,7 @@ void Evaluator::render(const Segment& segment, Context& context, Includes* inclu
                 if (auto branch = selectedBranch(value, context, inner))
                     renderBlock(*branch, context, includes, out, inner);
             } else if constexpr (std::same_as<Case, Segment::Component>) {
+                materializeLoops();
                 appendComponent(out, value.identifier, value.args, context, feedback_, value.type);
             } else if constexpr (std::same_as<Case, Segment::Resource>) {
                 renderResourceSegment(value, context, out);
@@ -127,6 +129,24 @@ TNSegmentValue Evaluator::evaluate(const Segment& segment, Context& context, Inc
         segment.value);
 }
 
+void Evaluator::visitArg(const std::string& key, bool indexed, Context& context, Platform::FunctionRef<void(const ContextValue*)> read)
+{
+    // An indexed reference may fall back to the bare name, which only the context answers.
+    if (indexed && !scopes_.empty())
+        materializeLoops();
+    // Read in place, under the holding context's lock: no copy of the stored value.
+    if (indexed || !visitLoopValue(key, read))
+        context.visitValueForPath(key, read);
+}
+
+std::optional<TNSegmentValue> Evaluator::unstoredArgValue(const std::string& key, const std::string& name, bool indexed, Context& context)
+{
+    std::optional<Platform::AnyValue> found = context.value<std::optional<Platform::AnyValue>>(key);
+    if (!found && indexed)
+        found = context.value<std::optional<Platform::AnyValue>>(name);
+    return found ? segmentValueOf(std::move(*found)) : TNSegmentValue(std::string());
+}
+
 TNSegmentValue Evaluator::argValue(const std::string& name, std::optional<std::int64_t> index,
     const std::optional<std::vector<Segment::ArgAttribute>>& attrs, bool inverse, Context& context)
 {
@@ -138,8 +158,7 @@ TNSegmentValue Evaluator::argValue(const std::string& name, std::optional<std::i
     std::optional<std::int64_t> maxSize = maxSizeOf(attrs);
     bool stored = false;
     std::optional<TNSegmentValue> value;
-    // Read in place, under the holding context's lock: no copy of the stored value.
-    context.visitValueForPath(key, [&](const ContextValue* found) {
+    visitArg(key, index.has_value(), context, [&](const ContextValue* found) {
         if (!found)
             return;
         stored = true;
@@ -153,12 +172,8 @@ TNSegmentValue Evaluator::argValue(const std::string& name, std::optional<std::i
             value = segmentValueOf(*found);
         }
     });
-    if (!stored) {
-        std::optional<Platform::AnyValue> found = context.value<std::optional<Platform::AnyValue>>(key);
-        if (!found && index)
-            found = context.value<std::optional<Platform::AnyValue>>(name);
-        value = found ? segmentValueOf(std::move(*found)) : TNSegmentValue(std::string());
-    }
+    if (!stored)
+        value = unstoredArgValue(key, name, index.has_value(), context);
     if (!value)
         return std::string();
     return inverse ? value->inverted() : std::move(*value);
@@ -167,7 +182,27 @@ TNSegmentValue Evaluator::argValue(const std::string& name, std::optional<std::i
 void Evaluator::renderArg(const std::string& name, std::optional<std::int64_t> index, const std::optional<std::vector<Segment::ArgAttribute>>& attrs,
     bool inverse, Context& context, std::string& out)
 {
-    appendValue(out, argValue(name, index, attrs, inverse, context));
+    if (inverse || index) {
+        appendValue(out, argValue(name, index, attrs, inverse, context));
+        return;
+    }
+    // argValue's rule, written straight into the output: a stored text is appended without a copy.
+    bool stored = false;
+    visitArg(name, false, context, [&](const ContextValue* found) {
+        if (!found)
+            return;
+        stored = true;
+        if (auto resource = found->payload<ContextValue::Dictionary>())
+            appendResource(out, *resource, maxSizeOf(attrs), feedback_);
+        else if (auto text = found->payload<std::string>())
+            out += *text;
+        else if (auto value = segmentValueOf(*found))
+            appendValue(out, *value);
+    });
+    if (!stored) {
+        if (auto value = unstoredArgValue(name, name, false, context))
+            appendValue(out, *value);
+    }
 }
 
 TNSegmentValue Evaluator::operand(const Segments& segments, Context& context, int depth)
@@ -201,19 +236,152 @@ const Segments* Evaluator::selectedBranch(const Segment::Condition& condition, C
     return condition.elseBlocks ? &*condition.elseBlocks : nullptr;
 }
 
+bool Evaluator::visitLoopValue(std::string_view path, Platform::FunctionRef<void(const ContextValue*)> visit) const
+{
+    if (scopes_.empty())
+        return false;
+    std::size_t start = path.find_first_not_of('.');
+    if (start == std::string_view::npos)
+        return false;
+    std::size_t end = path.find('.', start);
+    std::string_view name = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view subPath = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
+    for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
+        if (!scope->hasKey(name))
+            continue;
+        if (scope->shadowed)
+            return false;
+        if (name == scope->name) {
+            visit(walkStoredPath((*scope->items)[static_cast<std::size_t>(scope->index)], subPath));
+        } else {
+            ContextValue variable = name == scope->indexKey ? ContextValue::integer(scope->index)
+                : name == scope->isFirstKey                 ? ContextValue::bool_(scope->index == 0)
+                                                            : ContextValue::bool_(scope->index == scope->count - 1);
+            visit(walkStoredPath(variable, subPath));
+        }
+        return true;
+    }
+    return false;
+}
+
+std::optional<Platform::AnyValue> Evaluator::loopAwareValueForPath(std::string_view path, Context& context) const
+{
+    std::vector<std::string> components;
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = path.find('.', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            components.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    if (!components.empty()) {
+        for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
+            if (!scope->hasKey(components.front()))
+                continue;
+            if (scope->shadowed)
+                break;
+            std::vector<std::string> subPath(components.begin() + 1, components.end());
+            const std::string& name = components.front();
+            if (name == scope->name)
+                return (*scope->items)[static_cast<std::size_t>(scope->index)].valueForPath(subPath);
+            ContextValue variable = name == scope->indexKey ? ContextValue::integer(scope->index)
+                : name == scope->isFirstKey                 ? ContextValue::bool_(scope->index == 0)
+                                                            : ContextValue::bool_(scope->index == scope->count - 1);
+            return variable.valueForPath(subPath);
+        }
+    }
+    return context.valueForPath(path);
+}
+
+void Evaluator::writeLoopVariables(LoopScope& scope)
+{
+    if (scope.materialized == scope.index)
+        return;
+    // In the order a pass has always written them.
+    scope.context->dangerouslyUpdateValue(ContextValue::integer(scope.index), scope.indexKey);
+    scope.context->dangerouslyUpdateValue(ContextValue::bool_(scope.index == 0), scope.isFirstKey);
+    scope.context->dangerouslyUpdateValue(ContextValue::bool_(scope.index == scope.count - 1), scope.isLastKey);
+    scope.context->dangerouslyUpdateValue((*scope.items)[static_cast<std::size_t>(scope.index)], scope.name);
+    scope.materialized = scope.index;
+}
+
+void Evaluator::materializeLoops()
+{
+    for (auto& scope : scopes_) {
+        if (!scope.shadowed)
+            writeLoopVariables(scope);
+    }
+}
+
 void Evaluator::renderEach(const Segment::Each& each, Context& context, Includes* includes, std::string& out, int depth)
 {
-    eachIteration(each.name, each.inArg, context, limits_, [&](std::int64_t) { renderBlock(each.block, context, includes, out, depth); });
+    // One copy of the collection per loop; its items are read in place by the passes.
+    std::optional<Platform::AnyValue> found = loopAwareValueForPath(each.inArg, context);
+    const ContextValue::Array* items = found ? found->as<ContextValue::Array>() : nullptr;
+    if (!items)
+        return;
+    const auto count = static_cast<std::int64_t>(items->size());
+    const std::int64_t passes = limits_.cappedIterations(count);
+    if (passes == 0)
+        return;
+    LoopScope scope;
+    scope.context = &context;
+    scope.name = each.name;
+    scope.indexKey = scope.name + "::index";
+    scope.isFirstKey = scope.name + "::isFirst";
+    scope.isLastKey = scope.name + "::isLast";
+    scope.items = items;
+    scope.count = count;
+    const std::size_t level = scopes_.size();
+    scopes_.push_back(std::move(scope));
+    for (std::int64_t index = 0; index < passes; ++index) {
+        scopes_[level].index = index;
+        scopes_[level].shadowed = false;
+        context.pushLoopIndex(index);
+        renderBlock(each.block, context, includes, out, depth);
+        context.popLoopIndex();
+    }
+    // The final pass's variables stay in the context, written after the enclosing loops' current ones
+    // when they share keys, so the enclosing loops then read them from the context as before.
+    LoopScope& ended = scopes_[level];
+    bool overlaps = false;
+    for (std::size_t outer = 0; outer < level; ++outer) {
+        const LoopScope& enclosing = scopes_[outer];
+        overlaps = overlaps || enclosing.hasKey(ended.name) || enclosing.hasKey(ended.indexKey) || enclosing.hasKey(ended.isFirstKey)
+            || enclosing.hasKey(ended.isLastKey);
+    }
+    if (overlaps) {
+        for (std::size_t outer = 0; outer < level; ++outer) {
+            if (!scopes_[outer].shadowed)
+                writeLoopVariables(scopes_[outer]);
+        }
+    }
+    ended.index = passes - 1;
+    writeLoopVariables(ended);
+    LoopScope finished = std::move(scopes_[level]);
+    scopes_.pop_back();
+    for (auto& enclosing : scopes_) {
+        if (enclosing.hasKey(finished.name) || enclosing.hasKey(finished.indexKey) || enclosing.hasKey(finished.isFirstKey)
+            || enclosing.hasKey(finished.isLastKey))
+            enclosing.shadowed = true;
+    }
 }
 
 void Evaluator::renderRepeats(const Segment::Repeats& repeats, Context& context, Includes* includes, std::string& out, int depth)
 {
+    // The count may be read from a loop variable, and every pass writes "repeatIndex" into the context.
+    materializeLoops();
+    for (auto& scope : scopes_) {
+        if (scope.hasKey("repeatIndex"))
+            scope.shadowed = true;
+    }
     repeatIteration(repeats.count, repeats.arg, context, limits_, [&](std::int64_t) { renderBlock(repeats.block, context, includes, out, depth); });
 }
 
 void Evaluator::renderResourceSegment(const Segment::Resource& resource, Context& context, std::string& out)
 {
-    std::optional<Platform::AnyValue> found = context.valueForPath(resource.resource);
+    std::optional<Platform::AnyValue> found = loopAwareValueForPath(resource.resource, context);
     const ContextValue::Dictionary* entries = found ? found->as<ContextValue::Dictionary>() : nullptr;
     if (!entries)
         return;
@@ -239,6 +407,8 @@ void Evaluator::renderInclude(const Segment::Include& include, Context& context,
     if (!limits_.takeInclude())
         return;
 
+    // The copy takes the loop variables of this pass; inside the include only its own loops are scoped.
+    materializeLoops();
     std::shared_ptr<Context> copy = Context::copy(context);
     // Arguments belong to the included render: on a linked copy they must not be written through to the
     // shared parent, so the copy overrides every argument name.
@@ -271,7 +441,9 @@ void Evaluator::renderInclude(const Segment::Include& include, Context& context,
     // taken as a span, which stays valid because a replaced template is retired, not destroyed.
     std::span<const Segment> segments = found->second.segments();
     activeIncludes_.push_back(name);
+    std::vector<LoopScope> enclosingLoops = std::exchange(scopes_, {});
     renderBlock(segments, *copy, includes, out, depth);
+    scopes_ = std::move(enclosingLoops);
     activeIncludes_.pop_back();
 }
 

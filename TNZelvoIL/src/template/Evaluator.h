@@ -1,10 +1,13 @@
 #pragma once
 
+#include "TNZelvoIL/ContextValue.h"
 #include "TNZelvoIL/Forward.h"
 #include "TNZelvoIL/TNSegmentValue.h"
 #include "TNZelvoIL/TNTemplate.h"
 
 #include "template/RenderLimits.h"
+
+#include <Platform/FunctionRef.h>
 
 #include <optional>
 #include <span>
@@ -37,6 +40,40 @@ public:
     RenderLimits::LimitReporter& limits() { return limits_; }
 
 private:
+    /// The variables of a collection loop in progress ("name", "name::index", "name::isFirst",
+    /// "name::isLast"). Reads take them from here; the context receives them only when something other
+    /// than this evaluator may read it during the pass (materializeLoops), and with their final values
+    /// when the loop ends, so what the context holds after a render is unchanged.
+    struct LoopScope {
+        Context* context = nullptr;
+        std::string name;
+        std::string indexKey;
+        std::string isFirstKey;
+        std::string isLastKey;
+        const ContextValue::Array* items = nullptr;
+        std::int64_t index = 0;
+        std::int64_t count = 0;
+        /// The pass whose variables the context holds, or -1.
+        std::int64_t materialized = -1;
+        /// A later loop wrote the same keys into the context, which then holds the newest values.
+        bool shadowed = false;
+
+        bool hasKey(std::string_view key) const { return key == name || key == indexKey || key == isFirstKey || key == isLastKey; }
+    };
+
+    /// Resolves a path through the innermost loop scope that names its first component, calling `visit`
+    /// as Context::visitValueForPath does; false when no live scope answers (the context must be asked).
+    bool visitLoopValue(std::string_view path, Platform::FunctionRef<void(const ContextValue*)> visit) const;
+    /// Context::valueForPath that sees the loop scopes.
+    std::optional<Platform::AnyValue> loopAwareValueForPath(std::string_view path, Context& context) const;
+    /// Writes the current variables of every live scope into their context, outermost first.
+    void materializeLoops();
+    void writeLoopVariables(LoopScope& scope);
+
+    /// Calls `read` with the stored value a reference names, in place, or with null.
+    void visitArg(const std::string& key, bool indexed, Context& context, Platform::FunctionRef<void(const ContextValue*)> read);
+    /// A reference's value when nothing is stored under its path: the keyed read with its conversions.
+    std::optional<TNSegmentValue> unstoredArgValue(const std::string& key, const std::string& name, bool indexed, Context& context);
     TNSegmentValue argValue(const std::string& name, std::optional<std::int64_t> index,
         const std::optional<std::vector<Segment::ArgAttribute>>& attrs, bool inverse, Context& context);
     void renderArg(const std::string& name, std::optional<std::int64_t> index, const std::optional<std::vector<Segment::ArgAttribute>>& attrs,
@@ -58,6 +95,8 @@ private:
     /// Templates that an inline template replaced while they were being rendered: kept alive (their
     /// segments stay where they are) until the render ends.
     std::vector<TNTemplate> retired_;
+    /// Collection loops in progress on the rendered context, outermost first; an include starts empty.
+    std::vector<LoopScope> scopes_;
 };
 
 }
