@@ -46,10 +46,14 @@ std::optional<std::int64_t> maxSizeOf(const std::optional<std::vector<Segment::A
 
 void appendValue(std::string& out, const TNSegmentValue& value)
 {
-    if (auto text = value.as<std::string>())
+    if (auto text = value.as<std::string>()) {
         out += *text;
-    else
+    } else if (auto integer = value.as<std::int64_t>()) {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, *integer).ptr);
+    } else {
         out += value.stringValue();
+    }
 }
 
 }
@@ -205,6 +209,32 @@ void Evaluator::renderArg(const std::string& name, std::optional<std::int64_t> i
     }
 }
 
+bool Evaluator::argTruth(const std::string& name, const std::optional<std::vector<Segment::ArgAttribute>>& attrs, Context& context)
+{
+    // argValue(...).boolValue() without making the value.
+    bool stored = false;
+    bool truth = false;
+    visitArg(name, false, context, [&](const ContextValue* found) {
+        if (!found)
+            return;
+        stored = true;
+        if (auto resource = found->payload<ContextValue::Dictionary>()) {
+            std::string path;
+            appendResource(path, *resource, maxSizeOf(attrs), feedback_);
+            truth = !path.empty();
+        } else if (auto text = found->payload<std::string>()) {
+            truth = !text->empty();
+        } else if (auto value = segmentValueOf(*found)) {
+            truth = value->boolValue();
+        }
+    });
+    if (!stored) {
+        if (auto value = unstoredArgValue(name, name, false, context))
+            truth = value->boolValue();
+    }
+    return truth;
+}
+
 TNSegmentValue Evaluator::operand(const Segments& segments, Context& context, int depth)
 {
     if (segments.size() == 1)
@@ -230,7 +260,10 @@ bool Evaluator::modeMatches(const Segment::Mode& mode, Context& context)
 const Segments* Evaluator::selectedBranch(const Segment::Condition& condition, Context& context, int depth)
 {
     for (const auto& branch : condition.conditions) {
-        if (evaluate(branch.statement, context, nullptr, depth).boolValue())
+        const auto* arg = std::get_if<Segment::Arg>(&branch.statement.value);
+        bool holds = arg && !arg->index && !arg->inverse ? limits_.withinNesting(depth) && argTruth(arg->name, arg->attrs, context)
+                                                         : evaluate(branch.statement, context, nullptr, depth).boolValue();
+        if (holds)
             return &branch.thenBlock;
     }
     return condition.elseBlocks ? &*condition.elseBlocks : nullptr;
@@ -381,13 +414,21 @@ void Evaluator::renderRepeats(const Segment::Repeats& repeats, Context& context,
 
 void Evaluator::renderResourceSegment(const Segment::Resource& resource, Context& context, std::string& out)
 {
+    std::optional<std::int64_t> maxSize;
+    if (auto size = resource.args.find("size"); size != resource.args.end())
+        maxSize = size->second.intValue();
+    // A plain name is the stored value itself, read in place; a path keeps the copying walk's rules.
+    if (!resource.resource.empty() && resource.resource.find('.') == std::string::npos) {
+        visitArg(resource.resource, false, context, [&](const ContextValue* found) {
+            if (auto entries = found ? found->payload<ContextValue::Dictionary>() : nullptr)
+                appendResource(out, *entries, maxSize, feedback_);
+        });
+        return;
+    }
     std::optional<Platform::AnyValue> found = loopAwareValueForPath(resource.resource, context);
     const ContextValue::Dictionary* entries = found ? found->as<ContextValue::Dictionary>() : nullptr;
     if (!entries)
         return;
-    std::optional<std::int64_t> maxSize;
-    if (auto size = resource.args.find("size"); size != resource.args.end())
-        maxSize = size->second.intValue();
     appendResource(out, *entries, maxSize, feedback_);
 }
 

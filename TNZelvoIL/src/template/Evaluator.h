@@ -78,6 +78,8 @@ private:
         const std::optional<std::vector<Segment::ArgAttribute>>& attrs, bool inverse, Context& context);
     void renderArg(const std::string& name, std::optional<std::int64_t> index, const std::optional<std::vector<Segment::ArgAttribute>>& attrs,
         bool inverse, Context& context, std::string& out);
+    /// The truth of a plain reference (no index, not inverted), read in place.
+    bool argTruth(const std::string& name, const std::optional<std::vector<Segment::ArgAttribute>>& attrs, Context& context);
     TNSegmentValue operand(const std::vector<Segment>& segments, Context& context, int depth);
     bool modeMatches(const Segment::Mode& mode, Context& context);
     const std::vector<Segment>* selectedBranch(const Segment::Condition& condition, Context& context, int depth);
