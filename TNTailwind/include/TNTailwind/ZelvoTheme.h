@@ -381,6 +381,10 @@ public:
     void removeTextShadow(const Shadow& item);
     void removeBorderWidth(const BorderWidth& item);
     void removeBorderRadius(const BorderRadius& item);
+    /// The first item of that id leaves the base list (reindex, dirty check, the kind's subject, themeChanged);
+    /// nothing when the base list has none. The caller decides whether the base layer may be edited.
+    void removeBaseBorderWidth(const BorderWidth& item);
+    void removeBaseBorderRadius(const BorderRadius& item);
 
     /// Moves the items at the positions, in their order, in front of the item at the destination (to the end
     /// for the list's length), as a list view's move does. A position or destination outside the list changes

@@ -416,6 +416,8 @@ void ZelvoTheme::removeFontFamily(const FontFamily& item) { removeFrom(*this, fo
 void ZelvoTheme::removeTextShadow(const Shadow& item) { removeFrom(*this, textShadows, item.id, &ZelvoTheme::shadowsChanged); }
 void ZelvoTheme::removeBorderWidth(const BorderWidth& item) { removeFrom(*this, borderWidths, item.id, &ZelvoTheme::borderWidthsChanged); }
 void ZelvoTheme::removeBorderRadius(const BorderRadius& item) { removeFrom(*this, borderRadii, item.id, &ZelvoTheme::borderRadiiChanged); }
+void ZelvoTheme::removeBaseBorderWidth(const BorderWidth& item) { removeFrom(*this, baseBorderWidths, item.id, &ZelvoTheme::borderWidthsChanged); }
+void ZelvoTheme::removeBaseBorderRadius(const BorderRadius& item) { removeFrom(*this, baseBorderRadii, item.id, &ZelvoTheme::borderRadiiChanged); }
 
 // Reorders.
 
