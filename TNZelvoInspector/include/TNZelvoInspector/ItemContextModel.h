@@ -36,7 +36,7 @@ public:
 
     /// False for a data collection's item while several nodes are selected, and without a context; otherwise
     /// the property's enable rule at the current prefixes.
-    bool enabled() const;
+    virtual bool enabled() const;
 
     bool isVisible(const std::vector<std::string>& prefixes) override;
     std::vector<std::string> visibilityPropertyNames() const override;

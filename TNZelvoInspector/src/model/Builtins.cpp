@@ -1,8 +1,13 @@
 #include "TNZelvoInspector/ButtonsContextModel.h"
+#include "TNZelvoInspector/CollectionContextModel.h"
 #include "TNZelvoInspector/ColorsContextModel.h"
 #include "TNZelvoInspector/InputsContextModel.h"
+#include "TNZelvoInspector/LinkContextModel.h"
 #include "TNZelvoInspector/ModelFactory.h"
 #include "TNZelvoInspector/MultiContextModel.h"
+#include "TNZelvoInspector/SelectContextModel.h"
+#include "TNZelvoInspector/SliderContextModel.h"
+#include "TNZelvoInspector/StaticContextModels.h"
 
 namespace TNZelvoInspector {
 
@@ -26,6 +31,15 @@ void registerBuiltins(ModelRegistry& registry)
     add<NumbersContextModel>(registry, "NumbersVC");
     add<ColorsContextModel>(registry, "ColorsVC");
     add<MultiContextModel>(registry, "MultiVC");
+    add<SelectContextModel>(registry, "SelectVC");
+    add<SegmentedContextModel>(registry, "SegmentedVC");
+    add<SliderContextModel>(registry, "SliderVC");
+    add<LinkContextModel>(registry, "LinkVC");
+    add<CollectionContextModel>(registry, "CollectionVC");
+    add<HeadingContextModel>(registry, "HeadingVC");
+    add<InformationContextModel>(registry, "InformationVC");
+    add<DividerContextModel>(registry, "DividerVC");
+    add<DetailContextModel>(registry, "DetailVC");
 }
 
 }

@@ -43,6 +43,8 @@ struct PageCall {
     std::optional<std::string> dataCollectionItemId;
     EditPhase phase = EditPhase::committed;
     bool flag = false;
+    /// The operation of a "collection" call.
+    std::optional<TNZelvoExtensions::UpdateCollectionOperation> collectionOperation = std::nullopt;
 };
 
 /// Records every call; with `store` set it writes updates and override switches into that context (or into the
@@ -80,10 +82,10 @@ public:
     {
         calls.push_back({ "globalValue", std::nullopt, propertyName, title, nodes.size(), {}, {}, EditPhase::committed, value });
     }
-    void updateCollection(const TNZelvoExtensions::UpdateCollectionOperation&, const std::string& actionName,
+    void updateCollection(const TNZelvoExtensions::UpdateCollectionOperation& operation, const std::string& actionName,
         const TNZelvoExtensions::TNInspectorNodes& nodes) override
     {
-        calls.push_back({ "collection", std::nullopt, actionName, "", nodes.size(), {}, {}, EditPhase::committed, false });
+        calls.push_back({ "collection", std::nullopt, actionName, "", nodes.size(), {}, {}, EditPhase::committed, false, operation });
     }
 
     /// Where override switches are applied; none by default.
@@ -93,7 +95,13 @@ public:
 class TestNode final : public TNZelvoExtensions::TNInspectorProtocol {
 public:
     std::map<std::string, bool> globalValues;
-    void setValue(const std::optional<ContextValue>&, const std::string&) override { }
+    /// Every setValue, in order, with a shared log so calls of several nodes can be ordered.
+    std::shared_ptr<std::vector<std::pair<const TestNode*, std::optional<ContextValue>>>> writes;
+    void setValue(const std::optional<ContextValue>& value, const std::string&) override
+    {
+        if (writes)
+            writes->emplace_back(this, value);
+    }
     bool globalOverrideValue(const std::string& propertyName) const override
     {
         auto found = globalValues.find(propertyName);
