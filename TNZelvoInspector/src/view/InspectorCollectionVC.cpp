@@ -1,5 +1,8 @@
 #include "TNZelvoInspector/view/InspectorCollectionVC.h"
 
+#include "TNZelvoInspector/StaticContextModels.h"
+#include "TNZelvoInspector/view/SingleControlVCs.h"
+
 #include "TNZelvoInspector/GroupContextModel.h"
 #include "TNZelvoInspector/view/InspectorRowList.h"
 
@@ -39,8 +42,14 @@ InspectorCollectionVC::InspectorCollectionVC(QWidget* parent)
     list_->menuFor = [this](std::size_t index) { return contextMenu(index); };
 
     model_->recycleSubItems = [this] { environment_.recycleAll(); };
-    model_->reload = [this](const RowModels& rows) { list_->reloadData(rows); };
-    model_->apply = [this](const RowModels& rows, bool animated) { list_->apply(rows, animated); };
+    model_->reload = [this](const RowModels& rows) {
+        installTextMeasurer(rows);
+        list_->reloadData(rows);
+    };
+    model_->apply = [this](const RowModels& rows, bool animated) {
+        installTextMeasurer(rows);
+        list_->apply(rows, animated);
+    };
     model_->invalidateLayout = [this] { list_->invalidateLayout(); };
 }
 
@@ -51,6 +60,21 @@ InspectorCollectionVC::~InspectorCollectionVC()
     model_->reload = nullptr;
     model_->apply = nullptr;
     model_->invalidateLayout = nullptr;
+}
+
+void InspectorCollectionVC::installTextMeasurer(const RowModels& rows)
+{
+    // Information rows are as high as their wrapped text; the model measures through the view's fonts.
+    InformationContextModel::TextMeasurer measurer = &InformationVC::measure;
+    if (environment_.textMeasurer) {
+        measurer = [measure = environment_.textMeasurer](const std::string& text, double width) {
+            return measure(QString::fromStdString(text), width).height();
+        };
+    }
+    for (const auto& row : rows) {
+        if (auto information = std::dynamic_pointer_cast<InformationContextModel>(row); information && !information->textMeasurer)
+            information->textMeasurer = measurer;
+    }
 }
 
 void InspectorCollectionVC::rebuildInspector()

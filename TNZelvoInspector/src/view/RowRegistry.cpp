@@ -1,13 +1,19 @@
 #include "TNZelvoInspector/view/RowRegistry.h"
 
 #include "TNZelvoInspector/ButtonsContextModel.h"
+#include "TNZelvoInspector/CollectionContextModel.h"
 #include "TNZelvoInspector/ColorsContextModel.h"
 #include "TNZelvoInspector/InputsContextModel.h"
+#include "TNZelvoInspector/LinkContextModel.h"
 #include "TNZelvoInspector/ModificationTest.h"
 #include "TNZelvoInspector/MultiContextModel.h"
+#include "TNZelvoInspector/SelectContextModel.h"
+#include "TNZelvoInspector/SliderContextModel.h"
+#include "TNZelvoInspector/StaticContextModels.h"
 #include "TNZelvoInspector/view/InspectorRowList.h"
 #include "TNZelvoInspector/view/ListVCs.h"
 #include "TNZelvoInspector/view/MultiVC.h"
+#include "TNZelvoInspector/view/SingleControlVCs.h"
 
 #include <TNElement/PropertyProtocols.h>
 
@@ -72,6 +78,16 @@ void registerBuiltinRows(RowRegistry& registry)
     registry.registerKind("ColorsVC", rowKind<ColorsVC, ColorsContextModel>(list));
     registry.registerKind("MultiVC", rowKind<MultiVC, MultiContextModel>([](MultiVC& row, const std::shared_ptr<MultiContextModel>& model,
                                                                              RowEnvironment& environment) { row.configure(model, environment); }));
+    auto single = [](auto& row, const auto& model, RowEnvironment& environment) { row.configure(model, environment); };
+    registry.registerKind("SelectVC", rowKind<SelectVC, SelectContextModel>(single));
+    registry.registerKind("SegmentedVC", rowKind<SegmentedVC, SegmentedContextModel>(single));
+    registry.registerKind("SliderVC", rowKind<SliderVC, SliderContextModel>(single));
+    registry.registerKind("LinkVC", rowKind<LinkVC, LinkContextModel>(single));
+    registry.registerKind("CollectionVC", rowKind<CollectionVC, CollectionContextModel>(single));
+    registry.registerKind("HeadingVC", rowKind<HeadingVC, HeadingContextModel>(single));
+    registry.registerKind("InformationVC", rowKind<InformationVC, InformationContextModel>(single));
+    registry.registerKind("DividerVC", rowKind<DividerVC, DividerContextModel>(single));
+    registry.registerKind("DetailVC", rowKind<DetailVC, DetailContextModel>(single));
 }
 
 }

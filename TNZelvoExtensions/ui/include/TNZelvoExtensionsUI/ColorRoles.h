@@ -14,6 +14,8 @@ QColor accentColor(const QPalette& palette);
 QColor labelColor(const QPalette& palette);
 /// The secondary label colour: the text at 50 % alpha.
 QColor secondaryLabelColor(const QPalette& palette);
+/// The tertiary label colour (disabled text of custom-drawn controls): the text at 25 % alpha.
+QColor tertiaryLabelColor(const QPalette& palette);
 /// Whether the palette is dark: its window colour's lightness below half.
 bool isDark(const QPalette& palette);
 

@@ -21,6 +21,13 @@ QColor secondaryLabelColor(const QPalette& palette)
     return color;
 }
 
+QColor tertiaryLabelColor(const QPalette& palette)
+{
+    QColor color = palette.color(QPalette::Text);
+    color.setAlphaF(0.25);
+    return color;
+}
+
 bool isDark(const QPalette& palette)
 {
     return palette.color(QPalette::Window).lightnessF() < 0.5;

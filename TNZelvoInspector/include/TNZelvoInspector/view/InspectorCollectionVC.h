@@ -67,6 +67,7 @@ public:
     std::unique_ptr<QMenu> contextMenu(std::size_t index);
 
 private:
+    void installTextMeasurer(const RowModels& rows);
     std::optional<QRect> locate(const std::string& propertyNameOrTitle, bool reveal);
 
     std::shared_ptr<InspectorModel> model_;
