@@ -260,3 +260,39 @@ TEST(RowEnvironment, PoolsBelongToTheirOwnerAndDropUnusedChildren)
     two.reset();
     EXPECT_FALSE(elsewhere) << "pooled children die with their owner";
 }
+
+TEST(InspectorRowList, ARemovedRowShrinksAndOneBroughtBackFadesIn)
+{
+    ListFixture fixture;
+    TNZelvoUITesting::AnimationClock clock;
+    auto a = row(), b = row(30), c = row();
+    fixture.list->reloadData({ a, b, c });
+    QWidget* shown = fixture.list->rowWidget(1);
+    ASSERT_TRUE(shown);
+    fixture.list->apply({ a, c }, true);
+    clock.advance(75);
+    EXPECT_GT(shown->height(), 0);
+    EXPECT_LT(shown->height(), 30) << "shrinking";
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(shown->graphicsEffect());
+    ASSERT_TRUE(effect);
+    const double halfway = effect->opacity();
+    EXPECT_LT(halfway, 1);
+
+    // Back before it is gone: the same widget grows and fades in again from where it is.
+    fixture.list->apply({ a, b, c }, true);
+    clock.advance(10);
+    EXPECT_EQ(shown->graphicsEffect(), effect);
+    EXPECT_GE(effect->opacity(), halfway - 0.01);
+    clock.advance(200);
+    TNZelvoUITesting::processEventsFor(0);
+    EXPECT_FALSE(fixture.list->isAnimating());
+    EXPECT_EQ(fixture.list->items(), (RowModels { a, b, c }));
+    EXPECT_EQ(fixture.list->rowWidget(1), shown) << "the row kept its widget";
+    EXPECT_EQ(shown->geometry(), QRect(0, 20, 300, 30));
+
+    fixture.list->apply({ a, c }, true);
+    clock.advance(200);
+    TNZelvoUITesting::processEventsFor(0);
+    EXPECT_EQ(fixture.list->items(), (RowModels { a, c }));
+    EXPECT_FALSE(shown->isVisible()) << "a removed row's widget goes back to the free ones";
+}
