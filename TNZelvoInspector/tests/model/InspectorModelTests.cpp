@@ -92,8 +92,10 @@ struct InspectorFixture {
         for (const auto& model : *inspector->inspectorItems) {
             if (auto header = std::dynamic_pointer_cast<GroupContextModel>(model))
                 rows.push_back("G:" + header->title());
+            else if (auto names = propertyNames(*std::dynamic_pointer_cast<ItemContextModel>(model)->property); !names.empty())
+                rows.push_back(names.front());
             else
-                rows.push_back(propertyNames(*std::dynamic_pointer_cast<ItemContextModel>(model)->property).front());
+                rows.push_back("(" + model->itemIdentifier() + ")");
         }
         return rows;
     }
@@ -147,7 +149,7 @@ TEST(InspectorModel, NoGroupsAndEmptyGroups)
     InspectorFixture fixture;
     fixture.inspector->groups = { { group("Empty", { divider() }) } };
     fixture.inspector->rebuildInspector();
-    EXPECT_EQ(fixture.shown(), (std::vector<std::string> { "G:Empty" })) << "no model for the divider yet: the header only";
+    EXPECT_EQ(fixture.shown(), (std::vector<std::string> { "G:Empty", "(DividerVC)" })) << "a divider controls no key";
     EXPECT_EQ(fixture.inspector->visibleWatchers.size(), 1u);
 
     fixture.inspector->groups = std::nullopt;
@@ -299,9 +301,10 @@ TEST(InspectorModel, HelpTargets)
     EXPECT_EQ(entries[3].propertyName, "a");
     EXPECT_EQ(entries[5], (InspectorHelpTargetEntry { "d", "Deep", "Second", false, true }));
 
-    EXPECT_EQ(fixture.inspector->locateHelpTarget("Size"), 4u) << "a key wins over a title; its collapsed group opens";
-    EXPECT_TRUE(fixture.header(3)->expanded());
+    // Shown: the First header, k, a, the divider, the Second header, Size, d.
+    EXPECT_EQ(fixture.inspector->locateHelpTarget("Size"), 5u) << "a key wins over a title; its collapsed group opens";
+    EXPECT_TRUE(fixture.header(4)->expanded());
     EXPECT_EQ(fixture.inspector->locateHelpTarget("size"), 2u) << "a title without case";
     EXPECT_EQ(fixture.inspector->locateHelpTarget("A"), std::nullopt) << "keys match with case";
-    EXPECT_EQ(fixture.inspector->locateHelpTarget("deep"), 5u);
+    EXPECT_EQ(fixture.inspector->locateHelpTarget("deep"), 6u);
 }
