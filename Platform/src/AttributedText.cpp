@@ -9,22 +9,38 @@ namespace Platform {
 
 std::u16string utf16FromUTF8(std::string_view text)
 {
-    std::u16string out;
-    out.reserve(text.size());
+    // Never more code units than bytes: written in place, then cut to the length used. Blocks of ASCII (most
+    // text, and archives hold whole documents in one string) are widened without decoding.
+    std::u16string out(text.size(), u'\0');
+    char16_t* written = out.data();
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
+    constexpr int32_t block = 16;
     for (int32_t i = 0; i < length;) {
+        if (length - i >= block) {
+            uint8_t any = 0;
+            for (int32_t k = 0; k < block; ++k)
+                any |= bytes[i + k];
+            if (any < 0x80) {
+                for (int32_t k = 0; k < block; ++k)
+                    written[k] = bytes[i + k];
+                written += block;
+                i += block;
+                continue;
+            }
+        }
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
         if (c < 0)
             c = 0xFFFD;
         if (c <= 0xFFFF) {
-            out.push_back(static_cast<char16_t>(c));
+            *written++ = static_cast<char16_t>(c);
         } else {
-            out.push_back(static_cast<char16_t>(U16_LEAD(c)));
-            out.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+            *written++ = static_cast<char16_t>(U16_LEAD(c));
+            *written++ = static_cast<char16_t>(U16_TRAIL(c));
         }
     }
+    out.resize(static_cast<std::size_t>(written - out.data()));
     return out;
 }
 

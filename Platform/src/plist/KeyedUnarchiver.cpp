@@ -449,15 +449,13 @@ AttributedText KeyedUnarchiver::State::attributedText(const PropertyList::Dictio
         PathLink link { path, "NSString" };
         throw mismatch(&link, "An attributed text needs its string.");
     }
-    AttributedText result(*text);
+    std::u16string units = utf16FromUTF8(*text);
     std::optional<AnyValue> attributes = member(entry, "NSAttributes", path, admitted);
     if (!attributes)
-        return result;
+        return AttributedText(std::move(units), {});
     const auto* list = attributes->as<AnyValue::Array>();
-    if (!list) {
-        result.setAttributes(attributesFrom(*attributes), { 0, result.length() });
-        return result;
-    }
+    if (!list)
+        return AttributedText(std::move(units), attributesFrom(*attributes));
     std::optional<AnyValue> infoValue = member(entry, "NSAttributeInfo", path, admitted);
     const Data* info = infoValue ? infoValue->as<Data>() : nullptr;
     auto runs = info ? attributeRuns(*info) : std::nullopt;
@@ -468,7 +466,6 @@ AttributedText KeyedUnarchiver::State::attributedText(const PropertyList::Dictio
     // Each attribute dictionary read once, its runs sharing the one copy: an archive may hold very many runs.
     // Runs past the end of the text are cut off; text after the last run keeps no attributes.
     std::vector<std::shared_ptr<const AttributedText::Attributes>> read(list->size());
-    const std::u16string& units = result.string();
     AttributedText text16;
     std::size_t position = 0;
     for (const auto& [length, index] : *runs) {

@@ -17,15 +17,16 @@ const char* mdDescription = "This breakpoint is for tablets and small laptop scr
 const char* smDescription = "This breakpoint targets devices with small sceens like smartphones. The resolution width varies but "
                             "typically starts from 320 pixels and below 600 pixels.";
 
-// The index of a kind: every item of the sequence stored under its key, a later item replacing an earlier one.
+// The index of a kind: every item of `first`, then of `then`, stored under its key, a later item replacing an
+// earlier one.
 template <class T, class KeyOf>
-ZelvoTheme::Index<T> buildIndex(const ZelvoTheme::List<T>& custom, const ZelvoTheme::List<T>& base, KeyOf keyOf)
+ZelvoTheme::Index<T> buildIndex(const ZelvoTheme::List<T>& first, const ZelvoTheme::List<T>& then, KeyOf keyOf)
 {
     ZelvoTheme::Index<T> index;
-    index.reserve(custom.size() + base.size() + 1);
-    for (const auto& item : custom)
+    index.reserve(first.size() + then.size() + 1);
+    for (const auto& item : first)
         index.insert_or_assign(keyOf(*item), item);
-    for (const auto& item : base)
+    for (const auto& item : then)
         index.insert_or_assign(keyOf(*item), item);
     return index;
 }
@@ -111,22 +112,9 @@ void ZelvoTheme::fieldDidChange(const void* field)
 
 void ZelvoTheme::reindexColorStrips()
 {
-    // The custom layer takes precedence: a base strip whose key a custom strip has is left out.
-    auto custom = colorStrips.value();
-    auto base = baseColorStrips.value();
-    Index<ColorStrip> index;
-    index.reserve(custom.size() + base.size());
-    for (const auto& strip : custom)
-        index.insert_or_assign(strip->standardizedColorName(), strip);
-    std::unordered_map<std::string, bool> customKeys;
-    for (const auto& [key, strip] : index)
-        customKeys.emplace(key, true);
-    for (const auto& strip : base) {
-        auto key = strip->standardizedColorName();
-        if (!customKeys.contains(key))
-            index.insert_or_assign(std::move(key), strip);
-    }
-    indexedColorStrips = std::move(index);
+    // The custom layer takes precedence: the base layer goes in first, so a custom strip replaces a base strip
+    // of its key (the same entries as leaving such base strips out, without a set of the custom keys).
+    indexedColorStrips = buildIndex(baseColorStrips.value(), colorStrips.value(), [](const ColorStrip& strip) { return strip.standardizedColorName(); });
 }
 
 void ZelvoTheme::reindexSpacings()
