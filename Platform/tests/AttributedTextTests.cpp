@@ -1,8 +1,10 @@
 #include "Platform/AttributedText.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ustring.h>
 
 #include <limits>
+#include <string>
 
 using Platform::AttributedText;
 
@@ -35,6 +37,36 @@ TEST(AttributedText, CountsUTF16CodeUnits)
     EXPECT_EQ(text.utf8(), "a\U0001F600\uFFFD");
     // A cut through a surrogate pair reads as the replacement character.
     EXPECT_EQ(text.attributedSubstring({ 0, 2 }).utf8(), "a\uFFFD");
+}
+
+// The conversion widens blocks of ASCII without decoding: text around, inside and across those blocks must
+// read as ICU's own conversion (with U+FFFD for what is no UTF-8) reads it.
+TEST(AttributedText, UTF8ConversionAgreesWithICU)
+{
+    const std::string sixteen = "0123456789abcdef";
+    const std::vector<std::pair<const char*, std::string>> cases {
+        { "empty", "" },
+        { "shorter than a block", "short" },
+        { "exactly one block", sixteen },
+        { "blocks and a tail", sixteen + sixteen + "tail" },
+        { "four-byte character across a block end", sixteen.substr(0, 14) + "\U0001F600" + sixteen },
+        { "two-byte character at a block start", sixteen + "\u00e9" + sixteen },
+        { "stray continuation byte inside a block", "0123456\x80" + sixteen },
+        { "truncated sequence at the end", sixteen + "\xE2\x82" },
+        { "truncated sequence before ASCII", sixteen + "\xF0\x9F" + sixteen },
+        { "overlong encoding", sixteen + "\xC0\xAF" + sixteen },
+        { "NUL bytes", std::string(20, '\0') },
+    };
+    for (const auto& [description, text] : cases) {
+        SCOPED_TRACE(description);
+        std::u16string expected(text.size() + 1, u'\0');
+        int32_t length = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strFromUTF8WithSub(expected.data(), static_cast<int32_t>(expected.size()), &length, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+        ASSERT_TRUE(U_SUCCESS(status));
+        expected.resize(static_cast<std::size_t>(length));
+        EXPECT_EQ(Platform::utf16FromUTF8(text), expected);
+    }
 }
 
 TEST(AttributedText, KeepsRunsMaximalAndCutsThemToRanges)
