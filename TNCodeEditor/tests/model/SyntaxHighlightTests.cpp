@@ -33,6 +33,22 @@ std::vector<std::string> printed(const ZelvoLangTheme& theme)
 
 }
 
+// First in this program: the built-in definition is kept once read, and a failed read is not kept.
+TEST(SyntaxHighlightResource, MissingResourceGivesTheTypedErrorAndALaterCallTriesAgain)
+{
+    auto empty = std::filesystem::temp_directory_path() / "TNCodeEditorTests" / "no-resources";
+    std::filesystem::create_directories(empty);
+    setenv("ZELVO_RESOURCES_TNCODEEDITOR", empty.c_str(), 1);
+    try {
+        SyntaxHighlight::zelvoHTML();
+        ADD_FAILURE() << "no error";
+    } catch (const CodeEditorError& error) {
+        EXPECT_EQ(error.file(), empty / "Languages" / "zelvoSyntax.js");
+    }
+    unsetenv("ZELVO_RESOURCES_TNCODEEDITOR");
+    EXPECT_EQ(SyntaxHighlight::zelvoHTML().title, "Zelvo HTML");
+}
+
 TEST(SyntaxHighlight, BuiltInDefinitionIsTheLanguageResource)
 {
     auto& definition = SyntaxHighlight::zelvoHTML();
