@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QZDroplex/GComponent.h"
+#include "QZDroplex/HighScores.h"
 
 #include <Platform/Cancellable.h>
 #include <Platform/Forward.h>
@@ -17,6 +18,7 @@
 
 namespace QZDroplex {
 
+class GameScene;
 class RandomSource;
 
 enum class GameState : int { hidden = 0, running = 1, paused = 2, gameOver = 3, highScores = 4 };
@@ -65,6 +67,8 @@ public:
     Platform::Published<bool> showSubmitScore;
     Platform::Published<bool> submittingScore;
     Platform::Published<bool> submittingScoreFailed;
+    /// The high-score list last received, in the order of the reply.
+    Platform::Published<std::vector<Score>> scores;
     /// Every block of the game, in the order each became the falling block.
     Platform::Published<Pieces> pieces;
     Platform::Published<std::shared_ptr<GComponent>> currentPiece;
@@ -108,6 +112,16 @@ public:
     double boardOffsetX(const Platform::Size& size) const;
     double boardOffsetY(const Platform::Size& size) const;
 
+    /// The title's scene of squares, made on first use (460 x 460) and kept.
+    std::shared_ptr<GameScene> scene();
+
+    /// Saves `score` (when given) at the high-score service, then loads the list; never fails: the flags and
+    /// `scores` tell the outcome (Listed, or Failed with `scores` kept). Runs on the main executor, the
+    /// exchanges on threads of their own; neither is cancelled when a game starts or the window closes.
+    Platform::Task<void> submitScore(std::optional<Score> score);
+    void receiveHighScores(const std::vector<HighScore>& items);
+    void highScoreSubmissionFailed();
+
     /// True while the step and clock timers exist.
     bool hasTimers() const { return static_cast<bool>(timerSub_); }
 
@@ -121,6 +135,7 @@ private:
     Platform::AnyCancellable timerSub_;
     Platform::AnyCancellable timeSub_;
     std::map<std::uint64_t, Platform::AnyCancellable> delayed_;
+    std::shared_ptr<GameScene> scene_;
     std::uint64_t nextDelayed_ = 0;
 };
 

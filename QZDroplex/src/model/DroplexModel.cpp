@@ -1,9 +1,11 @@
 #include "QZDroplex/DroplexModel.h"
 
+#include "QZDroplex/GameScene.h"
 #include "QZDroplex/RandomSource.h"
 
 #include <Platform/Clock.h>
 #include <Platform/MainExecutor.h>
+#include <Platform/Task.h>
 #include <Platform/UUID.h>
 
 #include <algorithm>
@@ -55,6 +57,7 @@ DroplexModel::DroplexModel(Dependencies dependencies)
     , showSubmitScore(*this, true)
     , submittingScore(*this, false)
     , submittingScoreFailed(*this, false)
+    , scores(*this, {})
     , pieces(*this, {})
     , currentPiece(*this, nullptr)
     , score(*this, 0)
@@ -348,6 +351,56 @@ double DroplexModel::boardOffsetX(const Platform::Size& size) const
 double DroplexModel::boardOffsetY(const Platform::Size& size) const
 {
     return (size.height - gridHeight.value() * cellSize.value()) * 0.5;
+}
+
+std::shared_ptr<GameScene> DroplexModel::scene()
+{
+    if (!scene_)
+        scene_ = GameScene::make(dependencies_.clock, dependencies_.random);
+    return scene_;
+}
+
+Platform::Task<void> DroplexModel::submitScore(std::optional<Score> score)
+{
+    auto self = shared_from_this(); // a late result still reaches the model
+    co_await Platform::resumeOn(Platform::mainExecutor());
+    submittingScore = true;
+    showSubmitScore = false;
+    std::optional<std::vector<HighScore>> items;
+    try {
+        if (score) {
+            AppStorageSaveRequest save { storageCompanyId(), AppStorageOperation::save, Platform::UUID::random().uuidString(),
+                "droplexScore", highScoreKey(score->score), storageClientKey(), { score->name, score->score } };
+            if (!co_await saveHighScore(std::move(save)))
+                throw HighScoreError();
+        }
+        AppStorageListRequest list { storageCompanyId(), AppStorageOperation::list, "droplexScore", 10, true, storageClientKey() };
+        // The reply's "success" is not consulted: its items are shown whatever it says.
+        items = (co_await listHighScores(std::move(list))).items;
+    } catch (...) {
+        // Every failure ends the same way, without a message: the panel shows its thank-you view.
+    }
+    if (items)
+        receiveHighScores(*items);
+    else
+        highScoreSubmissionFailed();
+}
+
+void DroplexModel::receiveHighScores(const std::vector<HighScore>& items)
+{
+    std::vector<Score> received;
+    for (const auto& item : items)
+        received.push_back(Score { Platform::UUID::random(), item.body.name, item.body.score });
+    scores = std::move(received);
+    submittingScore = false;
+    showSubmitScore = false;
+}
+
+void DroplexModel::highScoreSubmissionFailed()
+{
+    submittingScoreFailed = true;
+    submittingScore = false;
+    showSubmitScore = false;
 }
 
 }
