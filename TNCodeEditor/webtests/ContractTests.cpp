@@ -258,3 +258,20 @@ TEST(CodeEditorContract, MessagesWithoutADelegateAndNonStringBodies)
     EXPECT_EQ(delegate->texts, std::vector<std::string> { "kept" });
     EXPECT_EQ(lines, (std::vector<std::string> { "Unexpected message body", "Unexpected message body" }));
 }
+
+TEST(CodeEditorContract, ASyntaxErrorInTheHostsLanguageDefinitionIsNamedInTheAlert)
+{
+    std::vector<std::string> lines;
+    Platform::ScopedDiagnosticsSink sink([&](std::string_view line) { lines.emplace_back(line); });
+    auto delegate = std::make_shared<Delegate>();
+    delegate->syntax = SyntaxHighlight("Broken", "return { tokenizer: { root: [ }; ");
+    auto editor = makeEditor(Page::recording);
+    editor->setDelegate(delegate);
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = editor->findChild<QMessageBox*>()) != nullptr; }));
+    auto text = alert->informativeText().toStdString();
+    EXPECT_EQ(text.rfind("Something went wrong while evaluating SyntaxError: ", 0), 0u) << text;
+    EXPECT_NE(text.find("return { tokenizer: { root: [ }; "), std::string::npos) << "the alert quotes the set-up script";
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("TNCodeEditor: error: SyntaxError: ", 0), 0u) << lines[0];
+}

@@ -2,6 +2,8 @@
 
 #include "Platform/Diagnostics.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QFile>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -44,11 +46,30 @@ void PageBridge::run(const ScriptCall& call, Settled settled)
     if (settled)
         pending_.emplace(id, std::move(settled));
     QPointer<PageBridge> self(this);
-    page_->runJavaScript(QString::fromStdString(bridgeScript(call, id)), QWebEngineScript::MainWorld, [self, id](const QVariant& started) {
+    auto script = bridgeScript(call, id);
+    page_->runJavaScript(QString::fromStdString(script), QWebEngineScript::MainWorld, [self, id, script](const QVariant& started) {
         // The bridge's run and evaluate answer true once the call is under way; anything else means the
-        // script never ran (it did not parse, or the page has no bridge).
+        // script never ran: it did not parse (the page then names the syntax error) or the page has no bridge.
         if (self && !(started.typeId() == QMetaType::Bool && started.toBool()))
-            self->finish(id, { false, "the script could not be run" });
+            self->diagnose(id, script);
+    });
+}
+
+void PageBridge::diagnose(long long id, const std::string& script)
+{
+    if (!page_) {
+        finish(id, { false, "the script could not be run" });
+        return;
+    }
+    nlohmann::json text = script;
+    auto check = "(function() { try { new Function(" + text.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+        + "); } catch (error) { return String(error); } return ''; })()";
+    QPointer<PageBridge> self(this);
+    page_->runJavaScript(QString::fromStdString(check), QWebEngineScript::MainWorld, [self, id](const QVariant& message) {
+        if (!self)
+            return;
+        auto described = message.toString().toStdString();
+        self->finish(id, { false, described.empty() ? "the script could not be run" : described });
     });
 }
 

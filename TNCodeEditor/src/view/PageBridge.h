@@ -37,6 +37,7 @@ public:
 
 private:
     void finish(long long id, ScriptOutcome outcome);
+    void diagnose(long long id, const std::string& script);
 
     QPointer<QWebEnginePage> page_;
     long long nextID_ = 1;
