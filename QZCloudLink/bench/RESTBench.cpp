@@ -2,7 +2,12 @@
 // beside the same GET, unsigned, from a bare reused libcurl handle. Each reports its p50 and p99 latency.
 #include "support/Cloud.h"
 
+#include "auth/IdentityPool.h"
+#include "auth/Logins.h"
+#include "client/CloudClient.h"
+#include "client/Clock.h"
 #include "http/HTTPS.h"
+#include "signing/SignatureV4.h"
 
 #include <Platform/JSONCoding.h>
 #include <Platform/URLLoader.h>
@@ -10,6 +15,8 @@
 #include <curl/curl.h>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,15 +35,35 @@ void reportPercentiles(benchmark::State& state, std::vector<double>& microsecond
     state.counters["p99_us"] = microseconds[std::min(microseconds.size() - 1, microseconds.size() * 99 / 100)];
 }
 
+struct Usage {
+    long switches;
+    double cpuMicroseconds;
+};
+
+Usage processUsage()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    auto micro = [](const timeval& time) { return time.tv_sec * 1e6 + time.tv_usec; };
+    return { usage.ru_nvcsw, micro(usage.ru_utime) + micro(usage.ru_stime) };
+}
+
+// Latency percentiles; per call, the process's voluntary context switches (each thread that sleeps on the way,
+// for a hop or for the socket, counts once) and its CPU time on all threads: both hardly move with the load.
 template<typename Call>
 void timed(benchmark::State& state, Call call)
 {
     std::vector<double> samples;
+    Usage before = processUsage();
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         call();
         samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
+    Usage after = processUsage();
+    double calls = std::max<double>(1, samples.size());
+    state.counters["switches"] = (after.switches - before.switches) / calls;
+    state.counters["cpu_us"] = (after.cpuMicroseconds - before.cpuMicroseconds) / calls;
     reportPercentiles(state, samples);
 }
 
@@ -68,6 +95,19 @@ void BM_UnsignedGetLoaderReused(benchmark::State& state)
     state.counters["connections"] = connectionsSoFar(standIn) - before - 1;
 }
 
+// The same unsigned GET through the client's transfer path: the loader on a network thread, the task's hops
+// there and back, and syncWait's own.
+void BM_UnsignedGetThroughSend(benchmark::State& state)
+{
+    StandIn& standIn = sharedStandIn();
+    configureFor(standIn);
+    Platform::URLRequest request { *Platform::URL::parse(standIn.url("/api/bench")) };
+    run(QZCloudLink::detail::send(request));
+    int before = connectionsSoFar(standIn);
+    timed(state, [&] { benchmark::DoNotOptimize(run(QZCloudLink::detail::send(request))); });
+    state.counters["connections"] = connectionsSoFar(standIn) - before - 1;
+}
+
 void BM_SignedGetReusedConnection(benchmark::State& state) { signedGet(state, true); }
 void BM_SignedGetNewConnection(benchmark::State& state) { signedGet(state, false); }
 
@@ -85,6 +125,94 @@ void BM_TaskHopsOnly(benchmark::State& state)
 }
 
 std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
+
+// What a signed GET of "/bench" sends besides the bare one: date, security token and authorization.
+QZCloudLink::detail::Fields signedHeaders(const StandIn& standIn)
+{
+    using namespace QZCloudLink::detail;
+    auto settings = *CloudClient::shared().settings();
+    auto idToken = run(idTokenForLogins());
+    TemporaryCredentials credentials = run(IdentityPool::shared().credentials(settings, idToken));
+    SigningRequest signing;
+    signing.method = "GET";
+    signing.path = "/api/bench";
+    signing.headers = { { "Host", "127.0.0.1:" + std::to_string(standIn.port()) }, { "X-Amz-Date", Clock::amzDate(Clock::now()) },
+        { "X-Amz-Security-Token", credentials.sessionToken } };
+    Signature signature = sign(signing, { credentials.accessKeyId, credentials.secretKey }, { signing.headers[1].second, "eu-west-2", "execute-api" });
+    Fields headers(signing.headers.begin() + 1, signing.headers.end());
+    headers.emplace_back("Authorization", signature.authorization);
+    return headers;
+}
+
+// The client's own work in a signed call before the transfer: the session's ID token, the kept credentials,
+// the signature.
+Platform::Task<std::size_t> signedCallPrelude(std::string authority)
+{
+    using namespace QZCloudLink::detail;
+    ClientSettings settings = *CloudClient::shared().settings();
+    auto idToken = co_await idTokenForLogins();
+    TemporaryCredentials credentials = co_await IdentityPool::shared().credentials(settings, std::move(idToken));
+    SigningRequest signing;
+    signing.method = "GET";
+    signing.path = "/api/bench";
+    signing.headers = { { "Host", std::move(authority) }, { "X-Amz-Date", Clock::amzDate(Clock::now()) },
+        { "X-Amz-Security-Token", credentials.sessionToken } };
+    co_return sign(signing, { credentials.accessKeyId, credentials.secretKey }, { signing.headers[1].second, settings.config.region, "execute-api" })
+        .authorization.size();
+}
+
+void BM_SignedCallPreludeOnly(benchmark::State& state)
+{
+    StandIn& standIn = sharedStandIn();
+    configureFor(standIn);
+    run(QZCloudLink::get("/bench"));
+    std::string authority = "127.0.0.1:" + std::to_string(standIn.port());
+    timed(state, [&] { benchmark::DoNotOptimize(run(signedCallPrelude(authority))); });
+}
+
+// The bare reused handle again, carrying a signed call's headers (signed once; the stand-in checks no
+// signature on this path): what the longer request costs the peer and the wire.
+void BM_SignedHeadersBareCurl(benchmark::State& state)
+{
+    StandIn& standIn = sharedStandIn();
+    configureFor(standIn);
+    run(QZCloudLink::get("/bench"));
+    std::vector<std::string> lines;
+    for (const auto& [name, value] : signedHeaders(standIn))
+        lines.push_back(name + ": " + value);
+    curl_slist* headers = nullptr;
+    for (const auto& line : lines)
+        headers = curl_slist_append(headers, line.c_str());
+    std::string url = standIn.url("/api/bench");
+    std::string authority = TestSupport::TestCertificates::authorityFile().string();
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, authority.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_perform(curl);
+    timed(state, [&] {
+        if (curl_easy_perform(curl) != CURLE_OK)
+            state.SkipWithError("the bare GET failed");
+    });
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+}
+
+// Through the same path, carrying a signed call's headers, Host included (signed once).
+void BM_SignedHeadersThroughSend(benchmark::State& state)
+{
+    StandIn& standIn = sharedStandIn();
+    configureFor(standIn);
+    run(QZCloudLink::get("/bench"));
+    Platform::URLRequest request { *Platform::URL::parse(standIn.url("/api/bench")) };
+    request.headers = { { "Host", "127.0.0.1:" + std::to_string(standIn.port()) } };
+    for (auto& header : signedHeaders(standIn))
+        request.headers.push_back(header);
+    run(QZCloudLink::detail::send(request));
+    timed(state, [&] { benchmark::DoNotOptimize(run(QZCloudLink::detail::send(request))); });
+}
 
 void BM_UnsignedGetBareCurl(benchmark::State& state)
 {
@@ -107,7 +235,11 @@ void BM_UnsignedGetBareCurl(benchmark::State& state)
 }
 
 BENCHMARK(BM_UnsignedGetBareCurl)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_SignedHeadersBareCurl)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_SignedCallPreludeOnly)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_TaskHopsOnly)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_UnsignedGetLoaderReused)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_UnsignedGetThroughSend)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_SignedHeadersThroughSend)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_SignedGetReusedConnection)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_SignedGetNewConnection)->UseRealTime()->MinTime(3);
