@@ -51,7 +51,7 @@ public:
     struct Dependencies {
         std::shared_ptr<Platform::Clock> clock; ///< the system clock when absent
         std::shared_ptr<RandomSource> random; ///< the system's source when absent
-        std::shared_ptr<GameSounds> sounds; ///< silent when absent
+        std::shared_ptr<GameSounds> sounds; ///< Sounds::shared() when absent
     };
 
     static std::shared_ptr<DroplexModel> make(Dependencies dependencies = {});

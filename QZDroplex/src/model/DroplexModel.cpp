@@ -2,6 +2,7 @@
 
 #include "QZDroplex/GameScene.h"
 #include "QZDroplex/RandomSource.h"
+#include "QZDroplex/Sounds.h"
 
 #include <Platform/Clock.h>
 #include <Platform/MainExecutor.h>
@@ -44,6 +45,8 @@ std::shared_ptr<DroplexModel> DroplexModel::make(Dependencies dependencies)
         dependencies.clock = Platform::Clock::system();
     if (!dependencies.random)
         dependencies.random = RandomSource::system();
+    if (!dependencies.sounds)
+        dependencies.sounds = Sounds::shared();
     return std::shared_ptr<DroplexModel>(new DroplexModel(std::move(dependencies)));
 }
 
