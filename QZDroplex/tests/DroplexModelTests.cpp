@@ -298,3 +298,26 @@ TEST_F(DroplexModelTest, TheBoardNeverGetsNarrowerThanANewBlockNeeds)
     EXPECT_EQ(gameStateFromRawValue(4), GameState::highScores);
     EXPECT_FALSE(gameStateFromRawValue(5));
 }
+
+TEST_F(DroplexModelTest, TheTestBoardClearsTwoRowsForThirteenHundred)
+{
+    model->state = GameState::running;
+    auto falling = std::make_shared<GComponent>(cells(14, 0, 4, 2));
+    auto left = std::make_shared<GComponent>(cells(0, 10, 10, 2));
+    auto right = std::make_shared<GComponent>(cells(10, 10, 4, 2));
+    left->landed = true;
+    right->landed = true;
+    model->currentPiece = falling;
+    model->pieces = Pieces { left, right, falling };
+    int steps = 0;
+    while (!falling->landed.value() && steps < 20) {
+        model->step();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 11) << "ten rows down, then the landing";
+    EXPECT_EQ(left->color(), BlockColors::grey) << "10 x 2 has no colour of its own";
+    EXPECT_EQ(model->score.value(), 8 + 1300);
+    ASSERT_EQ(model->multipliers.value().size(), 1u);
+    EXPECT_TRUE(model->multipliers.value()[0].superMultiplier);
+    EXPECT_TRUE(Board::landed(model->pieces.value()).empty());
+}
