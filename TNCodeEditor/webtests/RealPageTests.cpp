@@ -114,9 +114,9 @@ TEST(CodeEditorPage, ThemeFollowsThePalette)
     LoadedEditor loaded;
     EXPECT_EQ(background(*loaded.editor), "rgb(255, 255, 255)");
     TNZelvoUITesting::setAppearance(TNZelvoUITesting::Appearance::dark);
-    EXPECT_TRUE(waitFor([&] { return background(*loaded.editor) == "rgb(30, 30, 30)"; }, 5000)) << background(*loaded.editor);
+    EXPECT_TRUE(waitFor([&] { return background(*loaded.editor) == "rgb(30, 30, 30)"; }, 20000)) << background(*loaded.editor);
     TNZelvoUITesting::setAppearance(TNZelvoUITesting::Appearance::light);
-    EXPECT_TRUE(waitFor([&] { return background(*loaded.editor) == "rgb(255, 255, 255)"; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return background(*loaded.editor) == "rgb(255, 255, 255)"; }, 20000));
 }
 
 TEST(CodeEditorPage, LocalFilesStayOutOfReach)

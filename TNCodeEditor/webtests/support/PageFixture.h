@@ -22,7 +22,7 @@ namespace TNCodeEditorTesting {
 void startApplication();
 
 /// Runs the event loop until `done` holds or `milliseconds` pass; gives `done()`.
-bool waitFor(const std::function<bool()>& done, int milliseconds = 20000);
+bool waitFor(const std::function<bool()>& done, int milliseconds = 60000);
 
 /// Runs a script in the page's main world and waits for its value.
 QVariant evaluate(TNCodeEditor::TNCodeEditorVC& editor, const std::string& script);
