@@ -153,9 +153,9 @@ void BM_LoadToFirstSetContent(benchmark::State& state, Page page)
 
 }
 
-BENCHMARK_CAPTURE(BM_ChangeToDelegate, Monaco, Page::monaco)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ChangeToDelegate, Monaco, Page::monaco)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(2)->MinTime(3);
 BENCHMARK_CAPTURE(BM_ChangeToDelegate, BarePage, Page::bare)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_SetContentAcknowledged, Monaco, Page::monaco)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SetContentAcknowledged, Monaco, Page::monaco)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(2)->MinTime(3);
 BENCHMARK_CAPTURE(BM_SetContentAcknowledged, BarePage, Page::bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_LoadToFirstSetContent, Monaco, Page::monaco)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK_CAPTURE(BM_LoadToFirstSetContent, BarePage, Page::bare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
