@@ -1,6 +1,10 @@
 #include "TNElement/DevAssets.h"
 #include "TNElement/DevCollections.h"
+#include "TNElement/DevComponents.h"
+#include "TNElement/DevPack.h"
 #include "TNElement/DevPackContext.h"
+#include "TNElement/DevSharedFolder.h"
+#include "TNElement/DevThemes.h"
 #include "TNElement/DevTemplatesFolder.h"
 
 #include "DevLiveFixture.h"
@@ -12,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 using Platform::URL;
@@ -28,22 +33,22 @@ void run(const fs::path& folder, const std::string& command)
 
 // One element tree; `version` changes the content of every file, and some names, so that a checkout from
 // one version to the other changes 500 files.
-void writeElement(const TestSupport::ScratchFolder& folder, int version)
+void writeElement(const TestSupport::ScratchFolder& folder, int version, const std::string& element = "element")
 {
     const std::string v = std::to_string(version);
-    folder.write("element/templates/index.html", "<div class=\"p-" + v + "\">{{title}}</div>");
+    folder.write(element + "/templates/index.html", "<div class=\"p-" + v + "\">{{title}}</div>");
     for (int i = 0; i < 40; ++i)
-        folder.write("element/templates/page/p" + std::to_string(i + version * 5) + ".html", "<p>" + v + "{{a}}</p>");
+        folder.write(element + "/templates/page/p" + std::to_string(i + version * 5) + ".html", "<p>" + v + "{{a}}</p>");
     for (int i = 0; i < 30; ++i)
-        folder.write("element/templates/include/inc" + std::to_string(i) + ".html", i == 7 && version == 2 ? "{{#if}}" : "<b>" + v + "</b>");
+        folder.write(element + "/templates/include/inc" + std::to_string(i) + ".html", i == 7 && version == 2 ? "{{#if}}" : "<b>" + v + "</b>");
     for (int i = 0; i < 29; ++i)
-        folder.write("element/templates/headEnd/h" + std::to_string(i) + ".html", "<meta name=\"v" + v + "\">");
+        folder.write(element + "/templates/headEnd/h" + std::to_string(i) + ".html", "<meta name=\"v" + v + "\">");
     for (int i = 0; i < 150; ++i) {
-        folder.write("element/assets/page/a" + std::to_string(i) + ".css", ".a" + std::to_string(i) + "{--v:" + v + "}");
-        folder.write("element/assets/site/s" + std::to_string(i) + ".txt", "site " + v);
+        folder.write(element + "/assets/page/a" + std::to_string(i) + ".css", ".a" + std::to_string(i) + "{--v:" + v + "}");
+        folder.write(element + "/assets/site/s" + std::to_string(i) + ".txt", "site " + v);
     }
     for (int i = 0; i < 50; ++i) {
-        const std::string c = "element/collections/c" + std::to_string(i);
+        const std::string c = element + "/collections/c" + std::to_string(i);
         folder.write(c + "/info.json", R"({"identifier":"c)" + std::to_string(i) + R"(","title":"v)" + v + R"("})");
         folder.write(c + "/defaults.json", R"({"items":[{"v":)" + v + "}]}");
     }
@@ -138,4 +143,95 @@ TEST(DevCheckout, LiveObjectsEndEqualToAFreshReading)
     EXPECT_TRUE(TestSupport::eventually([&] { return sameTemplates(*templates, *freshTemplates); }, timeout));
     EXPECT_TRUE(TestSupport::eventually([&] { return assetsText(*assets) == assetsText(*freshAssets); }, timeout));
     EXPECT_TRUE(TestSupport::eventually([&] { return collectionsText(*collections) == collectionsText(*freshCollections); }, timeout));
+}
+
+namespace {
+
+// What a pack shows of itself, as text: its elements with their templates, assets and collections, its
+// shared templates and packaging rules, its themes.
+std::string packText(const TNElement::Dev::Pack& pack)
+{
+    std::string text = pack.identifier() + "|" + pack.name() + "\n";
+    if (auto components = pack.componentsFolder()) {
+        for (const auto& [url, element] : components->devComponents()) {
+            text += url.path() + "\n";
+            if (auto assets = element->assetsFolder())
+                text += assetsText(*assets);
+            if (auto collections = element->collectionsFolder())
+                text += collectionsText(*collections);
+        }
+    }
+    for (const auto& file : pack.sharedTemplates())
+        text += "shared " + file->filename() + "\n";
+    text += std::to_string(pack.assetPackages().size()) + " packages\n";
+    for (const auto& [name, theme] : pack.themes())
+        text += "theme " + name + "=" + theme->title() + "/" + (theme->themeData() ? Platform::stringFromData(*theme->themeData()) : "-") + "\n";
+    return text;
+}
+
+bool samePackTemplates(const TNElement::Dev::Pack& a, const TNElement::Dev::Pack& b)
+{
+    auto left = a.componentsFolder(), right = b.componentsFolder();
+    if (!left || !right)
+        return !left && !right;
+    auto l = left->devComponents(), r = right->devComponents();
+    if (l.size() != r.size())
+        return false;
+    for (auto i = l.begin(), j = r.begin(); i != l.end(); ++i, ++j) {
+        auto lt = i->second->templatesFolder(), rt = j->second->templatesFolder();
+        if (bool(lt) != bool(rt) || (lt && !sameTemplates(*lt, *rt)))
+            return false;
+    }
+    return true;
+}
+
+void writePackParts(const TestSupport::ScratchFolder& folder, int version)
+{
+    const std::string v = std::to_string(version);
+    folder.write("info.json", R"({"identifier": "com.example.checkout", "name": "Checkout )" + v + R"("})");
+    folder.write("components/shared/templates/headEnd/fonts" + v + ".html", "<link href=\"" + v + "\">");
+    folder.write("components/shared/assets/lib" + v + ".js", "lib" + v + "()");
+    folder.write("components/shared/assets.json", R"([{"kind": "js", "files": [{"id": "lib", "path": "lib)" + v + R"(.js"}]})" + (version == 2 ? std::string(R"(, {"kind": "css", "files": []})") : "") + "]");
+    folder.write("themes/light/info.json", R"({"title": "Light )" + v + R"("})");
+    folder.write("themes/light/theme.json", "{\"v\": " + v + "}");
+    if (version == 2)
+        folder.write("themes/dark/theme.json", "{}");
+}
+
+}
+
+// The same checkout at pack level: the open pack ends equal to a pack opened afresh on the new tree.
+TEST(DevCheckout, OpenPackEndsEqualToAFreshOpen)
+{
+    TestSupport::ScratchFolder folder;
+    run(folder.path, "init -q -b one");
+    writeElement(folder, 1, "components/element");
+    writePackParts(folder, 1);
+    run(folder.path, "add -A");
+    run(folder.path, "commit -q -m one");
+    run(folder.path, "checkout -q -b two");
+    run(folder.path, "rm -r -q components themes");
+    writeElement(folder, 2, "components/element");
+    writePackParts(folder, 2);
+    run(folder.path, "add -A");
+    run(folder.path, "commit -q -m two");
+    run(folder.path, "checkout -q one");
+
+    auto pack = TNElement::Dev::Pack::open(URL::fileURL(folder.path, URL::DirectoryHint::isDirectory));
+    ASSERT_EQ(pack->components().size(), 1u);
+    ASSERT_EQ(pack->themes().size(), 1u);
+
+    const auto start = std::chrono::steady_clock::now();
+    run(folder.path, "checkout -q two");
+    auto fresh = TNElement::Dev::Pack::open(URL::fileURL(folder.path, URL::DirectoryHint::isDirectory));
+    ASSERT_EQ(fresh->themes().size(), 2u);
+    ASSERT_EQ(fresh->name(), "Checkout 2");
+
+    const auto timeout = std::chrono::minutes(3);
+    EXPECT_TRUE(TestSupport::eventually([&] { return packText(*pack) == packText(*fresh); }, timeout)) << packText(*pack) << "\n---\n" << packText(*fresh);
+    EXPECT_TRUE(TestSupport::eventually([&] { return samePackTemplates(*pack, *fresh); }, timeout));
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // Shown, not judged: the time from the checkout until the open pack equals the fresh one.
+    RecordProperty("convergedMilliseconds", std::to_string(elapsed.count()));
+    std::printf("pack-level checkout converged after %lld ms\n", static_cast<long long>(elapsed.count()));
 }
