@@ -241,10 +241,14 @@ void DroplexModel::clearFullRows()
 {
     double cleared = 0;
     const Pieces all = pieces.value();
+    // Only a removal changes which blocks are landed and not empty, so the scan narrows the list once per
+    // removal instead of walking every block of a long game for every row.
+    Pieces landed = Board::landed(all);
     for (int row = gridHeight.value() - 1; row >= 0;) {
-        if (Board::coveredCells(Board::covering(Board::landed(all), row)) == gridWidth.value()) {
+        if (Board::coveredCells(Board::covering(landed, row)) == gridWidth.value()) {
             cleared += 1;
             Board::removeRow(all, row);
+            landed = Board::landed(landed);
         } else {
             --row;
         }
