@@ -22,7 +22,7 @@ mkdirSync(generatedFolder, { recursive: true });
 // The grammar compiles beside a copy of the sources, so that its imports resolve as in the source folder.
 const sources = path.join(generatedFolder, "src");
 mkdirSync(sources, { recursive: true });
-for (const name of ["compile.js", "lexer.js", "transpiler.js", "css-processor.js", "process-shim.js"])
+for (const name of ["compile.js", "lexer.js", "parser.js", "transpiler.js", "css-processor.js", "process-shim.js"])
     writeFileSync(path.join(sources, name), readFileSync(path.join(here, "src", name)));
 execFileSync(process.execPath, [path.join(here, "node_modules", "nearley", "bin", "nearleyc.js"),
     path.join(here, "src", "grammar.ne"), "-o", path.join(sources, "grammar.generated.js")], { stdio: "inherit" });

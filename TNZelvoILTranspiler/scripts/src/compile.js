@@ -1,6 +1,7 @@
 // Compiles template source into the IL: parse with the grammar, then translate the syntax tree.
 import nearley from "nearley";
 import grammarRules from "./grammar.generated.js";
+import { readTemplate } from "./parser.js";
 
 const grammar = nearley.Grammar.fromCompiled(grammarRules);
 
@@ -116,7 +117,14 @@ function endPosition(source) {
     return { line: lines.length, col: lines[lines.length - 1].length + 1 };
 }
 
+/// The syntax tree of a template, read in one pass; a template that does not read goes to the chart parser,
+/// whose table tells what was found and what could have come instead.
 export function parse(source) {
+    return readTemplate(source) ?? chartParse(source);
+}
+
+/// The syntax tree through the chart parser of grammar.ne (cost growing faster than the template).
+export function chartParse(source) {
     const parser = new nearley.Parser(grammar);
     try {
         parser.feed(source);
