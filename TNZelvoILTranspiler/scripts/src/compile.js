@@ -465,7 +465,39 @@ export function compile(source) {
         if (segments[0].text === "")
             segments.shift();
     }
-    return { converter: { version: ilVersion }, segments };
+    const il = { converter: { version: ilVersion }, segments };
+    const tooDeep = deepestBeyond(il, 1, null);
+    if (tooDeep !== undefined) {
+        const before = String(source).slice(0, tooDeep ?? 0).split("\n");
+        fail({ line: before.length, col: before[before.length - 1].length + 1 },
+            `the template nests too deep here: its IL would hold more than ${maximumILDepth} levels of arrays and objects`);
+    }
+    return il;
+}
+
+// The IL readers refuse documents nested deeper than this (as every JSON reader of the engine does).
+const maximumILDepth = 512;
+
+// The source offset of the innermost positioned value at which `value` first nests deeper than the
+// limit (null when none is positioned), or undefined when it never does. Walks without recursion.
+function deepestBeyond(root, rootDepth, rootOffset) {
+    const stack = [[root, rootDepth, rootOffset]];
+    while (stack.length > 0) {
+        const [value, depth, offset] = stack.pop();
+        if (value === null || typeof value !== "object")
+            continue;
+        if (depth > maximumILDepth)
+            return offset;
+        let here = offset;
+        const s = Array.isArray(value) ? undefined : value.s;
+        if (s !== undefined)
+            here = Array.isArray(s) ? s[0].o : s.o;
+        // Pushed last to first, so the first value too deep in document order is found.
+        const inner = Array.isArray(value) ? value : Object.values(value);
+        for (let index = inner.length - 1; index >= 0; --index)
+            stack.push([inner[index], depth + 1, here]);
+    }
+    return undefined;
 }
 
 /// The IL JSON text of a template source. Throws TemplateError.

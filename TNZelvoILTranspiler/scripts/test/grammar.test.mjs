@@ -137,6 +137,16 @@ test("an excerpt shows the lines around the error, also in a text ending with a 
     assert.match(long, /line 1 col 200004/);
 });
 
+test("nesting the IL readers would refuse is reported where it starts", () => {
+    // Each condition level takes four levels of the IL, so about 127 fit.
+    const ifs = (n) => "{{#if a}}\n".repeat(n) + "x" + "{{/if}}".repeat(n);
+    assert.equal(transpile(ifs(120)).length, 1);
+    assert.match(errorOf(ifs(200)), /^TemplateError: Error at line 12[0-9] col 1: the template nests too deep here/);
+    const chain = "<p>\n{{ a" + " + a".repeat(300) + " }}";
+    assert.match(errorOf(chain), /^TemplateError: Error at line 2 col 4: the template nests too deep here/);
+    assert.equal(transpile("{{ a" + " + a".repeat(200) + " }}").length, 1);
+});
+
 test("long texts and byte-order marks", () => {
     const run = "a".repeat(600000);
     assert.deepEqual(withoutPositions(transpile(run)), [text(run)]);
