@@ -465,44 +465,74 @@ export function compile(source) {
         if (segments[0].text === "")
             segments.shift();
     }
-    const il = { converter: { version: ilVersion }, segments };
-    const tooDeep = deepestBeyond(il, 1, null);
-    if (tooDeep !== undefined) {
-        const before = String(source).slice(0, tooDeep ?? 0).split("\n");
-        fail({ line: before.length, col: before[before.length - 1].length + 1 },
-            `the template nests too deep here: its IL would hold more than ${maximumILDepth} levels of arrays and objects`);
+    return { converter: { version: ilVersion }, segments };
+}
+
+// The deepest nesting of arrays and objects in a JSON text, in one scan of its characters.
+function jsonDepth(text) {
+    let depth = 0;
+    let deepest = 0;
+    let inString = false;
+    for (let index = 0; index < text.length; ++index) {
+        const c = text.charCodeAt(index);
+        if (inString) {
+            if (c === 92) // backslash: the next character is escaped
+                ++index;
+            else if (c === 34)
+                inString = false;
+        } else if (c === 34) {
+            inString = true;
+        } else if (c === 123 || c === 91) {
+            if (++depth > deepest)
+                deepest = depth;
+        } else if (c === 125 || c === 93) {
+            --depth;
+        }
     }
-    return il;
+    return deepest;
 }
 
 // The IL readers refuse documents nested deeper than this (as every JSON reader of the engine does).
 const maximumILDepth = 512;
 
 // The source offset of the innermost positioned value at which `value` first nests deeper than the
-// limit (null when none is positioned), or undefined when it never does. Walks without recursion.
-function deepestBeyond(root, rootDepth, rootOffset) {
-    const stack = [[root, rootDepth, rootOffset]];
-    while (stack.length > 0) {
-        const [value, depth, offset] = stack.pop();
-        if (value === null || typeof value !== "object")
-            continue;
-        if (depth > maximumILDepth)
-            return offset;
-        let here = offset;
-        const s = Array.isArray(value) ? undefined : value.s;
-        if (s !== undefined)
-            here = Array.isArray(s) ? s[0].o : s.o;
-        // Pushed last to first, so the first value too deep in document order is found.
-        const inner = Array.isArray(value) ? value : Object.values(value);
-        for (let index = inner.length - 1; index >= 0; --index)
-            stack.push([inner[index], depth + 1, here]);
+// limit (null when none is positioned), or undefined when it never does. The recursion stops one level past
+// the limit, so it stays shallow whatever the IL holds, and it allocates nothing.
+function deepestBeyond(value, depth, offset) {
+    if (value === null || typeof value !== "object")
+        return undefined;
+    if (depth > maximumILDepth)
+        return offset;
+    if (Array.isArray(value)) {
+        for (let index = 0; index < value.length; ++index) {
+            const found = deepestBeyond(value[index], depth + 1, offset);
+            if (found !== undefined)
+                return found;
+        }
+        return undefined;
+    }
+    const s = value.s;
+    const here = s === undefined ? offset : Array.isArray(s) ? s[0].o : s.o;
+    for (const key in value) {
+        const found = deepestBeyond(value[key], depth + 1, here);
+        if (found !== undefined)
+            return found;
     }
     return undefined;
 }
 
 /// The IL JSON text of a template source. Throws TemplateError.
 export function transpile(source) {
-    return JSON.stringify(compile(source));
+    const il = compile(source);
+    const text = JSON.stringify(il);
+    // The IL readers refuse deeper documents without a position; the walk finds where the nesting starts.
+    if (jsonDepth(text) > maximumILDepth) {
+        const offset = deepestBeyond(il, 1, null);
+        const before = String(source).slice(0, offset ?? 0).split("\n");
+        fail({ line: before.length, col: before[before.length - 1].length + 1 },
+            `the template nests too deep here: its IL would hold more than ${maximumILDepth} levels of arrays and objects`);
+    }
+    return text;
 }
 
 
