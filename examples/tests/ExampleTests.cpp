@@ -145,3 +145,20 @@ TEST(ZelvoTemplateExample, ShowsTheLinesAroundASyntaxError)
         std::string::npos)
         << outcome.standardError;
 }
+
+TEST(ZelvoTemplateExample, ComponentsShowContentsPreparedFromTheContextFile)
+{
+    TestSupport::ScratchFolder folder;
+    auto page = folder.write("page.html",
+        "[{{> text heading default=\"Untitled\"}}][{{> text missing default=\"Untitled\"}}][{{> markdown notes}}]"
+        "[{{> richtext intro default=\"none\"}}][{{#repeat 2}}{{> text line default=\"-\"}}{{/repeat}}]");
+    auto values = folder.write("values.json",
+        R"({"heading": "Fish & Chips", "notes": "# Notes\n\n*fresh*",)"
+        R"( "intro": [{"type": "paragraph", "children": [{"text": "Hello"}]}], "line__index__1": "second"})");
+    Outcome outcome = runExample(page.string() + " " + values.string());
+    ASSERT_EQ(outcome.status, 0) << outcome.output;
+    // The text escaped, a missing content gives the default, Markdown and the rich-text document rendered,
+    // and the loop's second pass takes the content under its suffixed key.
+    EXPECT_EQ(outcome.standardOutput,
+        "[Fish &amp; Chips][Untitled][<h1>Notes</h1>\n<p><em>fresh</em></p>\n][<p >Hello</p>][-second]");
+}
