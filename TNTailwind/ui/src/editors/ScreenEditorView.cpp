@@ -25,7 +25,8 @@ using TNTailwind::ScreenEditorRow;
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("ScreenEditor", text); }
+// Not QObject::tr, which a widget member would find first: these keys have a context of their own.
+QString localized(const char* text) { return QCoreApplication::translate("ScreenEditor", text); }
 QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
 void showText(QLineEdit& field, const QString& text)
@@ -54,7 +55,7 @@ ScreenRowView::ScreenRowView(ScreenEditorModel& model, const ScreenEditorRow& ro
     , pixelsGroup_(new QWidget(this))
     , pixelsField_(new QLineEdit(pixelsGroup_))
     , pixelsStepper_(new TNZelvoExtensionsUI::Stepper(double(ScreenEditorModel::stepperMinimum), double(ScreenEditorModel::stepperMaximum), 1, pixelsGroup_))
-    , belowSmall_(new QLabel(tr("Screens below SM"), this))
+    , belowSmall_(new QLabel(localized("Screens below SM"), this))
     , containerField_(new QLineEdit(this))
     , containerStepper_(new TNZelvoExtensionsUI::Stepper(double(ScreenEditorModel::stepperMinimum), double(ScreenEditorModel::stepperMaximum), 1, this))
     , units_(new QComboBox(this))
@@ -76,7 +77,7 @@ ScreenRowView::ScreenRowView(ScreenEditorModel& model, const ScreenEditorRow& ro
     pixelsField_->setFixedWidth(60);
     pixels->addWidget(pixelsField_);
     pixels->addWidget(pixelsStepper_);
-    auto* px = new QLabel(tr("px"), pixelsGroup_);
+    auto* px = new QLabel(localized("px"), pixelsGroup_);
     px->setFixedWidth(80);
     px->setContentsMargins(10, 0, 0, 0);
     pixels->addWidget(px);
@@ -86,10 +87,10 @@ ScreenRowView::ScreenRowView(ScreenEditorModel& model, const ScreenEditorRow& ro
 
     auto* container = new QHBoxLayout;
     container->setSpacing(10);
-    container->addWidget(new QLabel(tr("Container"), this));
+    container->addWidget(new QLabel(localized("Container"), this));
     auto* containerControls = tightRow();
     containerField_->setFixedWidth(60);
-    containerField_->setAccessibleName(tr("Container"));
+    containerField_->setAccessibleName(localized("Container"));
     containerControls->addWidget(containerField_);
     containerControls->addWidget(containerStepper_);
     container->addLayout(containerControls);
@@ -174,7 +175,7 @@ ScreenEditorView::ScreenEditorView(std::shared_ptr<TNTailwind::ZelvoTheme> theme
     column->setSpacing(20);
     auto* section = new QVBoxLayout;
     section->setSpacing(0);
-    header_ = new SectionHeaderView(tr("Responsive Breakpoints"), tr("Web design typically uses four main types of responsive breakpoints."));
+    header_ = new SectionHeaderView(localized("Responsive Breakpoints"), localized("Web design typically uses four main types of responsive breakpoints."));
     section->addWidget(header_);
     content_ = new QWidget;
     layout_ = new QVBoxLayout(content_);

@@ -28,7 +28,8 @@ using TNTailwind::ThemeListRow;
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("ThemeListEditor", text); }
+// Not QObject::tr, which a widget member would find first: these keys have a context of their own.
+QString localized(const char* text) { return QCoreApplication::translate("ThemeListEditor", text); }
 
 QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
@@ -120,7 +121,7 @@ ThemeListItemRow::ThemeListItemRow(ThemeListEditorModel& model, const ThemeListR
     remGroup->addWidget(rem_);
     remGroup->addWidget(stepper_);
     layout->addLayout(remGroup);
-    layout->addWidget(fixedLabel(tr("rem"), 80, this));
+    layout->addWidget(fixedLabel(localized("rem"), 80, this));
     layout->addWidget(pixels_);
     slider_->setRange(sliderPosition(ThemeListEditorModel::remMinimum), sliderPosition(ThemeListEditorModel::remMaximum));
     slider_->setAttribute(Qt::WA_MacSmallSize);
@@ -160,9 +161,9 @@ QMenu* ThemeListItemRow::makeMenu()
 {
     auto* menu = new QMenu(this);
     auto id = row_.id;
-    menu->addAction(symbolIcon("square.on.square"), tr("Duplicate %1").arg(fromStd(row_.name)), this, [this, id] { model_.duplicate(id); });
+    menu->addAction(symbolIcon("square.on.square"), localized("Duplicate %1").arg(fromStd(row_.name)), this, [this, id] { model_.duplicate(id); });
     menu->addSeparator();
-    menu->addAction(symbolIcon("trash.fill"), tr("Remove %1").arg(fromStd(row_.name)), this, [this, id] { model_.remove(id); });
+    menu->addAction(symbolIcon("trash.fill"), localized("Remove %1").arg(fromStd(row_.name)), this, [this, id] { model_.remove(id); });
     return menu;
 }
 
@@ -223,7 +224,7 @@ QMenu* ThemeListThemeRow::makeMenu()
 {
     auto* menu = new QMenu(this);
     auto id = row_.id;
-    menu->addAction(symbolIcon("doc.on.doc.fill"), tr("Override %1").arg(fromStd(row_.name)), this, [this, id] { model_.override(id); });
+    menu->addAction(symbolIcon("doc.on.doc.fill"), localized("Override %1").arg(fromStd(row_.name)), this, [this, id] { model_.override(id); });
     return menu;
 }
 
@@ -285,7 +286,7 @@ ThemeListEditorView::ThemeListEditorView(std::shared_ptr<TNTailwind::ZelvoTheme>
     QFont bold = heading->font();
     bold.setBold(true);
     for (auto [text, width] : { std::pair { "Name", 140 }, std::pair { "Rem", 100 }, std::pair { "Pixels", 100 } }) {
-        auto* label = fixedLabel(tr(text), width, heading);
+        auto* label = fixedLabel(localized(text), width, heading);
         label->setFont(bold);
         headingRow->addWidget(label);
     }
