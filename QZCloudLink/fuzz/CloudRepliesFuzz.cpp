@@ -28,12 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         followPath(*json, text.substr(0, cut));
     }
     isGraphQLErrorAnswer(text);
-    if (auto message = readRealtimeMessage(text); message && message->type == "data") {
-        try {
-            classifyGraphQLAnswer(Platform::serializeJSON(message->payload));
-        } catch (const Platform::EncodingError&) {
-        }
-    }
+    if (auto message = readRealtimeMessage(text); message && message->type == "data")
+        classifyGraphQLValue(std::move(message->payload));
     realtimeURL(std::string(text));
     return 0;
 }

@@ -35,14 +35,21 @@ std::variant<Platform::JSON, GraphQLMessages> classifyGraphQLAnswer(std::string_
     auto json = parsedObject(body);
     if (!json)
         return GraphQLMessages { { "The GraphQL answer is no JSON object" } };
-    auto errors = json->find("errors");
-    auto data = json->find("data");
-    bool hasData = data != json->end() && !data->is_null();
-    if (errors != json->end() && errors->is_array() && (!errors->empty() || !hasData))
+    return classifyGraphQLValue(std::move(*json));
+}
+
+std::variant<Platform::JSON, GraphQLMessages> classifyGraphQLValue(Platform::JSON answer)
+{
+    if (!answer.is_object())
+        return GraphQLMessages { { "The GraphQL answer is no JSON object" } };
+    auto errors = answer.find("errors");
+    auto data = answer.find("data");
+    bool hasData = data != answer.end() && !data->is_null();
+    if (errors != answer.end() && errors->is_array() && (!errors->empty() || !hasData))
         return messagesOf(*errors);
     if (!hasData)
         return GraphQLMessages { { "The GraphQL answer holds neither data nor errors" } };
-    return *data;
+    return std::move(*data);
 }
 
 bool isGraphQLErrorAnswer(std::string_view body)

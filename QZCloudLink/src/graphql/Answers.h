@@ -18,6 +18,8 @@ struct GraphQLMessages {
 /// Data without errors gives the data; errors (with or without data) give every error's "message" in
 /// order; an answer that is no GraphQL answer gives one message that says so.
 std::variant<Platform::JSON, GraphQLMessages> classifyGraphQLAnswer(std::string_view body);
+/// The same for an answer already read (a real-time message's payload).
+std::variant<Platform::JSON, GraphQLMessages> classifyGraphQLValue(Platform::JSON answer);
 
 /// True when the body is a GraphQL error answer (an object with an "errors" list).
 bool isGraphQLErrorAnswer(std::string_view body);

@@ -296,8 +296,9 @@ private:
                     break;
                 }
                 if (message->type == "connection_error")
-                    throw GraphQLFailure(std::get<GraphQLMessages>(classifyGraphQLAnswer(Platform::serializeJSON(
-                        message->payload.is_object() ? message->payload : Platform::JSON::object({ { "errors", Platform::JSON::array() } })))).messages);
+                    throw GraphQLFailure(std::get<GraphQLMessages>(classifyGraphQLValue(
+                        message->payload.is_object() ? std::move(message->payload) : Platform::JSON::object({ { "errors", Platform::JSON::array() } })))
+                                             .messages);
             }
             // Every message, "ka" included, restarts the clock of the silence.
             socket.set_option(websocket::stream_base::timeout { std::chrono::seconds(10), silence, false });
@@ -335,7 +336,7 @@ private:
     }
 
     // True when the message ends the subscription.
-    bool handle(const RealtimeMessage& message, const std::string& id, bool& established)
+    bool handle(RealtimeMessage& message, const std::string& id, bool& established)
     {
         if (message.type == "ka")
             return false;
@@ -347,7 +348,7 @@ private:
             return false;
         }
         if (message.type == "data") {
-            auto outcome = classifyGraphQLAnswer(Platform::serializeJSON(message.payload));
+            auto outcome = classifyGraphQLValue(std::move(message.payload));
             if (auto* messages = std::get_if<GraphQLMessages>(&outcome)) {
                 continuation_.finish(std::make_exception_ptr(GraphQLFailure(messages->messages)));
                 return true;
@@ -358,7 +359,7 @@ private:
         if (message.type == "error") {
             Platform::JSON answer = message.payload.is_object() && message.payload.contains("errors") ? message.payload
                                                                                                       : Platform::JSON { { "errors", Platform::JSON::array() } };
-            auto outcome = classifyGraphQLAnswer(Platform::serializeJSON(answer));
+            auto outcome = classifyGraphQLValue(std::move(answer));
             auto* messages = std::get_if<GraphQLMessages>(&outcome);
             continuation_.finish(std::make_exception_ptr(GraphQLFailure(messages ? messages->messages : std::vector<std::string> { "The subscription failed" })));
             return true;
