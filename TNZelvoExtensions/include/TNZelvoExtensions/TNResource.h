@@ -3,6 +3,8 @@
 #include "TNZelvoExtensions/EncryptionKey.h"
 #include "TNZelvoExtensions/TNResourceMetadata.h"
 #include "TNZelvoExtensions/TNResourcePublishers.h"
+#include "TNZelvoExtensions/TNVimeo.h"
+#include "TNZelvoExtensions/TNYoutube.h"
 
 #include <Platform/CollectionDifference.h>
 #include <Platform/Date.h>
@@ -456,6 +458,47 @@ public:
     /// else the PNG of its file type's 256-pixel icon; kept in `cachedPosterImageData`, which a new wrapper
     /// empties. None for other resources. Blocks; never fails.
     std::optional<Platform::Data> generatePosterImageData();
+
+    // Online videos and smart folders -------------------------------------------------------------------
+    //
+    // Video resources (kinds youtube, vimeo) and playlist smart folders refresh themselves from the catalogue
+    // clients. A refresh sets isLoading, fetches on the shared pool, and stores on the main executor: the
+    // name, the new children and the poster become visible together, and a failed fetch changes nothing but
+    // isLoading (the folder keeps its children, the video its record, name and content). Refreshes are not
+    // de-duplicated: the later store wins.
+
+    /// The catalogue record of a video resource; not part of the JSON form (a refresh fetches it again).
+    std::optional<TNYoutube::Video> youtubeVideo;
+    std::optional<TNVimeo::Video> vimeoVideo;
+
+    /// A youtube resource for a catalogue record: its video id, watch address, title and thumbnail (as
+    /// dirty content; none when the download fails). Never fails.
+    static Platform::Task<ResourcePtr> makeYoutubeVideo(TNYoutube::Video video);
+    /// A vimeo resource for a catalogue record: the last component of its uri as id, page address, name and
+    /// widest picture. Never fails.
+    static Platform::Task<ResourcePtr> makeVimeoVideo(TNVimeo::Video video);
+
+    /// Starters: nothing without resourceId; else isLoading and a job on the shared pool. They return at once.
+    void updateYoutubePlaylistData();
+    void updateVimeoPlaylistData();
+    void updateYoutubeVideoData();
+    void updateVimeoVideoData();
+    /// The storing steps, on the main executor. Without a list (a failed fetch) only isLoading is cleared;
+    /// else the current children are replaced by `children` and present poster bytes become the content.
+    void updateYoutubePlaylist(std::optional<Children> children, std::optional<Platform::Data> thumbnailData);
+    void updateVimeoPlaylist(std::optional<Children> children, std::optional<Platform::Data> thumbnailData);
+    /// A present record replaces the stored one (and its title or name the resource's name).
+    void updateYoutubeVideo(std::optional<TNYoutube::Video> video, std::optional<Platform::Data> thumbnailData);
+    void updateVimeoVideo(std::optional<TNVimeo::Video> video, std::optional<Platform::Data> thumbnailData);
+    /// Starts the refresh that fits the kind: youtube video, YouTube playlist, vimeo video, Vimeo playlist;
+    /// nothing for other resources.
+    void resyncFromSource();
+    /// On the main executor: thumbnailURL and publishedURL become `url`, the name its last path component
+    /// (kept when absent), the cached images are cleared, loading ends, then resourceChanged and
+    /// resourceImageChanged are sent.
+    Platform::Task<void> updateRemoteResourceURL(std::optional<Platform::URL> url);
+    /// As above for callers outside tasks: `completion` runs when done.
+    void updateRemoteResourceURL(std::optional<Platform::URL> url, std::function<void()> completion);
 
     // JSON ----------------------------------------------------------------------------------------------
 
