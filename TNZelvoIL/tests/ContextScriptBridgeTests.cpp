@@ -292,3 +292,30 @@ TEST(ContextScriptBridge, PageNodeAndSystemData)
         { "component", "context.component.id + ' ' + (context.component.version + 1)", "com.example.hero 4" },
     });
 }
+
+TEST(ContextScriptBridge, SharedMethodsReachOnlyTheCallInProgress)
+{
+    auto first = Context::make();
+    auto second = Context::make();
+    auto script = *Platform::JavaScriptContext::create();
+    ContextScriptBridge::SharedMethods methods(script);
+    auto run = [&](std::string_view code) { return script.evaluate(code).toString().value_or("<no value>"); };
+
+    script.setGlobal("tn", methods.begin(first, script));
+    run("kept = tn.addAnchor; tn.addAnchor('one'); tn.addAnchor.mark = 1; tn.extra = 1");
+    methods.end();
+    // Between calls a kept method reaches no context.
+    EXPECT_EQ(run("kept('between'); String(tn.getResource({ path: 'a.png' }, 1))"), "null");
+
+    script.setGlobal("tn", methods.begin(second, script));
+    EXPECT_EQ(run("[tn.addAnchor === kept, String(tn.addAnchor.mark), String(tn.extra), Object.isFrozen(tn.setProps)].join()"),
+        "true,undefined,undefined,true")
+        << "the functions are shared and frozen, the object is the call's own";
+    run("tn.addAnchor('two'); tn.setProps({ a: 1 })");
+    methods.end();
+
+    EXPECT_EQ(first->renderState.feedback->anchors, std::vector<std::string> { "one" });
+    EXPECT_EQ(second->renderState.feedback->anchors, std::vector<std::string> { "two" });
+    EXPECT_EQ(first->dangerouslyGetValues().count("a"), 0u);
+    EXPECT_EQ(second->dangerouslyGetValues().count("a"), 1u);
+}

@@ -180,6 +180,9 @@ struct Runtime::State {
     int compileCount = 0;
     std::optional<std::string> errorDescription;
     Platform::JavaScriptValue handler;
+    /// Made once: the host object's methods and the function that wraps it in its Proxy.
+    std::optional<TNZelvoIL::ContextScriptBridge::SharedMethods> hostMethods;
+    Platform::JavaScriptValue hostFactory;
     std::chrono::duration<double> timeLimit { 0 };
     bool stopped = false;
 };
@@ -261,6 +264,14 @@ Runtime::Runtime(std::chrono::duration<double> executionTimeLimit)
     }));
 
     js.evaluate(exceptionHandlerScript, preambleURL);
+
+    state_->hostMethods.emplace(js);
+    // The host object script without its closing call on _tnHost: the function it calls, made once and
+    // called with each call's bridged object.
+    constexpr std::string_view hostArgument = "(_tnHost)";
+    if (hostObjectScript.ends_with(hostArgument))
+        state_->hostFactory = js.evaluate(hostObjectScript.substr(0, hostObjectScript.size() - hostArgument.size()), preambleURL);
+
     // The preamble runs without a limit; from here on every run of hook code is bounded.
     js.setExecutionTimeLimit(executionTimeLimit);
 }
@@ -315,12 +326,17 @@ void Runtime::transform(std::string_view source, const std::shared_ptr<TNZelvoIL
     auto& js = state_->jsContext;
     const bool timing = recordTiming.isSet();
     const auto t0 = timing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+    // The shared methods reach this call's context only until the call returns or throws.
+    struct CallEnd {
+        TNZelvoIL::ContextScriptBridge::SharedMethods& methods;
+        ~CallEnd() { methods.end(); }
+    } callEnd { *state_->hostMethods };
     try {
         Platform::JavaScriptValue host;
         if (context) {
-            auto bridged = TNZelvoIL::ContextScriptBridge::scriptObject(context, js);
+            auto bridged = state_->hostMethods->begin(context, js);
             js.setGlobal("_tnHost", bridged);
-            host = js.evaluate(hostObjectScript, preambleURL);
+            host = state_->hostFactory && state_->hostFactory.isFunction() ? state_->hostFactory.call({ bridged }) : js.evaluate(hostObjectScript, preambleURL);
             if (!host || host.isUndefined() || host.isNull())
                 host = bridged;
         }

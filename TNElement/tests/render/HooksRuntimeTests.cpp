@@ -2,6 +2,7 @@
 
 #include <Platform/AnyValue.h>
 #include <TNZelvoIL/Context.h>
+#include <TNZelvoIL/TNTemplateFeedback.h>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,43 @@ TEST(HooksRuntime, PropsIsOneObjectWithinACall)
 }
 
 // Lines of a throw are counted in the hook source itself.
+TEST(HooksRuntime, SuccessiveCallsShareNothingOfTheHostObject)
+{
+    // Call 1 writes to its host object and to its methods and keeps two methods; call 2 reports what
+    // it sees of that.
+    const std::string script = "exports.transformHook = function (tn) {\n"
+                               "    if (globalThis.kept) {\n"
+                               "        console.log(String(tn.foo), typeof tn.setProps, String(_tnHost.setProps.mark));\n"
+                               "        tn.setProps({ second: 2 });\n"
+                               "        return;\n"
+                               "    }\n"
+                               "    tn.foo = 1;\n"
+                               "    _tnHost.setProps.mark = 'x';\n"
+                               "    globalThis.kept = tn.setProps;\n"
+                               "    globalThis.keptAnchor = _tnHost.addAnchor;\n"
+                               "    tn.setProps({ first: 1 });\n"
+                               "    tn.setProps = 7;\n"
+                               "};";
+    Runtime runtime;
+    auto one = context();
+    auto two = context();
+    runtime.transform(script, one);
+    EXPECT_TRUE(runtime.log().empty());
+
+    // Between calls the kept methods reach neither context.
+    runtime.jsContext().evaluate("kept({ between: 3 }); keptAnchor('between')");
+    runtime.transform(script, two);
+    EXPECT_EQ(runtime.log(), (std::vector<LogItem> { { Kind::log, "undefined, function, undefined" } }));
+
+    EXPECT_EQ(one->dangerouslyGetValues().count("first"), 1u);
+    EXPECT_EQ(two->dangerouslyGetValues().count("second"), 1u);
+    for (const auto& subject : { one, two }) {
+        EXPECT_EQ(subject->dangerouslyGetValues().count("between"), 0u);
+        EXPECT_TRUE(!subject->renderState.feedback || subject->renderState.feedback->anchors.empty());
+    }
+    EXPECT_EQ(two->dangerouslyGetValues().count("first"), 0u);
+}
+
 TEST(HooksRuntime, ExceptionTextsNameTheLine)
 {
     struct Row {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Platform {
 class JavaScriptContext;
@@ -36,6 +38,29 @@ namespace TNZelvoIL {
 struct ContextScriptBridge {
     /// The script object of `context`. It keeps the context alive while the script context holds it.
     static Platform::JavaScriptValue scriptObject(const std::shared_ptr<Context>& context, Platform::JavaScriptContext& script);
+
+    /// The six methods made once for a script context that runs many calls, each with its own script
+    /// object: making native functions is most of the cost of a script object. The methods act on the
+    /// context of the call in progress (from begin to end) and do nothing between calls (the resource
+    /// methods give null). Their function objects are frozen, so nothing a script hangs on them outlives
+    /// the call.
+    class SharedMethods {
+    public:
+        explicit SharedMethods(Platform::JavaScriptContext& script);
+        ~SharedMethods();
+        SharedMethods(const SharedMethods&) = delete;
+        SharedMethods& operator=(const SharedMethods&) = delete;
+
+        /// Starts a call on `context` and gives its fresh script object, carrying the shared methods.
+        Platform::JavaScriptValue begin(const std::shared_ptr<Context>& context, Platform::JavaScriptContext& script);
+        /// Ends the call: the methods no longer reach its context.
+        void end();
+
+    private:
+        struct Slot;
+        std::shared_ptr<Slot> slot_;
+        std::vector<std::pair<std::string, Platform::JavaScriptValue>> methods_;
+    };
 
     // The members in native form; the script object calls these. Dictionaries hold JSColor objects
     // where the script sees colour objects.

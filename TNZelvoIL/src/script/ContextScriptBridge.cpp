@@ -245,7 +245,10 @@ void ContextScriptBridge::includeAssets(Context& context, const AnyValue& names)
     }
 }
 
-JavaScriptValue ContextScriptBridge::scriptObject(const std::shared_ptr<Context>& context, JavaScriptContext& script)
+namespace {
+
+// The 13 properties of the script object of `context`, computed at every read.
+std::vector<JavaScriptContext::NativeProperty> bridgeProperties(const std::shared_ptr<Context>& context)
 {
     using Property = JavaScriptContext::NativeProperty;
     // Page and node data read at every access: the host may attach them after the object was made.
@@ -254,7 +257,7 @@ JavaScriptValue ContextScriptBridge::scriptObject(const std::shared_ptr<Context>
             return toScript(script, context->renderState.pageContextData ? (*context->renderState.pageContextData).*field : AnyValue::Dictionary());
         };
     };
-    std::vector<Property> properties {
+    return {
         { "true", [](JavaScriptContext& script) { return script.nativeObject({}, AnyValue::object(TrueValue())); } },
         { "false", [](JavaScriptContext& script) { return script.nativeObject({}, AnyValue::object(FalseValue())); } },
         { "system", [](JavaScriptContext& script) { return toScript(script, System::current().jsDict()); } },
@@ -263,7 +266,7 @@ JavaScriptValue ContextScriptBridge::scriptObject(const std::shared_ptr<Context>
             [context](JavaScriptContext& script) {
                 return toScript(script, context->renderState.pageContextData ? context->renderState.pageContextData->theme.jsDict() : AnyValue::Dictionary());
             } },
-        { "collections", [context](JavaScriptContext& script) { return toScript(script, collections(*context)); } },
+        { "collections", [context](JavaScriptContext& script) { return toScript(script, ContextScriptBridge::collections(*context)); } },
         { "resources", pageDictionary(&PageContextData::resources) },
         { "pages",
             [context](JavaScriptContext& script) {
@@ -281,37 +284,82 @@ JavaScriptValue ContextScriptBridge::scriptObject(const std::shared_ptr<Context>
             [context](JavaScriptContext& script) {
                 return toScript(script, context->renderState.nodeContextData ? context->renderState.nodeContextData->component.jsDict() : AnyValue::Dictionary());
             } },
-        { "props", [context](JavaScriptContext& script) { return toScript(script, props(*context)); } },
-        { "responsiveProps", [context](JavaScriptContext& script) { return toScript(script, responsiveProps(*context)); } },
+        { "props", [context](JavaScriptContext& script) { return toScript(script, ContextScriptBridge::props(*context)); } },
+        { "responsiveProps", [context](JavaScriptContext& script) { return toScript(script, ContextScriptBridge::responsiveProps(*context)); } },
     };
-    JavaScriptValue object = script.nativeObject(std::move(properties), AnyValue::object(context));
+}
 
-    auto method = [&](std::string_view name, JavaScriptContext::NativeFunction function) {
-        object.setProperty(name, script.function(name, std::move(function)));
-    };
-    auto resource = [context](JavaScriptContext& script, std::span<const JavaScriptValue> arguments) {
-        auto path = getResource(*context, argument(arguments, 0), integerArgument(arguments, 1));
+// The six methods, in their script order, over the context `contextOf` gives when one is called (none:
+// the method does nothing).
+template <typename ContextOf>
+std::vector<std::pair<std::string_view, JavaScriptContext::NativeFunction>> bridgeMethods(ContextOf contextOf)
+{
+    auto resource = [contextOf](JavaScriptContext& script, std::span<const JavaScriptValue> arguments) {
+        std::shared_ptr<Context> context = contextOf();
+        if (!context)
+            return script.null();
+        auto path = ContextScriptBridge::getResource(*context, argument(arguments, 0), integerArgument(arguments, 1));
         return path ? script.string(*path) : script.null();
     };
-    method("resizeResource", resource);
-    method("addAnchor", [context](JavaScriptContext&, std::span<const JavaScriptValue> arguments) {
-        addAnchor(*context, argument(arguments, 0));
-        return JavaScriptValue();
-    });
-    method("setRootElement", [context](JavaScriptContext&, std::span<const JavaScriptValue> arguments) {
-        setRootElement(*context, argument(arguments, 0));
-        return JavaScriptValue();
-    });
-    method("setProps", [context](JavaScriptContext&, std::span<const JavaScriptValue> arguments) {
-        setProps(*context, argument(arguments, 0));
-        return JavaScriptValue();
-    });
-    method("getResource", resource);
-    method("includeAssets", [context](JavaScriptContext&, std::span<const JavaScriptValue> arguments) {
-        includeAssets(*context, argument(arguments, 0));
-        return JavaScriptValue();
-    });
+    auto action = [contextOf](void (*member)(Context&, const AnyValue&)) {
+        return [contextOf, member](JavaScriptContext&, std::span<const JavaScriptValue> arguments) {
+            if (std::shared_ptr<Context> context = contextOf())
+                member(*context, argument(arguments, 0));
+            return JavaScriptValue();
+        };
+    };
+    return {
+        { "resizeResource", resource },
+        { "addAnchor", action(&ContextScriptBridge::addAnchor) },
+        { "setRootElement", action(&ContextScriptBridge::setRootElement) },
+        { "setProps", action(&ContextScriptBridge::setProps) },
+        { "getResource", resource },
+        { "includeAssets", action(&ContextScriptBridge::includeAssets) },
+    };
+}
+
+}
+
+JavaScriptValue ContextScriptBridge::scriptObject(const std::shared_ptr<Context>& context, JavaScriptContext& script)
+{
+    JavaScriptValue object = script.nativeObject(bridgeProperties(context), AnyValue::object(context));
+    for (auto& [name, function] : bridgeMethods([context] { return context; }))
+        object.setProperty(name, script.function(name, std::move(function)));
     return object;
 }
+
+struct ContextScriptBridge::SharedMethods::Slot {
+    std::shared_ptr<Context> context;
+};
+
+ContextScriptBridge::SharedMethods::SharedMethods(JavaScriptContext& script)
+    : slot_(std::make_shared<Slot>())
+{
+    // The functions keep the slot, never a context: between calls they reach nothing.
+    std::weak_ptr<Slot> weak = slot_;
+    JavaScriptValue freeze = script.global("Object").property("freeze");
+    for (auto& [name, function] : bridgeMethods([weak]() -> std::shared_ptr<Context> {
+             auto slot = weak.lock();
+             return slot ? slot->context : nullptr;
+         })) {
+        JavaScriptValue value = script.function(name, std::move(function));
+        if (freeze)
+            freeze.call({ value });
+        methods_.emplace_back(std::string(name), std::move(value));
+    }
+}
+
+ContextScriptBridge::SharedMethods::~SharedMethods() = default;
+
+JavaScriptValue ContextScriptBridge::SharedMethods::begin(const std::shared_ptr<Context>& context, JavaScriptContext& script)
+{
+    slot_->context = context;
+    JavaScriptValue object = script.nativeObject(bridgeProperties(context), AnyValue::object(context));
+    for (const auto& [name, function] : methods_)
+        object.setProperty(name, function);
+    return object;
+}
+
+void ContextScriptBridge::SharedMethods::end() { slot_->context.reset(); }
 
 }
