@@ -1,6 +1,7 @@
 #include "TNElement/HooksJS.h"
 
 #include <Platform/AnyValue.h>
+#include <Platform/JavaScriptContext.h>
 #include <TNZelvoIL/Context.h>
 #include <TNZelvoIL/TNTemplateFeedback.h>
 
