@@ -287,9 +287,7 @@ bool Evaluator::visitLoopValue(std::string_view path, Platform::FunctionRef<void
         if (name == scope->name) {
             visit(walkStoredPath((*scope->items)[static_cast<std::size_t>(scope->index)], subPath));
         } else {
-            ContextValue variable = name == scope->indexKey ? ContextValue::integer(scope->index)
-                : name == scope->isFirstKey                 ? ContextValue::bool_(scope->index == 0)
-                                                            : ContextValue::bool_(scope->index == scope->count - 1);
+            ContextValue variable = scope->positionVariable(name);
             visit(walkStoredPath(variable, subPath));
         }
         return true;
@@ -318,10 +316,7 @@ std::optional<Platform::AnyValue> Evaluator::loopAwareValueForPath(std::string_v
             const std::string& name = components.front();
             if (name == scope->name)
                 return (*scope->items)[static_cast<std::size_t>(scope->index)].valueForPath(subPath);
-            ContextValue variable = name == scope->indexKey ? ContextValue::integer(scope->index)
-                : name == scope->isFirstKey                 ? ContextValue::bool_(scope->index == 0)
-                                                            : ContextValue::bool_(scope->index == scope->count - 1);
-            return variable.valueForPath(subPath);
+            return scope->positionVariable(name).valueForPath(subPath);
         }
     }
     return context.valueForPath(path);
@@ -378,12 +373,8 @@ void Evaluator::renderEach(const Segment::Each& each, Context& context, Includes
     // The final pass's variables stay in the context, written after the enclosing loops' current ones
     // when they share keys, so the enclosing loops then read them from the context as before.
     LoopScope& ended = scopes_[level];
-    bool overlaps = false;
-    for (std::size_t outer = 0; outer < level; ++outer) {
-        const LoopScope& enclosing = scopes_[outer];
-        overlaps = overlaps || enclosing.hasKey(ended.name) || enclosing.hasKey(ended.indexKey) || enclosing.hasKey(ended.isFirstKey)
-            || enclosing.hasKey(ended.isLastKey);
-    }
+    bool overlaps = std::any_of(scopes_.begin(), scopes_.begin() + static_cast<std::ptrdiff_t>(level),
+        [&](const LoopScope& enclosing) { return enclosing.sharesKeyWith(ended); });
     if (overlaps) {
         for (std::size_t outer = 0; outer < level; ++outer) {
             if (!scopes_[outer].shadowed)
@@ -395,8 +386,7 @@ void Evaluator::renderEach(const Segment::Each& each, Context& context, Includes
     LoopScope finished = std::move(scopes_[level]);
     scopes_.pop_back();
     for (auto& enclosing : scopes_) {
-        if (enclosing.hasKey(finished.name) || enclosing.hasKey(finished.indexKey) || enclosing.hasKey(finished.isFirstKey)
-            || enclosing.hasKey(finished.isLastKey))
+        if (enclosing.sharesKeyWith(finished))
             enclosing.shadowed = true;
     }
 }

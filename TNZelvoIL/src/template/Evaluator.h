@@ -59,6 +59,15 @@ private:
         bool shadowed = false;
 
         bool hasKey(std::string_view key) const { return key == name || key == indexKey || key == isFirstKey || key == isLastKey; }
+        bool sharesKeyWith(const LoopScope& other) const
+        {
+            return hasKey(other.name) || hasKey(other.indexKey) || hasKey(other.isFirstKey) || hasKey(other.isLastKey);
+        }
+        /// The value of "name::index", "name::isFirst" or "name::isLast" for the current pass.
+        ContextValue positionVariable(std::string_view key) const
+        {
+            return key == indexKey ? ContextValue::integer(index) : key == isFirstKey ? ContextValue::bool_(index == 0) : ContextValue::bool_(index == count - 1);
+        }
     };
 
     /// Resolves a path through the innermost loop scope that names its first component, calling `visit`
