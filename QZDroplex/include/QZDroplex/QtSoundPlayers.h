@@ -2,35 +2,41 @@
 
 #include "QZDroplex/Sounds.h"
 
+#include <QByteArray>
 #include <QPointer>
 
 #include <filesystem>
 
-class QMediaPlayer;
+class QAudioSink;
+class QBuffer;
 
 namespace QZDroplex {
 
-/// One game sound over QtMultimedia: a media player that plays the file once at `volume`. The player belongs
-/// to the application object and ends with it (a wrapper outliving it does nothing). Without an audio device it
-/// has no audio output and plays silently.
+/// One game sound over QtMultimedia: the file's samples, decoded once, played once at `volume` through an
+/// audio sink on the default output device. The sink belongs to the application object and ends with it (a
+/// wrapper outliving it does nothing). Without an audio device there is no sink: the sound stays silent.
 class QtSoundPlayer final : public SoundPlayer {
 public:
-    /// Needs the application object, on its thread.
+    /// Needs the application object, on its thread. A file that is missing or no 16-bit PCM AIFF(-C) stays
+    /// silent (duration 0).
     QtSoundPlayer(const std::filesystem::path& file, double volume);
     ~QtSoundPlayer() override;
 
     void stop() override;
     void setCurrentTime(double seconds) override;
-    /// False when the file could not be loaded or the player reports an error.
+    /// False without a sound or an audio device, or when the sink reports an error.
     bool play() override;
 
-    /// In seconds; 0 until the file has loaded.
-    double duration() const;
-    /// Whether the player has an audio output (false without an audio device).
-    bool hasAudioOutput() const;
+    /// In seconds; 0 when the file could not be read.
+    double duration() const { return duration_; }
 
 private:
-    QPointer<QMediaPlayer> player_;
+    QByteArray pcm_;
+    double duration_ = 0;
+    int bytesPerFrame_ = 0;
+    double sampleRate_ = 0;
+    QPointer<QBuffer> buffer_;
+    QPointer<QAudioSink> sink_;
 };
 
 /// Makes the players from the files of the library's resources folder ("sounds/<file>"). Gives none (the sound

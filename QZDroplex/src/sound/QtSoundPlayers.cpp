@@ -1,13 +1,19 @@
 #include "QZDroplex/QtSoundPlayers.h"
 
+#include "sound/AiffAudio.h"
+
 #include <Platform/ResourceFolder.h>
 
-#include <QAudioOutput>
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QThread>
-#include <QUrl>
+
+#include <fstream>
+#include <sstream>
 
 namespace QZDroplex {
 
@@ -15,54 +21,65 @@ namespace {
 
 const char anchor = 0;
 
+std::optional<AiffAudio> readAudio(const std::filesystem::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << stream.rdbuf();
+    return AiffAudio::decode(bytes.str());
+}
+
 }
 
 QtSoundPlayer::QtSoundPlayer(const std::filesystem::path& file, double volume)
-    : player_(new QMediaPlayer(QCoreApplication::instance()))
 {
-    // Without a device an output would only report errors; the player then decodes and stays silent.
-    if (!QMediaDevices::audioOutputs().isEmpty()) {
-        auto* output = new QAudioOutput(player_);
-        output->setVolume(float(volume));
-        player_->setAudioOutput(output);
-    }
-    player_->setLoops(QMediaPlayer::Once);
-    player_->setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    auto audio = readAudio(file);
+    if (!audio)
+        return;
+    pcm_ = QByteArray(reinterpret_cast<const char*>(audio->samples.data()), qsizetype(audio->samples.size() * sizeof(std::int16_t)));
+    duration_ = audio->duration();
+    bytesPerFrame_ = int(sizeof(std::int16_t)) * audio->channels;
+    sampleRate_ = audio->sampleRate;
+    buffer_ = new QBuffer(&pcm_, QCoreApplication::instance());
+    buffer_->open(QIODevice::ReadOnly);
+
+    QAudioFormat format;
+    format.setSampleRate(int(audio->sampleRate));
+    format.setChannelCount(audio->channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull() || !device.isFormatSupported(format))
+        return; // no device for it: silent
+    sink_ = new QAudioSink(device, format, QCoreApplication::instance());
+    sink_->setVolume(volume);
 }
 
 QtSoundPlayer::~QtSoundPlayer()
 {
-    delete player_.data();
+    delete sink_.data();
+    delete buffer_.data();
 }
 
 void QtSoundPlayer::stop()
 {
-    if (player_)
-        player_->stop();
+    if (sink_)
+        sink_->stop();
 }
 
 void QtSoundPlayer::setCurrentTime(double seconds)
 {
-    if (player_)
-        player_->setPosition(qint64(seconds * 1000));
+    if (buffer_ && bytesPerFrame_ > 0)
+        buffer_->seek(qint64(seconds * sampleRate_) * bytesPerFrame_);
 }
 
 bool QtSoundPlayer::play()
 {
-    if (!player_ || player_->error() != QMediaPlayer::NoError || player_->mediaStatus() == QMediaPlayer::InvalidMedia)
+    if (!sink_ || !buffer_)
         return false;
-    player_->play();
-    return player_->error() == QMediaPlayer::NoError;
-}
-
-double QtSoundPlayer::duration() const
-{
-    return player_ ? double(player_->duration()) / 1000 : 0;
-}
-
-bool QtSoundPlayer::hasAudioOutput() const
-{
-    return player_ && player_->audioOutput();
+    sink_->start(buffer_);
+    return sink_->error() == QAudio::NoError;
 }
 
 SoundPlayerFactory qtSoundPlayerFactory()
