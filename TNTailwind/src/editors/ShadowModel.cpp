@@ -5,6 +5,7 @@
 #include <TNZelvoExtensions/NumberHelpers.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace TNTailwind {
@@ -237,6 +238,109 @@ void ShadowModel::resyncWell()
         if (auto self = weak.lock())
             self->colorChanged();
     });
+}
+
+double ShadowModel::readPosition(std::string_view text)
+{
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    auto format = std::chars_format::general;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        format = std::chars_format::hex;
+        text.remove_prefix(2);
+    }
+    // A sign of its own was taken above: a second one, or a space, leaves the text unreadable.
+    if (text.empty() || text.front() == '+' || text.front() == '-')
+        return 0;
+    float value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, format);
+    // Infinity, not-a-number and values beyond the float range would pass the clamp of the drag or reach the
+    // theme's JSON, which holds no such number: they read as unreadable text.
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return 0;
+    return negative ? -double(value) : double(value);
+}
+
+std::string ShadowModel::positionText(const Shadow& layer, Axis axis, double dx, double dy)
+{
+    auto [x, y] = layer.draggedPosition(dx, dy);
+    return TNZelvoExtensions::dp1(axis == Axis::x ? x : y);
+}
+
+void ShadowModel::setPosition(const std::shared_ptr<Shadow>& layer, Axis axis, std::string_view text)
+{
+    if (!layer)
+        return;
+    double value = readPosition(text);
+    if (axis == Axis::x)
+        layer->x = value;
+    else
+        layer->y = value;
+    innerShadowStyle = makeInnerShadowStyle(0, 0);
+}
+
+void ShadowModel::setBlur(const std::shared_ptr<Shadow>& layer, double radius)
+{
+    if (!layer)
+        return;
+    layer->radius = radius;
+    if (layer->inner.value())
+        innerShadowStyle = makeInnerShadowStyle(0, 0);
+}
+
+void ShadowModel::moveLayer(const Shadow& dragged, const Shadow& destination)
+{
+    auto list = shadows.value();
+    auto from = std::find_if(list.begin(), list.end(), [&](const auto& layer) { return *layer == dragged; });
+    auto to = std::find_if(list.begin(), list.end(), [&](const auto& layer) { return *layer == destination; });
+    if (from == list.end() || to == list.end())
+        return;
+    auto i = std::distance(list.begin(), from);
+    auto j = std::distance(list.begin(), to);
+    // Moving one element to the insertion offset j + 1 (forward) or j (backward) leaves it at index j.
+    auto moving = list[std::size_t(i)];
+    list.erase(list.begin() + i);
+    list.insert(list.begin() + j, std::move(moving));
+    shadows = std::move(list);
+}
+
+void ShadowModel::dragChanged(double dx, double dy, bool coarse)
+{
+    auto selected = selectedShadow.value();
+    if (!selected)
+        return;
+    selected->round = coarse;
+    selected->xDrag = dx;
+    selected->yDrag = dy;
+    publish();
+}
+
+void ShadowModel::dragEnded(double dx, double dy)
+{
+    auto selected = selectedShadow.value();
+    if (!selected)
+        return;
+    // NaN (a drag from a NaN offset) would pass the clamp; it ends at 0 as the snapping does.
+    auto bounded = [](double value) { return std::isnan(value) ? 0.0 : std::clamp(value, -offsetLimit, offsetLimit); };
+    double x = bounded(selected->x.value() + dx);
+    double y = bounded(selected->y.value() + dy);
+    selected->xDrag = 0;
+    selected->yDrag = 0;
+    selected->x = x;
+    selected->y = y;
+    innerShadowStyle = makeInnerShadowStyle(0, 0);
+}
+
+void ShadowModel::toggleInner()
+{
+    auto selected = selectedShadow.value();
+    if (!selected)
+        return;
+    selected->inner = !selected->inner.value();
+    innerShadowStyle = makeInnerShadowStyle(0, 0);
 }
 
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 using namespace TNTailwind;
 using Layer = ShadowModel::Shadow;
@@ -130,6 +131,102 @@ TEST(ShadowModel, Snapping)
     auto [x, y] = item->draggedPosition(2.04, -0.96);
     EXPECT_NEAR(x, 3.0, 1e-9);
     EXPECT_NEAR(y, 0.0, 1e-9);
+}
+
+TEST(ShadowModel, PositionTexts)
+{
+    struct Row {
+        const char* text;
+        double expected;
+    };
+    const Row rows[] = {
+        { "12", 12 },
+        { "-2.5", -2.5 },
+        { "+1e1", 10 },
+        { "0x1p3", 8 },
+        { "3.3", double(3.3f) }, // read as a 32-bit float, widened
+        { "80", 80 }, // no bounds when stored
+        { "", 0 },
+        { "abc", 0 },
+        { " 1", 0 },
+        { "1 ", 0 },
+        { "1,5", 0 },
+        { "--1", 0 },
+        // Infinity, not-a-number and numbers beyond the float range read as unreadable text.
+        { "nan", 0 },
+        { "inf", 0 },
+        { "-infinity", 0 },
+        { "1e39", 0 },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ShadowModel::readPosition(row.text), row.expected) << '"' << row.text << '"';
+}
+
+TEST(ShadowModel, MovingLayers)
+{
+    struct Row {
+        int dragged;
+        int destination;
+        std::string expected;
+    };
+    const Row rows[] = {
+        { 0, 2, "BCAD" },
+        { 3, 1, "ADBC" },
+        { 1, 1, "ABCD" },
+        { 0, 3, "BCDA" },
+    };
+    for (const auto& row : rows) {
+        auto model = ShadowModel::make();
+        ShadowModel::Layers layers;
+        std::map<std::string, char> names;
+        for (char name : std::string("ABCD")) {
+            layers.push_back(layer());
+            names[layers.back()->id] = name;
+        }
+        model->shadows = layers;
+        model->moveLayer(*layers[row.dragged], *layers[row.destination]);
+        std::string order;
+        for (const auto& item : model->shadows.value())
+            order += names[item->id];
+        EXPECT_EQ(order, row.expected);
+    }
+    // A layer no longer in the list moves nothing.
+    auto model = ShadowModel::make();
+    auto stranger = layer();
+    auto before = model->shadows.value();
+    model->moveLayer(*stranger, *before.front());
+    EXPECT_EQ(model->shadows.value(), before);
+}
+
+TEST(ShadowModel, DragStepsAndTheirEnd)
+{
+    auto model = ShadowModel::make();
+    auto item = layer(false, 0, 0);
+    model->shadows = ShadowModel::Layers { item };
+    std::vector<std::pair<double, double>> sent;
+    auto token = model->shadowValueChanged.sink([&](const std::shared_ptr<Shadow>& value) {
+        sent.emplace_back(value->shadows.at(0)->x.value(), value->shadows.at(0)->y.value());
+    });
+
+    model->dragChanged(12.34, -3, true);
+    EXPECT_EQ(item->x.value(), 0); // the drag fields only, until the end
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NEAR(sent[0].first, 12, 1e-9); // coarse
+    EXPECT_NEAR(sent[0].second, -4, 1e-9);
+    model->dragChanged(12.34, -3, false);
+    EXPECT_NEAR(sent.back().first, 12.3, 1e-9);
+
+    model->dragEnded(12.34, -73);
+    EXPECT_EQ(item->x.value(), 12.34); // in range, not snapped
+    EXPECT_EQ(item->y.value(), -50);
+    EXPECT_EQ(item->xDrag, 0);
+    EXPECT_EQ(sent.size(), 4u); // x, then y, each send the layer
+
+    model->setPosition(item, ShadowModel::Axis::y, "nan");
+    EXPECT_EQ(item->y.value(), 0);
+    model->toggleInner();
+    EXPECT_TRUE(item->inner.value());
+    ASSERT_EQ(model->innerShadowStyle.value().shadows.size(), 1u);
 }
 
 TEST(ShadowModel, FillAndEquality)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -139,6 +140,32 @@ public:
     void resyncWell();
 
     EditorColorWell& well() { return *well_; }
+
+    // The editing operations of the layer list, the layer controls and the preview.
+
+    enum class Axis { x, y };
+    /// A position field's text as a number: the whole text read as a 32-bit float (decimal or hexadecimal,
+    /// optional sign and exponent); anything else, and a value that is not finite, reads as 0.
+    static double readPosition(std::string_view text);
+    /// What a position field shows: the offset with the drag, snapped and kept in range, to one decimal.
+    static std::string positionText(const Shadow& layer, Axis axis, double dx, double dy);
+    /// A position field's edit: the value stored as read (no snapping or bounds), then the fill refreshed.
+    void setPosition(const std::shared_ptr<Shadow>& layer, Axis axis, std::string_view text);
+    /// The blur slider: the layer's radius, and the fill when the layer is inner.
+    void setBlur(const std::shared_ptr<Shadow>& layer, double radius);
+    /// Moves `dragged` to the index of `destination` (the layers between shift by one); nothing when either is
+    /// not in the list.
+    void moveLayer(const Shadow& dragged, const Shadow& destination);
+
+    /// A drag step on the preview, in offset units: the selected layer's step and drag offset, then a publish.
+    void dragChanged(double dx, double dy, bool coarse);
+    /// The drag's end: the selected layer takes its offset plus the drag, kept in range but not snapped.
+    void dragEnded(double dx, double dy);
+    /// Turns the selected layer from outer to inner or back.
+    void toggleInner();
+    /// Offset units to points on the preview tile and back.
+    double pointsFromOffset(double offset) const { return offset * size.value() / 100; }
+    double offsetFromPoints(double points) const { return points * 100 / size.value(); }
 
 private:
     void fieldDidChange(const void* field) override;
