@@ -59,8 +59,12 @@ public:
     /// On the main executor.
     void rebuildProjects();
 
+    /// The clock the model's timed work runs on; the window's timers use it too.
+    const std::shared_ptr<Platform::Clock>& clock() const { return clock_; }
+
 private:
     explicit MarketplaceModel(std::shared_ptr<Platform::Clock> clock);
+    static Platform::Task<void> run(std::shared_ptr<MarketplaceModel> self);
 
     std::shared_ptr<Platform::Clock> clock_;
     Platform::AnyCancellable packProjectsChangedPublisher_;

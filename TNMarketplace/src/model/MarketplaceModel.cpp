@@ -83,17 +83,23 @@ void MarketplaceModel::setPackProjectsChangedPublisher(std::optional<Platform::A
 
 Platform::Task<void> MarketplaceModel::load()
 {
-    auto self = shared_from_this(); // the window may go away while the load runs
+    // Taken now, not when the task first runs: the window may let the model go before its load starts.
+    return run(shared_from_this());
+}
+
+Platform::Task<void> MarketplaceModel::run(std::shared_ptr<MarketplaceModel> self)
+{
+    MarketplaceModel& model = *self;
     Platform::Executor& main = Platform::mainExecutor();
     co_await Platform::resumeOn(main);
-    projects = { Addon::emptyProject() };
-    loading = true;
+    model.projects = { Addon::emptyProject() };
+    model.loading = true;
 
     std::optional<Marketplace> fetched;
     std::exception_ptr fetchFailure, waitFailure;
     std::vector<Platform::Task<void>> children;
-    children.push_back(fetchInto(*fetcher, fetched, fetchFailure));
-    children.push_back(waitInto(*clock_, waitFailure));
+    children.push_back(fetchInto(*model.fetcher, fetched, fetchFailure));
+    children.push_back(waitInto(*model.clock_, waitFailure));
     try {
         co_await Platform::whenAll(std::move(children), main);
     } catch (...) {
@@ -101,16 +107,16 @@ Platform::Task<void> MarketplaceModel::load()
     }
 
     if (std::exception_ptr failure = fetchFailure ? fetchFailure : waitFailure) {
-        marketplaceProjects = {};
-        rebuildProjects();
-        error = failure;
-        loading = false;
+        model.marketplaceProjects = {};
+        model.rebuildProjects();
+        model.error = failure;
+        model.loading = false;
         co_return;
     }
-    marketplaceProjects = freeProjects(std::move(fetched->addons));
-    rebuildProjects();
-    error = nullptr;
-    loading = false;
+    model.marketplaceProjects = freeProjects(std::move(fetched->addons));
+    model.rebuildProjects();
+    model.error = nullptr;
+    model.loading = false;
 }
 
 void MarketplaceModel::rebuildProjects()
