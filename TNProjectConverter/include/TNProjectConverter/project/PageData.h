@@ -6,8 +6,17 @@
 
 #include <map>
 #include <string>
+#include <string_view>
+
+namespace Platform {
+class AttributedText;
+}
 
 namespace TNProjectConverter::TNZProject {
+
+class CustomComponents;
+class Resource;
+class SiteResources;
 
 struct PageData {
     static constexpr const char* galleryElementId = "com.dizadivevazezor.gallery";
@@ -23,6 +32,12 @@ struct PageData {
     /// The root node every tree has: the root element, a new empty context, "content" listing `children`
     /// and expanded.
     static TNElementNode rootNode(std::string identifier, std::vector<std::string> children);
+    /// The root and one node placing a new component made from the page's HTML, registered in `store`.
+    static PageData customComponentPage(std::string_view html, const std::string& title, CustomComponents& store);
+    /// The root and, per segment of `text` split at its text attachments, a typography node (the segment's
+    /// rich text) or an image node (the attachment's file added under `pageResourcesFolder`, else its
+    /// stored resource identifier, else "").
+    static PageData styledText(const Platform::AttributedText& text, SiteResources& siteResources, const Resource& pageResourcesFolder);
 
     void encode(Platform::Encoder&) const;
 };
