@@ -81,7 +81,7 @@ TEST_P(SingleControlSnapshots, Rows)
     const std::vector<std::shared_ptr<const TNElement::TNElementPropertyProtocol>> properties = {
         choiceProperty("select", { { "Left", "l" }, { "-", "" }, { "Centre", "c" } }, true, "Select"),
         choiceProperty("segmented", { { "Left", "l" }, { "Centre", "c" }, { "Right", "r" } }, true, "Titles"),
-        choiceProperty("segmented", { { "", "l", "text.alignleft" }, { "", "c", "text.aligncenter" }, { "", "r", "no.such.symbol" } }, true, "Symbols"),
+        choiceProperty("segmented", { { "", "l", "text.alignleft" }, { "", "c", "textformat.size" }, { "", "r", "no.such.symbol" } }, true, "Symbols"),
         sliderProperty({ .min = 0, .max = 100, .round = true, .ticks = 5, .units = "px" }),
         sliderProperty({ .stops = { { { "s", "Small" }, { "m", "Medium" }, { "l", "Large" } } } }),
         linkProperty(),

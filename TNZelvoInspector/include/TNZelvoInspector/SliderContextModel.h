@@ -37,6 +37,8 @@ public:
     /// The stop's title; else the nearest whole number when rounding, two decimals when not; "" for a number
     /// that is not finite.
     std::string displayValue() const;
+    /// The text `displayValue` gives when `value` is stored (the view sizes its value field for the widest).
+    std::string displayText(float value) const;
 
 protected:
     using KindContextModel::KindContextModel;

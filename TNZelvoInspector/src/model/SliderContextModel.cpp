@@ -76,9 +76,10 @@ void SliderContextModel::setValue(float newValue, TNZelvoExtensions::EditPhase p
     responsiveHandler->setFloat(responsiveHandler->prefix, newValue, phase);
 }
 
-std::string SliderContextModel::displayValue() const
+std::string SliderContextModel::displayValue() const { return displayText(value()); }
+
+std::string SliderContextModel::displayText(float current) const
 {
-    const float current = value();
     if (!std::isfinite(current))
         return "";
     if (auto stops = titles()) {

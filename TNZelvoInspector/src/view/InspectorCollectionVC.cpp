@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace TNZelvoInspector {
 
 InspectorCollectionVC::InspectorCollectionVC(QWidget* parent)
@@ -68,7 +70,7 @@ void InspectorCollectionVC::installTextMeasurer(const RowModels& rows)
     InformationContextModel::TextMeasurer measurer = &InformationVC::measure;
     if (environment_.textMeasurer) {
         measurer = [measure = environment_.textMeasurer](const std::string& text, double width) {
-            return measure(QString::fromStdString(text), width).height();
+            return std::ceil(measure(QString::fromStdString(text), width).height());
         };
     }
     for (const auto& row : rows) {

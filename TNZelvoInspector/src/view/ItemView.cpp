@@ -128,6 +128,11 @@ void InspectorItemVC::centreLabelOn(QWidget* anchor)
     placeChildren();
 }
 
+int InspectorItemVC::contentWidthFor(int rowWidth) const
+{
+    return std::max(0, rowWidth - contentX - (trailing_ == TrailingInset::on ? trailingInset : 0));
+}
+
 void InspectorItemVC::placeChildren()
 {
     const int labelH = int(labelHeight);
@@ -137,7 +142,7 @@ void InspectorItemVC::placeChildren()
         label->setGeometry(contentX, top, std::max(0, width() - contentX), std::max(labelH, bandHeight));
         return;
     }
-    const int contentWidth = std::max(0, width() - contentX - (trailing_ == TrailingInset::on ? trailingInset : 0));
+    const int contentWidth = contentWidthFor(width());
     int controlHeight = labelH;
     if (content_) {
         controlHeight = std::max(1, content_->sizeHint().height());

@@ -299,8 +299,9 @@ void SliderVC::configure(const std::shared_ptr<SliderContextModel>& newModel, Ro
 
     // Units: a narrow right-aligned field; without units a wider left-aligned one.
     const bool hasUnits = !model->units().empty();
-    units_->setFixedWidth(hasUnits ? 32 : 62);
+    unitsBaseWidth_ = hasUnits ? 32 : 62;
     units_->setAlignment((hasUnits ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    units_->setFixedWidth(unitsBaseWidth_);
     showValue();
     slider_->setEnabled(model->enabled());
     bindings_->add(TNZelvoExtensionsUI::observe(*this, model->valueDidChange.eraseToAnyPublisher(), [this](Platform::Void) { showValue(); }));
@@ -322,6 +323,33 @@ void SliderVC::showValue()
     showing_ = false;
     const std::string display = model->displayValue();
     units_->setText(display.empty() ? QString() : QString::fromStdString(display + model->units()));
+    fitValueField();
+}
+
+void SliderVC::fitValueField()
+{
+    // The field grows past its usual width to the widest text the slider can show (both ends of the range, every
+    // stop, the stored value), so no text runs under the track and a drag never changes the track's length.
+    const QFontMetrics metrics(units_->font());
+    const std::string units = model->units();
+    int widest = 0;
+    auto measure = [&](const std::string& display) {
+        if (!display.empty())
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(display + units)) + 1);
+    };
+    if (auto titles = model->titles()) {
+        for (const auto& title : *titles)
+            measure(title);
+    } else {
+        measure(model->displayText(model->min()));
+        measure(model->displayText(model->max()));
+    }
+    measure(model->displayValue());
+    const int width = std::max(unitsBaseWidth_, widest);
+    if (width != units_->maximumWidth()) {
+        units_->setFixedWidth(width);
+        relayout();
+    }
 }
 
 // LinkVC
@@ -501,14 +529,24 @@ void HeadingVC::configure(const std::shared_ptr<HeadingContextModel>& newModel, 
     text_->setText(QString::fromStdString(model->title()));
 }
 
+namespace {
+
+/// The information text's look, shared by the row and its measurer.
+void setUpInformationText(QLabel& text)
+{
+    text.setFont(systemFont(11));
+    text.setTextFormat(Qt::PlainText);
+    text.setWordWrap(true);
+    text.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+}
+
 InformationVC::InformationVC(QWidget* parent)
     : InspectorItemVC(parent)
     , text_(new QLabel)
 {
-    text_->setFont(systemFont(11));
-    text_->setTextFormat(Qt::PlainText);
-    text_->setWordWrap(true);
-    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setUpInformationText(*text_);
     layoutLabelAndContent(text_, TrailingInset::on, LabelAlignment::top);
     label->hide();
 }
@@ -517,8 +555,16 @@ InformationVC::~InformationVC() = default;
 
 double InformationVC::measure(const std::string& text, double width)
 {
-    const QFontMetricsF metrics(systemFont(11));
-    return metrics.boundingRect(QRectF(0, 0, width, 1e9), Qt::TextWordWrap | Qt::AlignLeft, QString::fromStdString(text)).height();
+    // The label's own wrapping rule, so the row is exactly as tall as its label needs at that width.
+    QLabel label;
+    setUpInformationText(label);
+    label.setText(QString::fromStdString(text));
+    return label.heightForWidth(int(std::floor(std::max(0.0, width))));
+}
+
+int InformationVC::contentWidthFor(int rowWidth) const
+{
+    return std::max(0, rowWidth - int(InformationContextModel::reservedWidth));
 }
 
 void InformationVC::configure(const std::shared_ptr<InformationContextModel>& newModel, RowEnvironment&)

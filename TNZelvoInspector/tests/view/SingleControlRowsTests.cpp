@@ -181,7 +181,7 @@ TEST(SliderRow, UnitsTicksAndDrag)
         Qt::Alignment alignment;
     };
     const Row rows[] = {
-        { "units, no ticks", { .ticks = 0, .units = "px" }, 0, 32, Qt::AlignRight },
+        { "units, no ticks", { .max = 9, .round = true, .ticks = 0, .units = "px" }, 0, 32, Qt::AlignRight },
         { "no units, 4.7 ticks", { .ticks = 4.7f }, 4, 62, Qt::AlignLeft },
         { "huge tick counts are capped", { .ticks = 1e30f }, SliderVC::numericSteps + 1, 62, Qt::AlignLeft },
     };
@@ -213,6 +213,43 @@ TEST(SliderRow, UnitsTicksAndDrag)
     QApplication::sendEvent(knob, &right);
     ASSERT_EQ(fixture.page->calls.size(), 4u);
     EXPECT_EQ(fixture.page->calls[3].phase, EditPhase::committed) << "keyboard steps are committed";
+}
+
+TEST(SliderRow, ValueTextFitsBesideTheTrack)
+{
+    struct Row {
+        const char* description;
+        SliderSettings settings;
+        int usualWidth;
+        bool widens;
+        std::vector<QString> texts; // the texts at both ends of the range (or every stop)
+    };
+    const Row rows[] = {
+        { "short text, units", { .min = 0, .max = 9, .round = true, .units = "%" }, 32, false, { "0%", "9%" } },
+        { "short text, no units", { .min = 0, .max = 9, .round = true }, 62, false, { "0", "9" } },
+        { "three digits and units", { .min = 0, .max = 100, .round = true, .units = "px" }, 32, true, { "0px", "100px" } },
+        { "a sign and two decimals", { .min = -1000, .max = 1000 }, 62, true, { "-1000.00", "1000.00" } },
+        { "long stop titles", { .stops = { { { "s", "Small" }, { "x", "Extra extra large" } } } }, 62, true, { "Small", "Extra extra large" } },
+    };
+    for (const auto& row : rows) {
+        RowFixture fixture;
+        auto& slider = fixture.row<SliderVC>(fixture.model(sliderProperty(row.settings)));
+        QLabel* field = slider.unitsTextField();
+        const QFontMetrics metrics(field->font());
+        const int trackWidth = slider.slider()->width();
+        if (row.widens)
+            EXPECT_GT(field->width(), row.usualWidth) << row.description;
+        else
+            EXPECT_EQ(field->width(), row.usualWidth) << row.description;
+        for (const auto& text : row.texts)
+            EXPECT_LE(metrics.horizontalAdvance(text), field->width()) << row.description << ": " << text.toStdString();
+        EXPECT_LT(slider.slider()->geometry().right(), field->geometry().left()) << row.description << ": the text starts after the track";
+
+        slider.slider()->setValue(slider.slider()->maximum());
+        QApplication::processEvents();
+        EXPECT_EQ(field->text(), row.texts.back()) << row.description;
+        EXPECT_EQ(slider.slider()->width(), trackWidth) << row.description << ": the track keeps its length across the range";
+    }
 }
 
 TEST(SliderRow, LabelledStops)
@@ -337,6 +374,23 @@ TEST(StaticRows, InformationWrapsAndGrows)
     EXPECT_TRUE(disclosure.disclosureButton()->isChecked()) << "nothing stored reads open";
     disclosure.disclosureButton()->click();
     EXPECT_FALSE(disclosure.disclosureButton()->isChecked());
+}
+
+TEST(StaticRows, InformationTextFitsItsRowAtEveryWidth)
+{
+    RowFixture fixture;
+    auto model = std::dynamic_pointer_cast<InformationContextModel>(
+        fixture.model(staticProperty("information", "Information text that is long enough to wrap onto a second line in this row.")));
+    model->textMeasurer = &InformationVC::measure;
+    auto& row = fixture.row<InformationVC>(model);
+    QLabel* text = row.textField();
+    for (int width = 150; width <= 450; ++width) {
+        const int band = int(model->height(width));
+        row.resize(width, band + int(model->topPadding + model->bottomPadding));
+        QApplication::processEvents();
+        ASSERT_EQ(text->width(), width - 120) << "the text wraps where the row was measured, at width " << width;
+        EXPECT_LE(text->heightForWidth(text->width()), band) << "every line shows at width " << width;
+    }
 }
 
 TEST(ZelvoNSPopup, SelectionAndLook)

@@ -87,6 +87,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    /// The content's width in a row this wide: to the row's end, or 16 before it.
+    virtual int contentWidthFor(int rowWidth) const;
 
 private:
     void placeChildren();

@@ -76,7 +76,8 @@ private:
 };
 
 /// The row of a slider property: a slider over whole positions (a labelled slider's stop indexes, or a fixed
-/// number of steps between a numeric slider's min and max) and the value text (displayValue then units).
+/// number of steps between a numeric slider's min and max) and the value text (displayValue then units) in a field
+/// 32 wide with units, 62 without, wider where the slider's widest text needs it.
 /// A drag writes each step as changing and the release as committed; keyboard steps are committed.
 class SliderVC final : public InspectorItemVC {
 public:
@@ -100,11 +101,13 @@ public:
 
 private:
     void showValue();
+    void fitValueField();
     void write(int position, bool committed);
     int snapped(int position) const;
 
     QSlider* slider_;
     QLabel* units_;
+    int unitsBaseWidth_ = 62;
     int tickMarks_ = 0;
     bool snap_ = false;
     bool showing_ = false;
@@ -180,8 +183,12 @@ public:
     std::shared_ptr<InformationContextModel> model;
     QLabel* textField() const { return text_; }
     void configure(const std::shared_ptr<InformationContextModel>& model, RowEnvironment& environment);
-    /// The height of a text wrapped at a width in the information font.
+    /// The height of a text wrapped at a width in the information font, in whole pixels.
     static double measure(const std::string& text, double width);
+
+protected:
+    /// The text wraps at the width the model measures the row's height for.
+    int contentWidthFor(int rowWidth) const override;
 
 private:
     QLabel* text_;
