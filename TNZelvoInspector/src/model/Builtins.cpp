@@ -8,6 +8,7 @@
 #include "TNZelvoInspector/SelectContextModel.h"
 #include "TNZelvoInspector/SliderContextModel.h"
 #include "TNZelvoInspector/StaticContextModels.h"
+#include "TNZelvoInspector/ThemeSpacingContextModel.h"
 
 namespace TNZelvoInspector {
 
@@ -40,6 +41,8 @@ void registerBuiltins(ModelRegistry& registry)
     add<InformationContextModel>(registry, "InformationVC");
     add<DividerContextModel>(registry, "DividerVC");
     add<DetailContextModel>(registry, "DetailVC");
+    add<ThemeSpacingContextModel>(registry, "ThemeSpacingVC");
+    add<ThemeSpacingSingleContextModel>(registry, "ThemeSpacingSingleVC");
 }
 
 }
