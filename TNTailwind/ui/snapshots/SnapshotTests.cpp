@@ -1,20 +1,29 @@
 // Pictures of the theme panes, light and dark, compared with the references kept in tests/snapshots: the
 // spacing pane with a hovered row, a dimmed base row and the gauges; a border pane in base-editing mode; the
 // screen editor; the shadow editor with two outer and one inner layer, once in the middle of a drag with Shift;
-// the column of five layer swatches with the selection rings.
+// the column of five layer swatches with the selection rings; the web-font browser loaded with its list and
+// previews, loading, and failed.
 
 #include "support/PaneFixture.h"
 #include "support/ShadowFixture.h"
 
+#include <TNTailwindUI/GoogleFontView.h>
 #include <TNTailwindUI/ScreenEditorView.h>
 #include <TNTailwindUI/ShadowEditor.h>
 #include <TNTailwindUI/ThemeListEditorView.h>
+
+#include <TNTailwind/theme/FontFamily.h>
+
+#include <Platform/JSONCoding.h>
 
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
 
 using namespace TNTailwind;
 using namespace TNTailwindUI;
@@ -141,6 +150,67 @@ TEST_P(Snapshots, ShadowLayerColumn)
     list.show();
     processEventsFor(1);
     EXPECT_TRUE(matchesSnapshot(list, "shadow-layer-column" + suffix(), references, pictures));
+}
+
+namespace {
+
+GoogleFontList dejaVuCatalogue()
+{
+    const std::string folder = "file:///usr/share/fonts/truetype/dejavu/";
+    return Platform::JSONDecoder().decode<GoogleResponse>(R"({"kind":"k","items":[
+        {"family":"Deja Sans","version":"v1","category":"sans-serif","files":{"regular":")" + folder + R"(DejaVuSans.ttf",
+            "700":")" + folder + R"(DejaVuSans-Bold.ttf"}},
+        {"family":"Deja Serif","version":"v1","category":"serif","files":{"regular":")" + folder + R"(DejaVuSerif.ttf"}},
+        {"family":"Deja Mono","version":"v1","category":"monospace","files":{"regular":")" + folder + R"(DejaVuSansMono.ttf"}}]})").items;
+}
+
+}
+
+TEST_P(Snapshots, WebFontBrowser)
+{
+    PaneEnvironment environment;
+    auto family = std::make_shared<FontFamily>("body", std::shared_ptr<const GoogleFont>());
+    family->setFontNames("Deja Sans");
+    GoogleFontView view(std::make_shared<GoogleFonts>([] { return dejaVuCatalogue(); }), family);
+    view.resize(900, 560);
+    view.show();
+    for (int i = 0; i < 500; ++i) {
+        auto previews = view.previews();
+        if (previews.size() == 2 && previews[0]->sample() && previews[1]->sample())
+            break;
+        processEventsFor(10);
+    }
+    processEventsFor(20);
+    EXPECT_TRUE(matchesSnapshot(view, "web-font-browser" + suffix(), references, pictures));
+}
+
+TEST_P(Snapshots, WebFontBrowserLoadingAndFailed)
+{
+    PaneEnvironment environment;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    auto fonts = std::make_shared<GoogleFonts>([&]() -> GoogleFontList {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return release; });
+        throw GoogleFontsError("unreachable");
+    });
+    GoogleFontView view(fonts, std::make_shared<FontFamily>("body", std::shared_ptr<const GoogleFont>()));
+    view.resize(600, 300);
+    view.show();
+    processEventsFor(20);
+    EXPECT_EQ(view.state(), GoogleFontView::State::loading);
+    // The busy bar moves: compared with a wide tolerance.
+    EXPECT_TRUE(matchesSnapshot(view, "web-font-browser-loading" + suffix(), references, pictures, 255 / 2));
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    for (int i = 0; i < 500 && view.state() != GoogleFontView::State::failed; ++i)
+        processEventsFor(10);
+    processEventsFor(20);
+    EXPECT_TRUE(matchesSnapshot(view, "web-font-browser-failed" + suffix(), references, pictures));
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, Snapshots, ::testing::Values(Appearance::light, Appearance::dark));

@@ -6,6 +6,7 @@
 
 #include <Platform/JSONCoding.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,4 +193,26 @@ TEST(GoogleFontView, ClosingDuringDownloadsIsClean)
         browser.view.reset();
         processEventsFor(100);
     }
+}
+
+TEST(GoogleFontView, IdleOnceTheListAndPreviewsAreShown)
+{
+    struct TimerCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Timer;
+            return false;
+        }
+    };
+    Browser browser("Deja Sans");
+    ASSERT_TRUE(browser.waitFor([&] { return !browser.view->previews().empty() && browser.view->previews()[0]->sample(); }));
+    processEventsFor(300);
+    if (auto* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    TimerCounter counter;
+    qApp->installEventFilter(&counter);
+    processEventsFor(1000);
+    qApp->removeEventFilter(&counter);
+    EXPECT_EQ(counter.count, 0); // the busy indicator has stopped with its page hidden
 }
