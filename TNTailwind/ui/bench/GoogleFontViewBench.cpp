@@ -102,4 +102,16 @@ void BM_BareCaseFoldedSearch(benchmark::State& state)
 }
 BENCHMARK(BM_BareCaseFoldedSearch)->Unit(benchmark::kMillisecond);
 
+// The browser's filter alone (the work of the task, without the thread hop and the list update).
+void BM_BrowserFilterAlone(benchmark::State& state)
+{
+    auto fonts = catalogue();
+    int which = 0;
+    for (auto _ : state) {
+        which = 1 - which;
+        benchmark::DoNotOptimize(WebFontBrowserModel::filter(fonts, WebFontBrowserModel::allFonts, which ? "family 12" : "famILY 1"));
+    }
+}
+BENCHMARK(BM_BrowserFilterAlone)->Unit(benchmark::kMillisecond);
+
 }
