@@ -2,6 +2,7 @@
 
 #include "TNProjectConverter/project/CustomComponents.h"
 #include "TNProjectConverter/project/Document.h"
+#include "TNProjectConverter/project/LegacyFolders.h"
 #include "TNProjectConverter/project/SiteResources.h"
 #include "TNProjectConverter/reader/LegacyReader.h"
 #include "TNProjectConverter/reader/ProjectFile.h"
@@ -275,4 +276,58 @@ TEST(Import, DocumentEdgeCases)
     auto second = TN8Project::toTNZ(legacy, true);
     EXPECT_NE(first.document.identifier, second.document.identifier);
     EXPECT_NE(first.document.siteResources, second.document.siteResources);
+}
+
+TEST(Import, ReaderPackagesPassTheChecker)
+{
+    Lines lines;
+    for (const char* name : { "stacks", "minimal", "photo_jpeg", "conversion_resources" }) {
+        SCOPED_TRACE(name);
+        Written w = importAndWrite(name);
+        if (std::string(name) == "conversion_resources") {
+            // Two equal files stay two records (the legacy tree is taken as it is), each with its file named by
+            // identifier and extension; a record without file has none; the empty folder is gone.
+            EXPECT_EQ(w.names("Site Resources"), (std::vector<std::string> { "S-a.png", "S-copy.png" }));
+            EXPECT_FALSE(resourceNamed(w.data, "Empty"));
+        }
+    }
+}
+
+TEST(Import, LegacyDocumentEdgeCases)
+{
+    // No pages, no document filling, an empty folder, two records of one identifier.
+    TN8Project::File legacy;
+    auto root = std::make_shared<TNSiteFolder>();
+    auto empty = std::make_shared<TNSiteFolder>();
+    root->children = std::vector { empty };
+    for (const char* name : { "first.png", "second.png" }) {
+        auto item = std::make_shared<TNSiteResource>();
+        item->identifier = "SAME";
+        item->name = name;
+        root->items.push_back(item);
+    }
+    root->assignParentIdentifiers();
+    auto document = Document::fromLegacy(legacy);
+    EXPECT_TRUE(document.rootPage.children.empty());
+    EXPECT_EQ(document.rootPage.title, "root");
+    legacy.rootResource = root;
+    document = Document::fromLegacy(legacy);
+    const auto& tree = *document.siteResources;
+    EXPECT_EQ(tree.root, root->identifier);
+    EXPECT_EQ(tree.children.at(empty->identifier), std::vector<std::string> {});
+    EXPECT_EQ(tree.resource("SAME")->name, "second.png");
+    EXPECT_EQ(tree.children.at(root->identifier),
+        (std::vector<std::string> { empty->identifier, "SAME", "SAME", document.pageResourcesFolder->identifier }));
+    EXPECT_FALSE(document.privacySettings.showPrivacyMessage || document.privacySettings.anonymiseThirdPartyRequests
+        || document.privacySettings.rememberPrivacyMessageDismissed);
+    EXPECT_TRUE(document.socialSettings.useSocialTags);
+    EXPECT_FALSE(document.localizationSettings.siteLanguage || document.localizationSettings.siteDirection);
+    EXPECT_TRUE(document.globalPluginData->fileWrappers().empty());
+    EXPECT_FALSE(document.stacksPartials);
+    EXPECT_FALSE(document.stacksPartialsUsedImages);
+
+    // The shared data's own "Contents.plist" is not carried.
+    auto shared = Document::fromLegacy(readPackage("conversion_shared"));
+    EXPECT_FALSE(shared.globalPluginData->fileWrappers().contains("Contents.plist"));
+    EXPECT_TRUE(shared.globalPluginData->fileWrappers().contains("YHStacksPlugin"));
 }
