@@ -4,12 +4,18 @@
 #include <TNZelvoInspector/ThemeSpacingContextModel.h>
 #include <TNZelvoInspector/view/SpacingPopup.h>
 #include <TNZelvoInspector/view/SpacingView.h>
+#include <TNZelvoInspector/view/ThemeSpacingSingleVC.h>
 #include <TNZelvoInspector/view/ThemeSpacingVC.h>
 #include <TNZelvoInspector/view/ZelvoNSPopup.h>
 
+#include <TNZelvoExtensionsUI/ColorRoles.h>
 #include <TNZelvoUITesting/Harness.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <TNTailwind/theme/Spacing.h>
 
 #include <gtest/gtest.h>
 
@@ -23,10 +29,10 @@ using Side = SpacingModel::Side;
 
 namespace {
 
-std::shared_ptr<const TNElement::TNElementPropertyProtocol> spacingProperty(const std::string& mode)
+std::shared_ptr<const TNElement::TNElementPropertyProtocol> spacingProperty(const std::string& mode, bool allowNegative = false)
 {
     return property(R"({"identifier":"S","title":"Padding","responsive":true,"kind":"themeSpacing","themeSpacing":{"propertyName":"pad","mode":")"
-        + mode + R"(","allowNegative":false}})");
+        + mode + R"(","allowNegative":)" + (allowNegative ? "true" : "false") + "}}");
 }
 
 struct ApplicationFirst {
@@ -156,4 +162,148 @@ TEST(ThemeSpacingVC, EditsReachTheHostOncePerChange)
     fixture.row.prepareForReuse();
     editor.setSelection(Side::right, "4");
     EXPECT_EQ(fixture.page->calls.size(), 2u) << "after reuse the old model hears nothing from the editor";
+}
+
+namespace {
+
+struct SingleFixture : ApplicationFirst {
+    InspectorEnvironment environment;
+    std::shared_ptr<TestPage> page = std::make_shared<TestPage>();
+    std::shared_ptr<Context> context = Context::make();
+    ModelRegistry models;
+    ThemeSpacingSingleVC row;
+    std::shared_ptr<ThemeSpacingSingleContextModel> model;
+
+    explicit SingleFixture(bool allowNegative = true)
+    {
+        environment.theme->baseSpacings.set({});
+        environment.theme->spacings.set({ std::make_shared<TNTailwind::Spacing>("4", 1.0), std::make_shared<TNTailwind::Spacing>("md", 2.0),
+            std::make_shared<TNTailwind::Spacing>("8", 2.0) });
+        registerBuiltins(models);
+        page->store = context;
+        allowNegative_ = allowNegative;
+    }
+
+    void bind()
+    {
+        model = std::dynamic_pointer_cast<ThemeSpacingSingleContextModel>(
+            makeItemModel(environment.params(spacingProperty("single", allowNegative_), context, page), models));
+        row.model = model;
+        row.rebuildMenu();
+    }
+
+    void store(const TNThemeSpacingValue& value)
+    {
+        ResponsiveContextValue stored;
+        stored.setSpacing("base", value);
+        context->setValue<std::optional<ContextValue>>("pad", ContextValue::responsive(stored));
+    }
+    TNThemeSpacingValue written(std::size_t call) const
+    {
+        return page->calls.at(call).value->payload<ResponsiveContextValue>()->spacingValue("base");
+    }
+    int indexOf(const std::string& value) const
+    {
+        const auto options = model->items();
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            if (options[i].value == value)
+                return int(i);
+        }
+        return -1;
+    }
+
+private:
+    bool allowNegative_ = true;
+};
+
+}
+
+TEST(ThemeSpacingSingleVC, SelectionFollowsTheStoredStep)
+{
+    SingleFixture fixture;
+    fixture.bind();
+    EXPECT_EQ(fixture.row.popupButton()->currentIndex(), fixture.indexOf("md")) << "no singleId selects md";
+    EXPECT_TRUE(fixture.page->calls.empty());
+
+    TNThemeSpacingValue negated;
+    negated.singleId = "4";
+    negated.singleSpacingNegated = true;
+    fixture.store(negated);
+    fixture.row.valueDidChange();
+    EXPECT_EQ(fixture.row.popupButton()->currentIndex(), fixture.indexOf("-4"));
+
+    emit fixture.row.popupButton()->activated(fixture.indexOf("-4"));
+    EXPECT_TRUE(fixture.page->calls.empty()) << "choosing the stored step again writes nothing";
+    emit fixture.row.popupButton()->activated(fixture.indexOf("8"));
+    emit fixture.row.popupButton()->activated(fixture.indexOf("-4"));
+    ASSERT_EQ(fixture.page->calls.size(), 2u);
+    EXPECT_EQ(fixture.written(1).singleId, "4");
+    EXPECT_EQ(fixture.written(1).singleSpacingNegated, true);
+
+    SingleFixture plain(false);
+    plain.bind();
+    EXPECT_EQ(plain.row.popupButton()->count(), 4) << "without negatives only the theme's steps (three and auto)";
+}
+
+TEST(ThemeSpacingSingleVC, ModesAndCustomText)
+{
+    SingleFixture fixture;
+    TNThemeSpacingValue custom;
+    custom.useCustomSpacing = true;
+    custom.custom = "2rem";
+    fixture.store(custom);
+    fixture.bind();
+    EXPECT_EQ(fixture.row.shownView()->findChild<QLineEdit*>(), fixture.row.customField());
+    EXPECT_EQ(fixture.row.customField()->text(), "2rem");
+    EXPECT_EQ(fixture.row.themeButtonColor(), TNZelvoExtensionsUI::secondaryLabelColor(fixture.row.palette()));
+
+    fixture.row.customField()->setText("2rem");
+    emit fixture.row.customField()->editingFinished();
+    EXPECT_TRUE(fixture.page->calls.empty()) << "the same text again writes nothing";
+    fixture.row.customField()->setText("3rem");
+    emit fixture.row.customField()->editingFinished();
+    ASSERT_EQ(fixture.page->calls.size(), 1u);
+    EXPECT_EQ(fixture.written(0).custom, "3rem");
+
+    fixture.environment.drain();
+    fixture.row.toggleCustomSpacing();
+    ASSERT_EQ(fixture.page->calls.size(), 2u);
+    EXPECT_FALSE(fixture.written(1).useCustomSpacing);
+    EXPECT_EQ(fixture.written(1).singleId, "md") << "custom to theme takes the pop-up's step";
+    EXPECT_EQ(fixture.written(1).custom, "3rem");
+    EXPECT_EQ(fixture.row.shownView()->findChild<QComboBox*>(), fixture.row.popupButton());
+
+    fixture.row.toggleCustomSpacing();
+    ASSERT_EQ(fixture.page->calls.size(), 3u);
+    EXPECT_TRUE(fixture.written(2).useCustomSpacing);
+    EXPECT_EQ(fixture.written(2).singleId, "md") << "theme to custom keeps the id";
+    EXPECT_EQ(fixture.row.customField()->text(), "3rem");
+}
+
+TEST(ThemeSpacingSingleVC, ARemovedStepRebuildsTheMenu)
+{
+    SingleFixture fixture(false);
+    TNThemeSpacingValue stored;
+    stored.singleId = "8";
+    fixture.store(stored);
+    fixture.bind();
+    ASSERT_EQ(fixture.row.popupButton()->currentText(), "8");
+    auto steps = fixture.environment.theme->spacings.value();
+    steps.erase(steps.begin() + 2);
+    fixture.environment.theme->spacings.set(steps);
+    fixture.row.rebuildMenu();
+    EXPECT_EQ(fixture.row.popupButton()->count(), 3);
+    EXPECT_EQ(fixture.row.popupButton()->findText("8"), -1) << "the removed step is gone from the menu";
+    EXPECT_TRUE(fixture.page->calls.empty()) << "a stored id without an entry is not rewritten";
+
+    SingleFixture other(false);
+    stored.singleId = "4";
+    other.store(stored);
+    other.bind();
+    auto kept = other.environment.theme->spacings.value();
+    kept.erase(kept.begin() + 2);
+    other.environment.theme->spacings.set(kept);
+    other.row.rebuildMenu();
+    EXPECT_EQ(other.row.popupButton()->currentText(), "4") << "another step's removal keeps the selection";
+    EXPECT_TRUE(other.page->calls.empty());
 }
