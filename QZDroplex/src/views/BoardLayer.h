@@ -1,0 +1,58 @@
+#pragma once
+
+#include <Platform/Cancellable.h>
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QVariantAnimation;
+
+namespace QZDroplex {
+
+class DroplexModel;
+
+/// The largest even board of whole cells that fits `width` x `height`; 18 x 12 for a cell size of 0 or less
+/// or an empty or unbounded area.
+struct BoardSize {
+    int width = 18;
+    int height = 12;
+    friend bool operator==(const BoardSize&, const BoardSize&) = default;
+};
+BoardSize fittedBoard(double width, double height, double cellSize);
+
+/// The board while a game is on: the side bars, then every block at its cell position, the board centred in
+/// the layer. Coming on screen it writes the board size that fits into the model (its owner restores 18 x 12).
+/// A block moved sideways slides there over 0.04 s.
+class BoardLayer : public QWidget {
+public:
+    BoardLayer(std::shared_ptr<DroplexModel> model, QWidget* parent);
+    ~BoardLayer() override;
+
+    /// Where the block with `id` is drawn now, in layer coordinates (sliding included).
+    QRectF blockFrame(const std::string& id) const;
+    /// Blocks still sliding.
+    std::size_t slidingBlocks() const { return slides_.size(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void observePieces();
+    void rectChanged(const std::string& id, double oldX, double newX);
+    QPointF boardOffset() const;
+    double shownX(const std::string& id, double x) const;
+
+    std::shared_ptr<DroplexModel> model_;
+    Platform::AnyCancellable piecesSub_;
+    Platform::AnyCancellable cellSub_;
+    std::vector<Platform::AnyCancellable> pieceSubs_;
+    std::map<std::string, QVariantAnimation*> slides_;
+    bool fitted_ = false;
+};
+
+}
