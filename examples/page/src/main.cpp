@@ -1,0 +1,149 @@
+// Loads a pack, renders a page of its elements as it is published and writes the page with its CSS:
+//   ZelvoPageExample <pack> <page JSON file> <output folder>
+// The page file: {"title": text, "elements": [{"element": identifier, "values": {property: value}}]}; each
+// element starts from its own default values. The pack is opened with the pack key setting
+// (ZELVO_PACK_KEY / ZELVO_PACK_NONCE). Writes <output folder>/index.html and prints its path; the
+// libraries' own lines go to standard error. Exit status 0, or 1 with the reason on standard error.
+#include <TNElement/Element.h>
+#include <TNElement/EditorContent.h>
+#include <TNElement/Pack.h>
+#include <TNElement/PackLoader.h>
+#include <TNElement/RenderOperation.h>
+#include <TNElement/TNDevError.h>
+#include <TNElement/TemplateRendering.h>
+
+#include <TNTailwind/ThemeProcessor.h>
+#include <TNTailwind/ZelvoTheme.h>
+
+#include <TNZelvoExtensions/SCSSCompiler.h>
+
+#include <TNZelvoIL/Context.h>
+#include <TNZelvoIL/PageContextData.h>
+
+#include <Platform/AnyValue.h>
+#include <Platform/Diagnostics.h>
+#include <Platform/JSONCoding.h>
+#include <Platform/TaskHandle.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error(path.string() + ": cannot be read");
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+std::string escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+struct RenderedPage {
+    std::string head;
+    std::string body;
+    std::string css;
+};
+
+/// One element instance in publish mode: its default values under the page's, the hook script, the
+/// templates of scope each; its head templates rendered against the same values.
+void renderElement(const TNElement::Element& element, const Platform::JSON& values, int index, RenderedPage& page)
+{
+    auto plain = Platform::AnyValue::fromJSON(values.is_object() ? values : Platform::JSON::object());
+    const auto* dictionary = plain.as<Platform::AnyValue::Dictionary>();
+    auto context = element.defaultValues()->mergedWith(dictionary ? *dictionary : Platform::AnyValue::Dictionary {});
+    TNZelvoIL::PageContextData pageData;
+    pageData.project["mode"] = Platform::AnyValue(std::string("publish"));
+    context->setPageContextData(pageData);
+    TNZelvoIL::NodeContextData node;
+    node.node.id = "element-" + std::to_string(index);
+    node.component.id = element.info()->identifier;
+    context->setNodeContextData(node);
+
+    TNElement::TNRenderOperation operation(element.shared_from_this(), context);
+    auto result = operation.render();
+    if (result.error)
+        throw std::runtime_error(element.info()->identifier + ": " + TNElement::elementErrorDescription(result.error));
+    if (result.editorContent) {
+        page.body += result.editorContent->html + "\n";
+        page.css += result.editorContent->css;
+    }
+    // The canvas never compiles SCSS; a published page does.
+    for (const auto& rendered : TNElement::render(TNElement::scssTemplates(TNElement::eachTemplates(element.templates())), *context, element.includes()))
+        page.css += TNZelvoExtensions::compileSCSS(rendered.content, std::nullopt);
+    for (const auto& rendered : TNElement::render(TNElement::headEnd(element.templates()), *context, element.includes()))
+        page.head += rendered.content + "\n";
+}
+
+int run(const fs::path& packPath, const fs::path& pagePath, const fs::path& outputFolder)
+{
+    auto packs = TNElement::PackLoader().loadPacksFrom({ { Platform::URL::fileURL(fs::absolute(packPath), Platform::URL::DirectoryHint::isDirectory), std::nullopt } });
+    if (packs.empty())
+        throw std::runtime_error(packPath.string() + ": the pack cannot be loaded");
+    const auto& pack = packs.front();
+    auto document = Platform::parseJSON(readFile(pagePath));
+    if (!document.is_object() || !document.contains("elements") || !document["elements"].is_array())
+        throw std::runtime_error(pagePath.string() + ": no \"elements\" list");
+
+    RenderedPage page;
+    int index = 0;
+    for (const auto& entry : document["elements"]) {
+        auto identifier = entry.value("element", std::string());
+        auto found = pack->elements().find(identifier);
+        if (found == pack->elements().end())
+            throw std::runtime_error(pagePath.string() + ": the pack has no element \"" + identifier + "\"");
+        renderElement(*found->second, entry.value("values", Platform::JSON::object()), ++index, page);
+    }
+
+    auto theme = TNTailwind::ZelvoTheme::make();
+    auto tailwind = Platform::syncWait(theme->processor()->process(theme, page.body));
+    std::string tailwindCSS = tailwind && tailwind->output ? *tailwind->output : std::string();
+
+    std::string title = document.value("title", std::string("Page"));
+    std::string html = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + escaped(title) + "</title>\n" + page.head
+        + "<style>\n" + tailwindCSS + "\n" + page.css + "\n</style>\n</head>\n<body>\n" + page.body + "</body>\n</html>\n";
+    fs::create_directories(outputFolder);
+    auto output = fs::absolute(outputFolder / "index.html");
+    std::ofstream(output, std::ios::binary) << html;
+    std::cout << output.string() << "\n";
+    return 0;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    Platform::setDiagnosticsSink(Platform::writeToStandardError);
+    if (argc != 4) {
+        std::cerr << "usage: " << argv[0] << " <pack> <page JSON file> <output folder>\n";
+        return 2;
+    }
+    try {
+        return run(argv[1], argv[2], argv[3]);
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << "\n";
+        return 1;
+    }
+}
