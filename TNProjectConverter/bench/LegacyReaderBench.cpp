@@ -2,6 +2,7 @@
 // images, 50 partials), beside the anchor: reading the package's files and parsing every "Contents.plist" and
 // stacks archive in it. Peak memory (the process's high-water mark) is reported as a counter.
 
+#include "TNProjectConverter/project/Document.h"
 #include "TNProjectConverter/reader/LegacyReader.h"
 #include "TNProjectConverter/stacks/ZelvoYHNode.h"
 
@@ -14,6 +15,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -113,5 +115,57 @@ void readerWholePackage(benchmark::State& state)
     state.counters["peakMB"] = peakMegabytes();
 }
 BENCHMARK(readerWholePackage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::filesystem::path scratchPackage(const char* name)
+{
+    return std::filesystem::path(benchPackage()).parent_path() / name;
+}
+
+// The whole import, each step timed (counters in milliseconds, per import): the read, toTNZ, wrapper() and
+// the write of the new package. Run it alone for its peak memory.
+void importWholePackage(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    (void)benchPackage();
+    Platform::ScopedDiagnosticsSink quiet([](std::string_view) { });
+    auto target = scratchPackage("imported.new");
+    double read = 0, convert = 0, wrap = 0, write = 0;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        auto legacy = Platform::syncWait(TNProjectConverter::TN8Project::from(Platform::URL::fileURL(benchPackage())));
+        auto t1 = Clock::now();
+        auto file = TNProjectConverter::TN8Project::toTNZ(legacy, true);
+        auto t2 = Clock::now();
+        auto package = file.wrapper();
+        auto t3 = Clock::now();
+        package->write(target);
+        auto t4 = Clock::now();
+        read += ms(t1 - t0);
+        convert += ms(t2 - t1);
+        wrap += ms(t3 - t2);
+        write += ms(t4 - t3);
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["readMs"] = read / n;
+    state.counters["toTNZMs"] = convert / n;
+    state.counters["wrapperMs"] = wrap / n;
+    state.counters["writeMs"] = write / n;
+    state.counters["packageMB"] = static_cast<double>(packageBytes()) / (1024.0 * 1024.0);
+    state.counters["peakMB"] = peakMegabytes();
+}
+BENCHMARK(importWholePackage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of any import: the legacy package read whole and written back whole.
+void importFloor(benchmark::State& state)
+{
+    (void)benchPackage();
+    auto target = scratchPackage("copied.new");
+    for (auto _ : state) {
+        auto package = Platform::FileWrapper::read(std::filesystem::path(benchPackage()));
+        package->write(target);
+    }
+}
+BENCHMARK(importFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }

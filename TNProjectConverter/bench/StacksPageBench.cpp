@@ -5,6 +5,8 @@
 #include "TNProjectConverter/project/SiteResources.h"
 #include "TNProjectConverter/stacks/StackConverter.h"
 
+#include "TNZelvoIL/Context.h"
+
 #include "Platform/Diagnostics.h"
 #include "Platform/JSONCoding.h"
 #include "Platform/PropertyList.h"
@@ -121,5 +123,82 @@ void settingsSteps(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(settingsSteps)->ArgsProduct({ { 64, 256, 1024, 8192 }, { 0, 1 } })->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The 5 000-stack page converted once, for the page-file writers below.
+const TNZProject::PageContent& largePageContent()
+{
+    static const TNZProject::PageContent content = [] {
+        Platform::ScopedDiagnosticsSink quiet([](std::string_view) { });
+        auto top = StackConverter::readTopNode(stacksPage(1));
+        StackConverter::buildSettingsContextsInline(allNodes(top));
+        TNZProject::SiteResources site;
+        auto folder = TNZProject::Resource::folder("Page");
+        site.store(folder);
+        site.root = folder->identifier;
+        UntitledSVGCounter counter;
+        auto tree = StackConverter::convertNodeTree(*top, &site, *folder, {}, counter);
+        return TNZProject::PageContent { TNZProject::PageData { "tnPAGE", tree.rootNodeIdentifier, std::move(tree.nodes) } };
+    }();
+    return content;
+}
+
+// The page file as the import writes it: PageContent through the coding layer, pretty-printed.
+void pageFileEncode(benchmark::State& state)
+{
+    const auto& content = largePageContent();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto data = Platform::JSONEncoder { Platform::OutputFormatting::prettyPrinted }.encode(content);
+        bytes = data.size();
+        benchmark::DoNotOptimize(data);
+    }
+    state.counters["nodes"] = static_cast<double>(content.page.nodes.size());
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(pageFileEncode)->Unit(benchmark::kMillisecond);
+
+// The anchor: the same nodes built as an ordered_json tree by hand and dumped directly. Each context's JSON is
+// made once beforehand and copied into the tree, so the anchor pays the copy but not the context's coding.
+void pageFileDirectDump(benchmark::State& state)
+{
+    const auto& content = largePageContent();
+    std::vector<std::pair<const TNElementNode*, Platform::JSON>> nodes;
+    for (const auto& [key, node] : content.page.nodes) {
+        Platform::JSON context;
+        Platform::Encoder encoder(context);
+        node.context->encode(encoder);
+        nodes.emplace_back(&node, std::move(context));
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        Platform::JSON map = Platform::JSON::object();
+        for (const auto& [node, context] : nodes) {
+            Platform::JSON item = Platform::JSON::object();
+            item["identifier"] = node->identifier;
+            if (node->parentIdentifier)
+                item["parentIdentifier"] = *node->parentIdentifier;
+            if (node->elementId)
+                item["elementId"] = *node->elementId;
+            if (node->nodeRef)
+                item["nodeRef"] = *node->nodeRef;
+            item["context"] = context;
+            Platform::JSON containers = Platform::JSON::object();
+            for (const auto& [name, container] : node->containers) {
+                Platform::JSON entry = { { "references", container.references } };
+                if (container.layoutViewExpanded)
+                    entry["layoutViewExpanded"] = *container.layoutViewExpanded;
+                containers[name] = std::move(entry);
+            }
+            item["containers"] = std::move(containers);
+            map[node->identifier] = std::move(item);
+        }
+        Platform::JSON root = { { "page", { { "identifier", content.page.identifier }, { "rootNodeIdentifier", content.page.rootNodeIdentifier }, { "nodes", std::move(map) } } } };
+        std::string text = root.dump(2);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(pageFileDirectDump)->Unit(benchmark::kMillisecond);
 
 }
