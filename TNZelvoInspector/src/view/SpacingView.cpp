@@ -70,6 +70,11 @@ SpacingView::SpacingView(std::shared_ptr<SpacingModel> model, QWidget* parent, Q
 
 SpacingView::~SpacingView() = default;
 
+QSize SpacingView::sizeHint() const
+{
+    return QSize(int(std::ceil(linkViewSize_.width() + settingSize_.width() + 2 * fieldWidth)), 95);
+}
+
 QRectF SpacingView::linkBox() const
 {
     const QPointF centre = QRectF(rect()).center();

@@ -44,7 +44,10 @@ public:
     QColor linkColor(bool linked) const;
     QColor linkBackgroundColor() const;
 
-    /// The mode icon's picture; tests and hosts without symbols may replace it.
+    /// The link box with a field beside each side, as high as the row.
+    QSize sizeHint() const override;
+
+    /// The mode icon's picture: its symbol, or the paintbrush where the symbol set lacks it.
     static QImage modeIcon();
 
 protected:
