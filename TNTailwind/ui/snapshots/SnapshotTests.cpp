@@ -2,11 +2,12 @@
 // spacing pane with a hovered row, a dimmed base row and the gauges; a border pane in base-editing mode; the
 // screen editor; the shadow editor with two outer and one inner layer, once in the middle of a drag with Shift;
 // the column of five layer swatches with the selection rings; the web-font browser loaded with its list and
-// previews, loading, and failed.
+// previews, loading, and failed; the font resources pane empty, and with two previews and an invalid resource.
 
 #include "support/PaneFixture.h"
 #include "support/ShadowFixture.h"
 
+#include <TNTailwindUI/FontFilesView.h>
 #include <TNTailwindUI/GoogleFontView.h>
 #include <TNTailwindUI/ScreenEditorView.h>
 #include <TNTailwindUI/ShadowEditor.h>
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 using namespace TNTailwind;
@@ -211,6 +214,41 @@ TEST_P(Snapshots, WebFontBrowserLoadingAndFailed)
         processEventsFor(10);
     processEventsFor(20);
     EXPECT_TRUE(matchesSnapshot(view, "web-font-browser-failed" + suffix(), references, pictures));
+}
+
+TEST_P(Snapshots, FontResourcesPane)
+{
+    PaneEnvironment environment;
+    auto bytes = [](const char* file) {
+        std::ifstream in(std::string("/usr/share/fonts/truetype/dejavu/") + file, std::ios::binary);
+        return Platform::Data(std::istreambuf_iterator<char>(in), {});
+    };
+    FontResourceLookup lookup = [sans = bytes("DejaVuSans.ttf"), serif = bytes("DejaVuSerif.ttf")](const std::string& id) -> std::optional<FontResourceInfo> {
+        if (id == "sans")
+            return FontResourceInfo { true, "DejaVu Sans", sans };
+        if (id == "serif")
+            return FontResourceInfo { true, "DejaVu Serif", serif };
+        return FontResourceInfo { false, "photo.png", std::nullopt };
+    };
+    auto family = std::make_shared<FontFamily>("body", "Arial");
+    family->kind = FontFamily::FontKind::resources;
+    FontFilesView view(family, lookup);
+    view.resize(640, 520);
+    view.show();
+    processEventsFor(10);
+    EXPECT_TRUE(matchesSnapshot(view, "font-resources-empty" + suffix(), references, pictures));
+
+    for (const char* id : { "sans", "serif", "photo" })
+        family->addResource(id);
+    view.refresh();
+    for (int i = 0; i < 500; ++i) {
+        const auto& rows = view.rows();
+        if (rows.size() == 3 && rows[0].preview->sample() && rows[1].preview->sample())
+            break;
+        processEventsFor(10);
+    }
+    processEventsFor(20);
+    EXPECT_TRUE(matchesSnapshot(view, "font-resources" + suffix(), references, pictures));
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, Snapshots, ::testing::Values(Appearance::light, Appearance::dark));

@@ -105,6 +105,8 @@ FontFilesView::FontFilesView(std::shared_ptr<TNTailwind::FontFamily> family, TNT
         label->setAlignment(Qt::AlignCenter);
         emptyLayout->addWidget(label);
     }
+    // The empty-state texts stand in the middle of the pane; rows start at its top.
+    layout->addStretch(1);
     layout->addWidget(empty_);
     layout->addStretch(1);
     follow();
