@@ -5,6 +5,7 @@
 #include "TNProjectConverter/project/SiteResources.h"
 #include "TNProjectConverter/reader/LegacyReader.h"
 #include "TNProjectConverter/reader/ProjectFile.h"
+#include "TNProjectConverter/stacks/StackConverter.h"
 #include "TNProjectConverter/stacks/StyledText.h"
 #include "TNProjectConverter/stacks/ZelvoYHNode.h"
 
@@ -403,4 +404,47 @@ TEST(PageContentImport, StacksPages)
         names.push_back(c.resources.resource(identifier)->name);
     EXPECT_EQ(names, (std::vector<std::string> { "Untitled SVG 1.svg" }));
     EXPECT_EQ(counter.next(), 2);
+}
+
+TEST(PageConversion, StacksNodesByUidAndPrunedReferences)
+{
+    auto stack = [](std::string uid, std::string slice, std::string title) {
+        auto node = std::make_shared<ZelvoYHNode>();
+        node->uid = std::move(uid);
+        node->sliceUid = std::move(slice);
+        node->userTitle = std::move(title);
+        return node;
+    };
+    auto top = std::make_shared<ZelvoYHTopNode>();
+    top->uid = "TOP";
+    top->children = { stack("U", "com.yourhead.stacks.two_columns", "First"), stack("U", "com.yourhead.stacks.two_columns", "Second"),
+        stack("F", "com.elixir.stacks.foundry", "Gone") };
+    auto legacy = std::make_shared<TN8Project::Page>(TN8Project::Page::MadeByCreate {}, Platform::FileWrapper::directory(), "Pages/S", 0);
+    legacy->node = top;
+    // The reader runs the attribute steps while it reads.
+    StackConverter::buildSettingsContextsInline({ top, top->children[0], top->children[1], top->children[2] });
+    Page page;
+    page.identifier = "PAGE";
+    page.tn8Page = legacy;
+    SiteResources resources;
+    auto folder = Resource::folder("s");
+    resources.store(folder);
+    resources.root = folder->identifier;
+    UntitledSVGCounter counter;
+    PageData data = page.stacksPageData(resources, *folder, counter);
+    EXPECT_EQ(data.identifier, "PAGE");
+    EXPECT_EQ(data.rootNodeIdentifier, "TOP");
+    ASSERT_TRUE(data.nodes.contains("U"));
+    EXPECT_FALSE(data.nodes.contains("F"));
+    JSON second = Platform::JSONEncoder {}.encodeToJSON(data.nodes.at("U"));
+    EXPECT_EQ(second["context"]["values"]["title"]["S"], "Second");
+    for (const auto& [key, node] : data.nodes) {
+        for (const auto& [name, container] : node.containers) {
+            for (const auto& reference : container.references)
+                EXPECT_TRUE(data.nodes.contains(reference)) << key << " " << name << " " << reference;
+        }
+    }
+    // Without a legacy node: the empty tree.
+    Page bare;
+    EXPECT_EQ(bare.stacksPageData(resources, *folder, counter).nodes.size(), 1u);
 }
