@@ -1,0 +1,160 @@
+#include "RegistryFixture.h"
+
+#include "TNElement/DevPack.h"
+#include "TNElement/Pack.h"
+#include "TNElement/PublishOperation.h"
+#include "TNElement/TNDevConverter.h"
+#include "TNElement/TNDevPack.h"
+#include "TNElement/TNElementProtocol.h"
+
+#include <TestSupport/Diagnostics.h>
+
+#include <TNZelvoIL/Context.h>
+#include <TNZelvoIL/PageContextData.h>
+
+#include <Platform/AnyValue.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+
+using namespace RegistryFixture;
+
+namespace {
+
+struct Texts {
+    std::array<std::string, 9> texts;
+    bool failed = false;
+    bool operator==(const Texts&) const = default;
+};
+
+Texts run(const std::shared_ptr<TNElement::TNElementPublishOperationProtocol>& operation)
+{
+    operation->start();
+    return { { operation->pageCSS(), operation->pageSCSS(), operation->pageJS(), operation->pageStart(), operation->pageEnd(), operation->headStart(),
+                 operation->headEnd(), operation->bodyStart(), operation->bodyEnd() },
+        operation->error() != nullptr };
+}
+
+/// A context as the editor holds it: edit mode, with a title.
+std::shared_ptr<TNZelvoIL::Context> editingContext()
+{
+    auto context = TNZelvoIL::Context::make();
+    context->mergeValues({ { "title", Platform::AnyValue(std::string("Hello")) } });
+    TNZelvoIL::PageContextData page;
+    page.project["mode"] = Platform::AnyValue(std::string("edit"));
+    context->setPageContextData(page);
+    return context;
+}
+
+std::string sassc(const std::string& scss, const TestSupport::ScratchFolder& scratch)
+{
+    auto input = scratch.write("input.scss", scss);
+    std::string command = "sassc '" + input.string() + "'";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::array<char, 4096> buffer;
+    for (std::size_t count; (count = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        output.append(buffer.data(), count);
+    ::pclose(pipe);
+    return output;
+}
+
+/// A source pack "pub" with the element "card" holding page-level templates of every kind, an element without
+/// any, and shared templates.
+std::filesystem::path publishingPack(const TestSupport::ScratchFolder& scratch)
+{
+    auto folder = pack(scratch, "pub", { "plain" }, R"({"identifier": "com.example.pub"})");
+    scratch.write("pub/components/card/info.json", R"({"identifier": "com.example.card", "title": "Card", "group": "G"})");
+    scratch.write("pub/components/card/templates/index.html", "<p>card</p>");
+    scratch.write("pub/components/card/templates/headEnd/meta.html", "<meta name=\"x\">");
+    scratch.write("pub/components/card/templates/headStart/h.css", ".h { color: blue; }");
+    scratch.write("pub/components/card/templates/page/page.css", ".a { color: red; }");
+    scratch.write("pub/components/card/templates/page/a.js", "var a = 1;");
+    scratch.write("pub/components/card/templates/page/b.js", "var b = 2;");
+    scratch.write("pub/components/card/templates/page/s.scss", "$c: red; .s { color: $c; }");
+    scratch.write("pub/components/card/templates/bodyEnd/text.html", "<p>{{> text title default=\"Hi\" }}</p>");
+    scratch.write("pub/components/shared/templates/headEnd/b.html", "<link rel=\"b\">");
+    scratch.write("pub/components/shared/templates/headEnd/a.html", "<link rel=\"a\">");
+    scratch.write("pub/components/shared/templates/bodyStart/s.html", "<div>s</div>");
+    return folder;
+}
+
+}
+
+TEST(PublishOperation, ElementsAndPacksFromSourceAndBuilt)
+{
+    TestSupport::ScratchFolder scratch;
+    auto folder = publishingPack(scratch);
+    auto source = TNElement::Dev::Pack::open(folderURL(folder));
+    TNElement::TNDev::Converter converter;
+    auto built = converter.exportPack(TNElement::TNDev::Pack::make(folderURL(folder)), 1, { std::string(64, 'a'), std::string(24, 'b') });
+    ASSERT_TRUE(built.pack);
+
+    const std::string scss = sassc("$c: red; .s { color: $c; }", scratch);
+    struct Row {
+        const char* what;
+        std::shared_ptr<const TNElement::TNElementProtocol> card;
+        std::shared_ptr<const TNElement::TNElementProtocol> plain;
+        std::shared_ptr<const TNElement::TNElementPackProtocol> pack;
+    };
+    const std::vector<Row> rows = {
+        { "source", source->components().at("card"), source->components().at("plain"), source },
+        { "built", built.pack->elements().at("com.example.card"), built.pack->elements().at("com.example.plain"), built.pack },
+    };
+    std::vector<Texts> seen;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TestSupport::CapturedLines lines;
+        auto context = editingContext();
+        auto card = run(TNElement::makePublishOperation(row.card, context));
+        EXPECT_FALSE(card.failed);
+        EXPECT_EQ(card.texts[0], ".h { color: blue; }.a { color: red; }"); // CSS of scope headStart counts as page CSS
+        EXPECT_EQ(card.texts[1], scss);
+        const std::string closure = "\nTNZelvo.com_example_card = {};";
+        EXPECT_EQ(card.texts[2].rfind(closure, 0), 0u) << card.texts[2];
+        EXPECT_NE(card.texts[2].find(closure, 1), std::string::npos); // two scripts, two closures
+        EXPECT_NE(card.texts[2].find("var b = 2;"), std::string::npos);
+        EXPECT_EQ(card.texts[3] + card.texts[4] + card.texts[5], ""); // no page start or end; headStart takes HTML only
+        EXPECT_EQ(card.texts[6], "<meta name=\"x\">");
+        EXPECT_EQ(card.texts[7], "");
+        // Published from an editing context, a text component renders its content (here its default, as no
+        // rich text was prepared), not its editing markup.
+        EXPECT_EQ(card.texts[8], "<p>Hi</p>");
+        EXPECT_EQ(context->renderState.pageContextData->project["mode"], Platform::AnyValue(std::string("edit")));
+
+        auto plain = run(TNElement::makePublishOperation(row.plain, context));
+        EXPECT_EQ(plain, Texts {});
+
+        auto pack = run(TNElement::makePublishOperation(row.pack, context));
+        EXPECT_FALSE(pack.failed);
+        EXPECT_EQ(pack.texts[0] + pack.texts[1] + pack.texts[2], "");
+        EXPECT_EQ(pack.texts[6], "<link rel=\"a\"><link rel=\"b\">");
+        EXPECT_EQ(pack.texts[7], "<div>s</div>");
+        EXPECT_EQ(lines.lines(), std::vector<std::string> {});
+        seen.push_back(card);
+        seen.push_back(pack);
+        // The same bytes on every run.
+        EXPECT_EQ(run(TNElement::makePublishOperation(row.card, context)), card);
+        EXPECT_EQ(run(TNElement::makePublishOperation(row.pack, context)), pack);
+    }
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], seen[2]);
+    EXPECT_EQ(seen[1], seen[3]);
+}
+
+TEST(PublishOperation, AFailingTemplateLeavesEveryTextEmpty)
+{
+    TestSupport::ScratchFolder scratch;
+    auto folder = publishingPack(scratch);
+    scratch.write("pub/components/card/templates/bodyStart/broken.html", "{{#if title}}never closed");
+    auto source = TNElement::Dev::Pack::open(folderURL(folder));
+    TestSupport::CapturedLines lines;
+    auto texts = run(TNElement::makePublishOperation(source->components().at("card"), editingContext()));
+    EXPECT_TRUE(texts.failed);
+    EXPECT_EQ(texts.texts, (std::array<std::string, 9> {}));
+    auto printed = lines.lines();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].rfind("TNDevElementPublishOperation: RENDER ERROR ", 0), 0u) << printed[0];
+}
