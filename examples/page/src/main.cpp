@@ -1,4 +1,5 @@
-// Loads a pack, renders a page of its elements as it is published and writes the page with its CSS:
+// Loads a pack, renders a page of its elements as it is published (with the page-level texts of the
+// elements' and the pack's publish operations) and writes the page with its CSS:
 //   ZelvoPageExample <pack> <page JSON file> <output folder>
 // The page file: {"title": text, "elements": [{"element": identifier, "values": {property: value}}]}; each
 // element starts from its own default values. The pack is opened with the pack key setting
@@ -8,6 +9,7 @@
 #include <TNElement/EditorContent.h>
 #include <TNElement/Pack.h>
 #include <TNElement/PackLoader.h>
+#include <TNElement/PublishOperation.h>
 #include <TNElement/RenderOperation.h>
 #include <TNElement/TNDevError.h>
 #include <TNElement/TemplateRendering.h>
@@ -62,10 +64,16 @@ std::string escaped(const std::string& text)
 }
 
 struct RenderedPage {
+    std::string headStart;
     std::string head;
+    std::string bodyStart;
     std::string body;
+    std::string bodyEnd;
     std::string css;
+    std::string js;
 };
+
+void publish(const TNElement::TNElementPublishOperationProtocol& operation, RenderedPage& page);
 
 /// One element instance in publish mode: its default values under the page's, the hook script, the
 /// templates of scope each; its head templates rendered against the same values.
@@ -93,8 +101,22 @@ void renderElement(const TNElement::Element& element, const Platform::JSON& valu
     // The canvas never compiles SCSS; a published page does.
     for (const auto& rendered : TNElement::render(TNElement::scssTemplates(TNElement::eachTemplates(element.templates())), *context, element.includes()))
         page.css += TNZelvoExtensions::compileSCSS(rendered.content, std::nullopt);
-    for (const auto& rendered : TNElement::render(TNElement::headEnd(element.templates()), *context, element.includes()))
-        page.head += rendered.content + "\n";
+    auto publishing = TNElement::makePublishOperation(element.shared_from_this(), context);
+    publishing->start();
+    publish(*publishing, page);
+}
+
+/// The page-level texts of an element or the pack, in their places.
+void publish(const TNElement::TNElementPublishOperationProtocol& operation, RenderedPage& page)
+{
+    if (operation.error())
+        throw std::runtime_error("publishing failed: " + TNElement::elementErrorDescription(operation.error()));
+    page.headStart += operation.headStart();
+    page.head += operation.headEnd();
+    page.bodyStart += operation.bodyStart();
+    page.bodyEnd += operation.bodyEnd();
+    page.css += operation.pageCSS() + operation.pageSCSS();
+    page.js += operation.pageJS();
 }
 
 int run(const fs::path& packPath, const fs::path& pagePath, const fs::path& outputFolder)
@@ -117,13 +139,18 @@ int run(const fs::path& packPath, const fs::path& pagePath, const fs::path& outp
         renderElement(*found->second, entry.value("values", Platform::JSON::object()), ++index, page);
     }
 
+    auto packPublishing = TNElement::makePublishOperation(std::static_pointer_cast<const TNElement::TNElementPackProtocol>(pack), TNZelvoIL::Context::make());
+    packPublishing->start();
+    publish(*packPublishing, page);
+
     auto theme = TNTailwind::ZelvoTheme::make();
-    auto tailwind = Platform::syncWait(theme->processor()->process(theme, page.body));
+    auto tailwind = Platform::syncWait(theme->processor()->process(theme, page.bodyStart + page.body + page.bodyEnd));
     std::string tailwindCSS = tailwind && tailwind->output ? *tailwind->output : std::string();
 
     std::string title = document.value("title", std::string("Page"));
-    std::string html = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + escaped(title) + "</title>\n" + page.head
-        + "<style>\n" + tailwindCSS + "\n" + page.css + "\n</style>\n</head>\n<body>\n" + page.body + "</body>\n</html>\n";
+    std::string html = "<!DOCTYPE html>\n<html>\n<head>\n" + page.headStart + "<meta charset=\"utf-8\">\n<title>" + escaped(title) + "</title>\n"
+        + page.head + "\n<style>\n" + tailwindCSS + "\n" + page.css + "\n</style>\n</head>\n<body>\n" + page.bodyStart + page.body + page.bodyEnd
+        + (page.js.empty() ? std::string() : "<script>\nvar TNZelvo = {};" + page.js + "\n</script>\n") + "</body>\n</html>\n";
     fs::create_directories(outputFolder);
     auto output = fs::absolute(outputFolder / "index.html");
     std::ofstream(output, std::ios::binary) << html;
