@@ -121,8 +121,8 @@ void DroplexInfo::refresh()
     QPalette palette = contentWidget_->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     contentWidget_->setPalette(palette);
-    contentWidget_->setGeometry(rect());
     contentWidget_->show();
+    resizeEvent(nullptr);
 }
 
 QWidget* DroplexInfo::makeGameColumn()

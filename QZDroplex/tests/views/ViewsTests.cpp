@@ -404,3 +404,38 @@ TEST_F(ViewsTest, HighScoresAreSortedAndShownAsPlainText)
     EXPECT_TRUE(list->showsProgress());
     model->submittingScore = false;
 }
+
+namespace {
+
+// Counts timer events delivered to any object while it lives.
+struct TimerCount : QObject {
+    int count = 0;
+    TimerCount() { QApplication::instance()->installEventFilter(this); }
+    ~TimerCount() override { QApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Timer;
+        return false;
+    }
+};
+
+}
+
+TEST_F(ViewsTest, AnIdleFieldAndAFinishedBadgeWakeNoTimer)
+{
+    auto shown = window();
+    TNZelvoUITesting::processEventsFor(200);
+    {
+        TimerCount timers;
+        TNZelvoUITesting::processEventsFor(1000);
+        EXPECT_EQ(timers.count, 0) << "the title at rest";
+    }
+    model->startGame();
+    model->multipliers = std::vector<Multiplier> { { "award", 1.5, false } };
+    TNZelvoUITesting::processEventsFor(1300); // the badge rises and fades in 1 s
+    ASSERT_EQ(shown->field->badges().size(), 1u);
+    EXPECT_FALSE(shown->field->badges().begin()->second->isAnimating());
+    TimerCount timers; // the game's clock is manual here: only the views could wake
+    TNZelvoUITesting::processEventsFor(1000);
+    EXPECT_EQ(timers.count, 0) << "a finished badge";
+}
