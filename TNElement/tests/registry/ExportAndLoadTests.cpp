@@ -6,6 +6,7 @@
 #include "TNElement/TNDevConverter.h"
 #include "TNElement/TNDevError.h"
 #include "TNElement/TNDevPack.h"
+#include "TNElement/ThemeTailwindVersion.h"
 
 #include <TNZelvoExtensions/OperationQueueSettings.h>
 
@@ -238,4 +239,35 @@ TEST(PackLoader, LoadsFromAnOperationOfItsOwnQueue)
     auto operation = std::make_shared<Body>([&] { loaded = TNElement::PackLoader().loadPacksFrom({ { good, {} }, { good, {} } }).size(); });
     TNZelvoExtensions::packLoaderQueue().addOperations({ std::shared_ptr<Platform::Operation>(operation) }, Platform::OperationQueue::WaitUntilFinished::yes);
     EXPECT_EQ(loaded, 2u);
+}
+
+TEST(PackLoader, ALoadedPackAnswersAsAPack)
+{
+    TestSupport::ScratchFolder scratch;
+    auto folder = pack(scratch, "p", { "a", "b" });
+    // A hidden element is listed in no group.
+    scratch.write("p/components/c/info.json", R"({"identifier": "com.example.c", "title": "C", "group": "Other", "hidden": true})");
+    scratch.write("p/components/c/templates/index.html", "<p>c</p>");
+    Converter converter;
+    auto built = converter.exportPack(TNElement::TNDev::Pack::make(folderURL(folder)), 1, TNElement::packKey());
+    ASSERT_TRUE(built.pack) << TNElement::elementErrorDescription(built.error);
+
+    for (const char* file : { "Demo.zelvopack", "Demo.pack" }) {
+        SCOPED_TRACE(file);
+        auto packs = TNElement::PackLoader().loadPacksFrom({ { folderURL(writePack(*built.pack, scratch / file)), {} } });
+        ASSERT_EQ(packs.size(), 1u);
+        const auto& loaded = *packs[0];
+        EXPECT_EQ(loaded.name(), "Demo.zelvopack");
+        auto groups = loaded.componentGroups();
+        ASSERT_EQ(groups.count("Basics"), 1u);
+        EXPECT_EQ(groups["Basics"].size(), 2u);
+        EXPECT_EQ(groups.count("Other"), 0u);
+        EXPECT_TRUE(loaded.assetPackages().empty());
+    }
+
+    // A theme that says v4 is processed with v4.
+    TNElement::PackTheme theme;
+    EXPECT_EQ(TNElement::tailwindVersion(theme), TNTailwind::TailwindVersion::v3);
+    theme.tailwindVersion = "v4";
+    EXPECT_EQ(TNElement::tailwindVersion(theme), TNTailwind::TailwindVersion::v4);
 }
