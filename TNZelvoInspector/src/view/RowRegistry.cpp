@@ -10,10 +10,13 @@
 #include "TNZelvoInspector/SelectContextModel.h"
 #include "TNZelvoInspector/SliderContextModel.h"
 #include "TNZelvoInspector/StaticContextModels.h"
+#include "TNZelvoInspector/ThemeSpacingContextModel.h"
 #include "TNZelvoInspector/view/InspectorRowList.h"
 #include "TNZelvoInspector/view/ListVCs.h"
 #include "TNZelvoInspector/view/MultiVC.h"
 #include "TNZelvoInspector/view/SingleControlVCs.h"
+#include "TNZelvoInspector/view/ThemeSpacingSingleVC.h"
+#include "TNZelvoInspector/view/ThemeSpacingVC.h"
 
 #include <TNElement/PropertyProtocols.h>
 
@@ -88,6 +91,8 @@ void registerBuiltinRows(RowRegistry& registry)
     registry.registerKind("InformationVC", rowKind<InformationVC, InformationContextModel>(single));
     registry.registerKind("DividerVC", rowKind<DividerVC, DividerContextModel>(single));
     registry.registerKind("DetailVC", rowKind<DetailVC, DetailContextModel>(single));
+    registry.registerKind("ThemeSpacingVC", rowKind<ThemeSpacingVC, ThemeSpacingContextModel>(single));
+    registry.registerKind("ThemeSpacingSingleVC", rowKind<ThemeSpacingSingleVC, ThemeSpacingSingleContextModel>(single));
 }
 
 }

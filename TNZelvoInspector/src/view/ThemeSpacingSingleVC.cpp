@@ -1,12 +1,15 @@
 #include "TNZelvoInspector/view/ThemeSpacingSingleVC.h"
 
+#include "TNZelvoInspector/ResponsivePropertyHandler.h"
 #include "TNZelvoInspector/ThemeSpacingContextModel.h"
+#include "ThemeDelivery.h"
 
 #include <TNZelvoExtensions/TNThemeSpacingValue.h>
 #include <TNZelvoExtensionsUI/ColorRoles.h>
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -58,6 +61,35 @@ ThemeSpacingSingleVC::ThemeSpacingSingleVC(QWidget* parent)
 }
 
 ThemeSpacingSingleVC::~ThemeSpacingSingleVC() = default;
+
+void ThemeSpacingSingleVC::configure(const std::shared_ptr<ThemeSpacingSingleContextModel>& newModel, RowEnvironment&)
+{
+    prepareForReuse();
+    model = newModel;
+    {
+        QSignalBlocker blocker(popup_);
+        popup_->clear();
+        for (const auto& option : model->items())
+            popup_->addItem(QString::fromStdString(option.title));
+    }
+    bindLabel(model->title(), model);
+    bindLabelHandlers(model->responsiveHandler, model->overrideHandler);
+    bindRowView(model->responsiveHandler, model->overrideHandler);
+    setPaddings(model->topPadding, model->bottomPadding);
+    themeView_->layout()->setContentsMargins(0, 0, 0, 2);
+    if (model->theme) {
+        themeChangedSub = receiveThemeChanges(*this, model->theme->spacingsChanged,
+            [](ThemeSpacingSingleVC& row, const std::shared_ptr<TNTailwind::ZelvoTheme>&) { row.rebuildMenu(); });
+    }
+    showValue(model->currentSpacingValue());
+    QPointer<ThemeSpacingSingleVC> self(this);
+    modelSpacingChangedSub = model->spacingChanged.sink([self, held = model] {
+        if (self)
+            self->valueDidChange();
+    });
+}
+
+int ThemeSpacingSingleVC::themeBottomMargin() const { return int(bottomPadding()) + themeView_->layout()->contentsMargins().bottom(); }
 
 QWidget* ThemeSpacingSingleVC::shownView() const { return box_->currentWidget(); }
 

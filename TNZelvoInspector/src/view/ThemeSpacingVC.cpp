@@ -4,6 +4,7 @@
 #include "TNZelvoInspector/SpacingModel.h"
 #include "TNZelvoInspector/ThemeSpacingContextModel.h"
 #include "TNZelvoInspector/view/InspectorLabel.h"
+#include "ThemeDelivery.h"
 #include "TNZelvoInspector/view/SpacingView.h"
 
 #include <TNZelvoExtensions/TNThemeSpacingValue.h>
@@ -22,6 +23,33 @@ ThemeSpacingVC::ThemeSpacingVC(QWidget* parent)
 }
 
 ThemeSpacingVC::~ThemeSpacingVC() = default;
+
+void ThemeSpacingVC::configure(const std::shared_ptr<ThemeSpacingContextModel>& newModel, RowEnvironment&)
+{
+    prepareForReuse();
+    model = newModel;
+    const auto value = model->currentSpacingValue();
+    if (model->theme) {
+        themeChangedSub = receiveThemeChanges(*this, model->theme->spacingsChanged,
+            [](ThemeSpacingVC& row, const std::shared_ptr<TNTailwind::ZelvoTheme>& theme) { row.themeDidChange(theme); });
+    }
+    spacingModel_->setTheme(model->theme);
+    updateSpacingModel(value);
+    bindLabel(model->title(), model);
+    bindLabelHandlers(model->responsiveHandler, model->overrideHandler);
+    bindRowView(model->responsiveHandler, model->overrideHandler);
+    spacingModel_->setEnabled(model->enabled());
+    QPointer<ThemeSpacingVC> self(this);
+    enabledChangedSub = model->enabledChanged.sink([self] {
+        if (self && self->model)
+            self->enabledDidChange(self->model->enabled());
+    });
+    modelSpacingChangedSub = model->spacingChanged.sink([self, held = model] {
+        if (self)
+            self->valueDidChange();
+    });
+    setPaddings(model->topPadding, model->bottomPadding);
+}
 
 void ThemeSpacingVC::updateSpacingModel(const TNZelvoExtensions::TNThemeSpacingValue& value)
 {

@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace TNZelvoInspector {
 
+class RowEnvironment;
 class ThemeSpacingSingleContextModel;
 
 /// The row of a theme spacing property in mode "single": a pop-up of the theme's steps (theme mode) or a text
@@ -36,6 +37,12 @@ public:
     /// The box's current page: the pop-up's or the text field's.
     QWidget* shownView() const;
     QColor themeButtonColor() const { return buttonColor_; }
+
+    /// Binds the row to `model` from scratch: the menu, label and handlers, paddings, the theme's spacing changes
+    /// (delivered a turn later on this thread) and the model's value changes. Every earlier subscription ends.
+    void configure(const std::shared_ptr<ThemeSpacingSingleContextModel>& model, RowEnvironment& environment);
+    /// The theme page's bottom margin (the row's bottom padding + 2 once bound).
+    int themeBottomMargin() const;
 
     const std::optional<std::string>& customValue() const { return customValue_; }
     /// Stores the text and writes it into the current value unless it already holds it.

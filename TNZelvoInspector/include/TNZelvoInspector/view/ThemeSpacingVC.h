@@ -12,6 +12,7 @@ namespace TNZelvoInspector {
 
 class SpacingModel;
 class SpacingView;
+class RowEnvironment;
 class ThemeSpacingContextModel;
 struct SpacingEdit;
 
@@ -26,6 +27,11 @@ public:
     std::shared_ptr<ThemeSpacingContextModel> model;
     const std::shared_ptr<SpacingModel>& spacingModel() const { return spacingModel_; }
     SpacingView* spacingView() const { return view_; }
+
+    /// Binds the row to `model` from scratch: label and handlers, the theme's spacing changes (delivered a turn
+    /// later on this thread), the stored value, the enabled state and the model's value changes. Every earlier
+    /// subscription ends.
+    void configure(const std::shared_ptr<ThemeSpacingContextModel>& model, RowEnvironment& environment);
 
     /// Loads a stored value into the editor model without writing it back, then listens to the editor again.
     void updateSpacingModel(const TNZelvoExtensions::TNThemeSpacingValue& value);
