@@ -271,3 +271,44 @@ TEST(PackLoader, ALoadedPackAnswersAsAPack)
     theme.tailwindVersion = "v4";
     EXPECT_EQ(TNElement::tailwindVersion(theme), TNTailwind::TailwindVersion::v4);
 }
+
+// Node's own AES-GCM opens a sealed part the writer made, and a part Node seals loads: the envelope is
+// nonce ‖ ciphertext ‖ tag under the pack key, nothing of this engine's own.
+TEST(PackLoader, SealedPartsMatchNodesCrypto)
+{
+    TestSupport::ScratchFolder scratch;
+    Converter converter;
+    auto built = converter.exportPack(TNElement::TNDev::Pack::make(folderURL(pack(scratch, "p", { "a" }))), 5, testKey());
+    ASSERT_TRUE(built.pack);
+    auto written = writePack(*built.pack, scratch / "node.zelvopack");
+    auto script = scratch.write("reseal.js", R"(
+const crypto = require("crypto");
+const fs = require("fs");
+const key = Buffer.from(process.env.PACK_KEY, "hex");
+const file = process.argv[2];
+const sealed = fs.readFileSync(file);
+const decipher = crypto.createDecipheriv("aes-256-gcm", key, sealed.subarray(0, 12));
+decipher.setAuthTag(sealed.subarray(sealed.length - 16));
+const info = JSON.parse(Buffer.concat([decipher.update(sealed.subarray(12, sealed.length - 16)), decipher.final()]).toString("utf8"));
+process.stdout.write(info.identifier + " " + info.build);
+info.build = 6;
+const nonce = crypto.randomBytes(12);
+const cipher = crypto.createCipheriv("aes-256-gcm", key, nonce);
+const body = Buffer.concat([cipher.update(Buffer.from(JSON.stringify(info), "utf8")), cipher.final()]);
+fs.writeFileSync(file, Buffer.concat([nonce, body, cipher.getAuthTag()]));
+)");
+    std::string command = "PACK_KEY=" + testKey().key + " node '" + script.string() + "' '" + (written / "packInfo").string() + "'";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[256];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, count);
+    ASSERT_EQ(::pclose(pipe), 0);
+    EXPECT_EQ(output, "com.example.pack 5");
+
+    auto packs = TNElement::PackLoader().loadPacksFrom({ { folderURL(written), testKey() } });
+    ASSERT_EQ(packs.size(), 1u);
+    EXPECT_EQ(packs[0]->build(), 6);
+    EXPECT_EQ(packs[0]->elements().size(), 1u);
+}
