@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <TestSupport/Waiting.h>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -25,17 +27,7 @@ std::shared_ptr<Context> context()
     return Context::fromDict({ { "title", Platform::AnyValue("Hi") } });
 }
 
-/// Polls until `condition` holds, for at most ten seconds.
-template <typename F>
-bool eventually(F condition)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
+using TestSupport::eventually;
 
 ElementHooksError hooksError(Pool& pool, const std::string& source)
 {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <TestSupport/Files.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -60,11 +62,7 @@ Config everyField()
     return config;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using TestSupport::readFile;
 
 }
 

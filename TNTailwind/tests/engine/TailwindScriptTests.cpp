@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <TestSupport/Files.h>
+
 #include <fstream>
 #include <condition_variable>
 #include <mutex>
@@ -38,11 +40,7 @@ Outcome process(TNTailwind::TailwindPool& pool, const CLIRequest& request, Tailw
     }(pool, request, version));
 }
 
-std::string readFile(const std::filesystem::path& file)
-{
-    std::ifstream stream(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), {});
-}
+using TestSupport::readFile;
 
 const TNTailwind::TailwindScreens noScreens;
 const TNTailwind::TailwindScreens twoScreens { { "md", { { "screenMinWidth", "768" }, { "containerMaxWidth", "720px" } } },

@@ -3,6 +3,7 @@
 #include <Platform/TaskHandle.h>
 #include <TNTailwind/TNTailwind.h>
 #include <TNTailwind/TailwindPool.h>
+#include <TestSupport/Waiting.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -103,17 +104,6 @@ inline Outcome run(TNTailwind::TailwindPool& pool, std::string content,
     return Platform::syncWait(call(pool, std::move(content), version, std::move(config)));
 }
 
-/// Polls `condition` for up to 20 s.
-template <typename Condition>
-bool eventually(Condition condition)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using TestSupport::eventually;
 
 }
