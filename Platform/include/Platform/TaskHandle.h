@@ -46,26 +46,8 @@ public:
     std::exception_ptr exception;
 
     /// Marks the task finished and wakes whoever waits for it.
-    void finish()
-    {
-        std::coroutine_handle<> waiter;
-        Executor* waiterExecutor = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            finished_ = true;
-            waiter = waiter_;
-            waiterExecutor = waiterExecutor_;
-            finishedCondition_.notify_all();
-        }
-        if (waiter)
-            waiterExecutor->resume(waiter);
-    }
-
-    void blockUntilFinished()
-    {
-        std::unique_lock lock(mutex_);
-        finishedCondition_.wait(lock, [this] { return finished_; });
-    }
+    void finish();
+    void blockUntilFinished();
 
     /// False when the task has already finished: the awaiting task then goes straight on.
     bool setWaiter(std::coroutine_handle<> waiter, Executor* executor)

@@ -41,6 +41,7 @@ private:
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     bool stopping_ = false;
+    int watching_ = 0; // idle workers watching for a job before they sleep
     std::vector<std::thread> threads_;
 };
 

@@ -1,5 +1,7 @@
 #include "dispatch/WorkerPool.h"
 
+#include "Platform/detail/IdleSpin.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -19,7 +21,8 @@ struct PoolState {
     std::mutex mutex;
     std::condition_variable workArrived;
     std::deque<std::function<void()>> jobs;
-    int idle = 0;
+    int idle = 0; // watching or sleeping
+    int watching = 0;
     int threads = 0;
 };
 
@@ -45,7 +48,13 @@ void workerLoop()
             continue;
         }
         ++pool.idle;
-        bool woke = pool.workArrived.wait_for(lock, idleLifetime, [&] { return !pool.jobs.empty(); });
+        auto hasJob = [&] { return !pool.jobs.empty(); };
+        if (pool.watching < watchersPerPool) {
+            ++pool.watching;
+            spinUntilReady(lock, hasJob);
+            --pool.watching;
+        }
+        bool woke = pool.workArrived.wait_for(lock, idleLifetime, hasJob);
         --pool.idle;
         if (!woke) {
             --pool.threads;
@@ -69,7 +78,12 @@ void WorkerPool::submit(std::function<void()> work)
     pool.jobs.push_back(std::move(work));
     // Each idle thread takes one job; start a thread for each job beyond them.
     if (pool.jobs.size() <= static_cast<std::size_t>(pool.idle)) {
-        pool.workArrived.notify_one();
+        // A watching thread takes the job without being woken.
+        bool wake = pool.jobs.size() > static_cast<std::size_t>(pool.watching);
+        lock.unlock();
+        if (wake)
+            pool.workArrived.notify_one();
+        noteWorkPosted();
         return;
     }
     ++pool.threads;

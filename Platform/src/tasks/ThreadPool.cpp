@@ -1,6 +1,7 @@
 #include "Platform/ThreadPool.h"
 
 #include "Platform/ProcessInfo.h"
+#include "Platform/detail/IdleSpin.h"
 
 #include <algorithm>
 #include <cassert>
@@ -51,12 +52,17 @@ bool ThreadPool::isCurrent() const
 
 void ThreadPool::execute(Job job)
 {
+    bool wake;
     {
         std::lock_guard lock(mutex_);
         assert(!stopping_ || isCurrent());
         jobs_.push_back(std::move(job));
+        // A watching worker takes the job without being woken.
+        wake = jobs_.size() > static_cast<std::size_t>(watching_);
     }
-    wake_.notify_one();
+    if (wake)
+        wake_.notify_one();
+    detail::noteWorkPosted();
 }
 
 void ThreadPool::work()
@@ -64,8 +70,14 @@ void ThreadPool::work()
     currentPool = this;
     pthread_setname_np(pthread_self(), "zelvo-pool");
     std::unique_lock lock(mutex_);
+    auto ready = [this] { return stopping_ || !jobs_.empty(); };
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (!ready() && watching_ < detail::watchersPerPool) {
+            ++watching_;
+            detail::spinUntilReady(lock, ready);
+            --watching_;
+        }
+        wake_.wait(lock, ready);
         if (jobs_.empty())
             return; // stopping, and nothing left to run
         Job job = std::move(jobs_.front());
