@@ -1,5 +1,6 @@
 #include "Platform/CurrentValueSubject.h"
 #include "Platform/PassthroughSubject.h"
+#include "Platform/PublisherFilters.h"
 #include "Platform/Published.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,33 @@ TEST(Publisher, MapAndFilterChainAndKeepTheirSourceAlive)
     int replayed = 0;
     auto other = source.map([](int v) { return v + 1; }).sink([&](int v) { replayed = v; });
     EXPECT_EQ(replayed, 2);
+}
+
+TEST(Publisher, DropFirstAndRemoveDuplicatesKeepTheirCountPerSubscriber)
+{
+    struct Owner : ObservableObject {
+        Published<int> field { *this, 1 };
+    } owner;
+    std::vector<int> dropped, distinct, both;
+    auto a = dropFirst(owner.field.publisher()).sink([&](int v) { dropped.push_back(v); });
+    auto b = removeDuplicates(owner.field.publisher()).sink([&](int v) { distinct.push_back(v); });
+    auto c = removeDuplicates(dropFirst(owner.field.publisher())).sink([&](int v) { both.push_back(v); });
+    for (int v : { 1, 2, 2, 3, 3, 1 })
+        owner.field = v;
+    EXPECT_EQ(dropped, (std::vector<int> { 1, 2, 2, 3, 3, 1 }));
+    EXPECT_EQ(distinct, (std::vector<int> { 1, 2, 3, 1 }));
+    EXPECT_EQ(both, (std::vector<int> { 1, 2, 3, 1 }));
+
+    // A second subscriber of the same erased publisher starts its own count.
+    auto skipTwo = dropFirst(owner.field.publisher(), 2);
+    std::vector<int> first, second;
+    auto d = skipTwo.sink([&](int v) { first.push_back(v); });
+    owner.field = 5;
+    auto e = skipTwo.sink([&](int v) { second.push_back(v); });
+    owner.field = 6;
+    owner.field = 7;
+    EXPECT_EQ(first, (std::vector<int> { 6, 7 }));
+    EXPECT_EQ(second, (std::vector<int> { 7 }));
 }
 
 TEST(Publisher, FailureEndsTheStreamAndReachesLateSubscribers)
