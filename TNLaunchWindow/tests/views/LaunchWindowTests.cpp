@@ -287,6 +287,11 @@ TEST_F(LaunchWindowTest, LinksAndTheVersionLabel)
     EXPECT_EQ(view.linksContainer()->scale(), 1.0);
     game()->hit();
     EXPECT_EQ(links->offset(), 140);
+    {
+        TNZelvoUITesting::AnimationClock instant(TNZelvoUITesting::AnimationClock::Mode::instant);
+        settle();
+        EXPECT_NEAR(view.linksContainer()->scale(), 1.1, 1e-9) << "the spring's end";
+    }
     clock->advance(1s);
     EXPECT_EQ(game()->hits.value(), 1);
 
