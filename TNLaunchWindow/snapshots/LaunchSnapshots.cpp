@@ -14,7 +14,9 @@
 #include <TNZelvoUITesting/Harness.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -156,7 +158,10 @@ TEST_F(LaunchWindowShots, TheTrailWakesOnlyWhileTheStoreLinkShows)
     {
         TimerCount timers;
         const double before = cpuSeconds();
-        TNZelvoUITesting::processEventsFor(1000);
+        // A blocking loop: processEventsFor polls, and would be all the process's CPU.
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
         const double cpu = cpuSeconds() - before;
         EXPECT_GT(timers.count, 30);
         EXPECT_LE(timers.count, 61) << "at most 60 a second (one more where the second cuts a frame)";

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QPushButton>
@@ -92,9 +94,6 @@ TEST_F(RealPlayer, FramesAreAspectFittedOnBlackAndTheLastOneStays)
     square.resize(400, 400);
     wide.show();
     square.show();
-    const double cpuBefore = cpuSeconds();
-    QElapsedTimer playing;
-    playing.start();
     player->play();
     ASSERT_TRUE(waitFor([&] { return wide.framesShown() > 10 && square.framesShown() > 10; }, 20000));
 
@@ -115,10 +114,17 @@ TEST_F(RealPlayer, FramesAreAspectFittedOnBlackAndTheLastOneStays)
     EXPECT_FALSE(isBlack(squarePicture.pixel(394, 320)));
     EXPECT_EQ(square.shownFrame().size(), QSize(400, 253));
 
+    {
+        // Two seconds of playback in a blocking loop (waitFor polls, and would be all the process's CPU).
+        const double before = cpuSeconds();
+        QEventLoop loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double cpu = cpuSeconds() - before;
+        RecordProperty("playback_cpu_percent", std::to_string(int(100 * cpu / 2)));
+        std::cout << "CPU during playback (two hosts): " << 100 * cpu / 2 << " % of a core\n";
+    }
     ASSERT_TRUE(waitFor([&] { return player->mediaPlayer().mediaStatus() == QMediaPlayer::EndOfMedia; }, 30000));
-    const double cpu = cpuSeconds() - cpuBefore;
-    RecordProperty("playback_cpu_percent", std::to_string(int(100 * cpu / (playing.elapsed() / 1000.0))));
-    std::cout << "CPU during playback (two hosts): " << cpu << " s in " << playing.elapsed() / 1000.0 << " s\n";
     TNZelvoUITesting::processEventsFor(300);
     EXPECT_EQ(player->pauseCount(), 2u) << "each host pauses the player at the end";
     const QImage last = wide.shownFrame();
