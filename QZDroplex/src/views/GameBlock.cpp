@@ -7,6 +7,11 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
+
 namespace QZDroplex {
 
 QRectF gameBlockFrame(const Platform::Rect& rect, double cellSize, bool fixedPosition)
@@ -15,6 +20,41 @@ QRectF gameBlockFrame(const Platform::Rect& rect, double cellSize, bool fixedPos
     if (fixedPosition)
         return QRectF(QPointF(0, 0), size);
     return QRectF(QPointF(rect.origin.x * cellSize, rect.origin.y * cellSize), size);
+}
+
+namespace {
+
+constexpr qreal strokeWidth = 1.5;
+
+// The outline of a block of `size` in `color` at `ratio`, drawn once and kept: stroking a rounded path is most
+// of a block's cost, and a board holds few distinct sizes and colours.
+const QImage& outlineImage(const QSizeF& size, const QColor& color, qreal ratio)
+{
+    using Key = std::tuple<qint64, qint64, QRgb, qint64>;
+    static std::map<Key, QImage> cache;
+    static std::mutex lock;
+    const Key key { qRound64(size.width() * 64), qRound64(size.height() * 64), color.rgba(), qRound64(ratio * 64) };
+    std::lock_guard guard(lock);
+    if (auto found = cache.find(key); found != cache.end())
+        return found->second;
+    if (cache.size() > 512)
+        cache.clear();
+    const qreal margin = strokeWidth;
+    QImage image(int(std::ceil((size.width() + 2 * margin) * ratio)), int(std::ceil((size.height() + 2 * margin) * ratio)),
+        QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(margin, margin), size), 3, 3);
+    QPen pen(color, strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.strokePath(outline, pen);
+    painter.end();
+    return cache.emplace(key, std::move(image)).first->second;
+}
+
 }
 
 void paintGameBlock(QPainter& painter, GComponent& component, const QRectF& frame, bool colors)
@@ -37,11 +77,8 @@ void paintGameBlock(QPainter& painter, GComponent& component, const QRectF& fram
     painter.save();
     painter.setOpacity(painter.opacity() * 0.9);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath outline;
-    outline.addRoundedRect(frame, 3, 3);
-    QPen pen(stroke, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    painter.strokePath(outline, pen);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawImage(frame.topLeft() - QPointF(strokeWidth, strokeWidth), outlineImage(frame.size(), stroke, ratio));
     painter.fillRect(frame, fill);
     if (component.highlight.value())
         painter.fillRect(frame, QColor(255, 204, 0));
