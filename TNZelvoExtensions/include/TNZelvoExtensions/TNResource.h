@@ -34,11 +34,14 @@
 
 namespace Platform {
 class ImageSource;
+class OperationQueue;
+class Pasteboard;
 }
 
 namespace TNZelvoExtensions {
 
 class FileMonitor;
+class FilePromise;
 class TNFontInfo;
 class TNResourcePreview;
 class VolatileFileURL;
@@ -500,6 +503,87 @@ public:
     /// As above for callers outside tasks: `completion` runs when done.
     void updateRemoteResourceURL(std::optional<Platform::URL> url, std::function<void()> completion);
 
+    // Creation -------------------------------------------------------------------------------------------
+    //
+    // No factory publishes while it runs: a new resource holds no library publishers until it is attached.
+
+    /// A resource for a location. A file becomes an internal resource holding the file's bytes; a folder a
+    /// folder of resources for its files, then its sub-folders (entries that fail are skipped, and a folder
+    /// already on the path being imported, reached again through a link, is not entered); a web address a
+    /// YouTube or Vimeo video or playlist smart folder (each starts its refresh) or else a remote resource.
+    /// Throws ResourceError (InvalidResourceURL) for ".DS_Store", and the file system's error when the item
+    /// cannot be listed or read.
+    static ResourcePtr fromResourceURL(const Platform::URL& url);
+    /// A resource for a wrapper named `name`: a folder of resources for a directory (see
+    /// createChildResources), else an internal resource holding the wrapper itself (its preferred file name
+    /// is changed). Throws the error of the wrapper's modification date, which a wrapper made in memory lacks.
+    static ResourcePtr fromWrapper(std::shared_ptr<Platform::FileWrapper> wrapper, std::string name);
+    /// An internal resource whose file arrives later from `promise` (received into a private folder of the
+    /// application's temporary folder on filePromiseQueue, applied on the main executor, which must be
+    /// installed). Loading until then; a failure is kept in `loadError`. On arrival sends resourceChanged,
+    /// then resourceImageChanged.
+    static ResourcePtr fromFilePromise(std::shared_ptr<FilePromise> promise);
+    /// A remote photo from the photo service's description (JSON as the service sends it); a value that is
+    /// missing, not text, or not a URL where one is expected leaves its field as it was.
+    static ResourcePtr fromUnsplashImageDict(const Platform::JSON& photo);
+
+    /// A media object of the host's photo library, as the host reads it.
+    struct PhotosMediaObject {
+        std::optional<std::string> identifier;
+        std::optional<Platform::URL> url;
+        std::optional<Platform::URL> thumbnailURL;
+        std::optional<std::string> name;
+        std::optional<Platform::Date> modificationDate;
+        std::optional<std::vector<std::string>> keywords;
+        std::optional<std::string> comments;
+    };
+    /// A `photos` resource pointing at the media object's file; its name falls back to the file's name,
+    /// then "Unknown". The content stays outside until convertToSiteResource().
+    static ResourcePtr fromPhotosMediaObject(const PhotosMediaObject& object);
+    /// A deep copy: content (decrypted; none when unreadable), records and children copied, each copy with a
+    /// new identifier unless `retainingIdentifier`. Never fails.
+    static ResourcePtr duplicating(const TNResource& source, bool retainingIdentifier);
+    /// For a `photos` resource: reads `url` into the content (a failure is thrown, nothing changes), clears
+    /// `url` and `thumbnailURL` and becomes an internal resource. Nothing for other kinds.
+    void convertToSiteResource();
+    /// Appends a resource per child of a directory wrapper, in name order, ".DS_Store" left out. Throws the
+    /// first child's failure; the children attached before it stay.
+    void createChildResources(const Platform::FileWrapper& directory);
+
+    // Drag and drop -------------------------------------------------------------------------------------
+
+    class PromiseProvider;
+    /// What a drag of this resource puts on a pasteboard: its identifier and name at once, and the promise
+    /// of a file (JPEG type announced for every kind) written only when a receiver asks. A new one each read.
+    std::shared_ptr<PromiseProvider> pasteboardWriter();
+    /// The queue promised files are written and received on; made on first use (user-initiated).
+    std::shared_ptr<Platform::OperationQueue> filePromiseQueue();
+    void setFilePromiseQueue(std::shared_ptr<Platform::OperationQueue> queue);
+    /// The name of the promised file: `name` as one path component ("/" and NUL become "-"). Throws
+    /// std::filesystem::filesystem_error (invalid argument) for an empty name, "." or "..".
+    std::string promisedFileName() const;
+    /// Writes the resource to `to`: a file its content's wrapper (ResourceError missingFileWrapper without
+    /// one); a folder or smart folder a new directory (the parent must exist, the directory must not)
+    /// holding its children under their promisedFileName, in order. Throws the first failure.
+    void write(const Platform::URL& to) const;
+
+    // External editing and content replacement ----------------------------------------------------------
+
+    /// Starts external editing: writes the content into `editingFileURL` (a private folder, the file named
+    /// after the resource with its web-safe extension, mode 0644) and watches it. Each saved change replaces
+    /// the content, applied in the order saved, so the content ends as the last bytes saved; deleting the
+    /// file ends editing. Nothing happens while editing, without content or web-safe extension, or when the
+    /// copy cannot be written. Saves are applied on the main executor.
+    void monitorForExternalEditing();
+    /// On the main executor: removes the resource's cached pictures, then updateResourceWrapperData.
+    Platform::Task<void> replaceContent(Platform::Data bytes);
+    /// As above for callers outside tasks: `completion` runs on the main executor when done.
+    void replaceContent(Platform::Data bytes, std::function<void()> completion);
+    /// Replaces the content with exactly these bytes (dirty, new cacheBustingString, metadata and font
+    /// information read again, the outline icon dropped), sends resourceChanged then resourceImageChanged,
+    /// and ends loading. Runs on the caller's thread; never fails.
+    void updateResourceWrapperData(Platform::Data bytes);
+
     // JSON ----------------------------------------------------------------------------------------------
 
     /// Throws Platform::DecodingError for a missing required key, a wrong type, an invalid kind or URL.
@@ -526,6 +610,12 @@ private:
             write();
     }
     static ResourcePtr makeForDecoding();
+    static ResourcePtr fromResourceURL(const Platform::URL& url, std::vector<std::string>& foldersOnPath);
+    void setNameQuietly(std::string name);
+    void deriveContentDescriptions();
+    void promisedFileArrived(std::optional<Platform::URL> file, std::exception_ptr error);
+    Platform::Task<void> removeFromImageCaches();
+    void applyEdit(Platform::Data bytes, std::uint64_t number);
 
     mutable std::atomic<Platform::KeyObserverRegistry*> keyObservers_ { nullptr };
     Platform::Published<std::string> name_ { *this, "Untitled" };
@@ -552,6 +642,11 @@ private:
     std::optional<Platform::URL> temporaryWrapperContentURL_;
     std::mutex previewLock_;
     std::shared_ptr<TNResourcePreview> preview_;
+    std::mutex filePromiseQueueLock_;
+    std::shared_ptr<Platform::OperationQueue> filePromiseQueue_;
+    // Saves of the editable copy, numbered as the watcher delivers them; the highest applied so far (main
+    // executor only).
+    std::uint64_t appliedEdit_ = 0;
 };
 
 std::string_view ext(TNResource::ImageType type);
