@@ -5,6 +5,7 @@
 #include "TNElement/DevPack.h"
 #include "TNElement/DevSharedFolder.h"
 #include "TNElement/PackTheme.h"
+#include "TNElement/TNDevPack.h"
 #include "TNElement/DevProperties.h"
 
 #include <TNZelvoExtensions/FileMonitor.h>
@@ -39,6 +40,29 @@ void roundTrip(const Platform::JSON& json, Same same)
         std::abort();
 }
 
+/// A registry entry decodes or fails with a decoding error; what decodes writes JSON that decodes to an
+/// entry written the same way.
+void registryEntry(const Platform::JSON& json)
+{
+    using TNElement::TNDev::Pack;
+    auto write = [](const Pack& entry) {
+        Platform::JSON written;
+        Platform::Encoder encoder(written);
+        entry.encode(encoder);
+        return written;
+    };
+    std::shared_ptr<Pack> entry;
+    try {
+        entry = Pack::decode(Platform::Decoder(json));
+    } catch (const Platform::DecodingError&) {
+        return;
+    }
+    auto written = write(*entry);
+    auto again = Pack::decode(Platform::Decoder(written));
+    if (!(*again == *entry) || write(*again) != written)
+        std::abort();
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -60,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     roundTrip<DevProjectInfo>(*json, std::equal_to<DevProjectInfo>());
     roundTrip<DevThemeInfo>(*json, std::equal_to<DevThemeInfo>());
     roundTrip<std::vector<Shared::DevSharedAssetPackagingInfo>>(*json, std::equal_to<std::vector<Shared::DevSharedAssetPackagingInfo>>());
+    registryEntry(*json);
     try {
         auto properties = Properties::read(*json);
         (void)properties.defaultValues();

@@ -38,9 +38,16 @@ TEST(DevStarterElement, WritesTheThreeFilesByteForByte)
 
     const auto element = scratch / "p/components/card";
     const auto properties = TestSupport::readFile(element / "properties.json");
+    // Sixteen lines of indent and text, joined by line feeds, none after the last.
+    const std::pair<int, const char*> lines[] = { { 4, "{" }, { 8, "\"groups\": [{" }, { 12, "\"title\": \"Personal Details\"," },
+        { 12, "\"properties\": [{" }, { 16, "\"title\": \"Age\"," }, { 16, "\"id\": \"age\"," }, { 16, "\"format\": \"{{value}} years old\"," },
+        { 16, "\"slider\": {" }, { 20, "\"default\": 26," }, { 20, "\"min\": 10," }, { 20, "\"max\": 100," }, { 20, "\"round\": true" },
+        { 16, "}" }, { 12, "}]" }, { 8, "}]" }, { 4, "}" } };
+    std::string table;
+    for (const auto& [spaces, text] : lines)
+        table += (table.empty() ? "" : "\n") + std::string(spaces, ' ') + text;
+    EXPECT_EQ(properties, table);
     EXPECT_EQ(properties.size(), 416u);
-    EXPECT_EQ(properties.substr(0, 19), "    {\n        \"grou");
-    EXPECT_EQ(properties.back(), '}');
     const auto html = TestSupport::readFile(element / "templates/index.html");
     EXPECT_EQ(html.size(), 60u);
     EXPECT_EQ(html, "<div class=\"text-brand-500 p-4\">Hello you, I'm {{age}}</div>");
