@@ -106,9 +106,14 @@ TEST_P(ControlSnapshots, ColorChooser)
         chooser->setTheme(theme);
         chooser->setFilter(filter);
         row->addWidget(chooser);
+        choosers.push_back(chooser);
     }
     panel.adjustSize();
     panel.show();
+    processEventsFor(10);
+    // A focused field's caret blinks: the picture is taken without one.
+    for (auto* chooser : choosers)
+        chooser->searchField()->clearFocus();
     processEventsFor(10);
     EXPECT_TRUE(matchesSnapshot(panel, "color-chooser" + suffix(), references, pictures));
 }

@@ -54,7 +54,6 @@ ThemeColorChooserVC::ThemeColorChooserVC(QWidget* parent)
     , items_(new QStandardItemModel(this))
 {
     search_->setPlaceholderText(localized("Search"));
-    search_->setClearButtonEnabled(true);
     search_->installEventFilter(this);
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setFilter(text.toStdString()); });
 
