@@ -1,13 +1,14 @@
 // A legacy package from bytes: the input is a list of entries "<path>\0<length, 4 bytes big-endian><bytes>";
 // each path ("Pages/A/Contents.plist") makes the folders on its way, an empty length with a path ending in "/"
-// makes an empty folder. The package is read with the reader's wrapper entry; every failure must be one of its
-// typed errors.
+// makes an empty folder. The package is read with the reader's wrapper entry, and what reads is imported with
+// `toTNZ` and turned into a new package with `wrapper()`; every failure must be one of their typed errors.
 //
 //     cmake --preset fuzz && cmake --build --preset fuzz --target LegacyPackageFuzz
 //     build/fuzz/bin/LegacyPackageFuzz -max_total_time=600 <corpus folder>
 //
 // Seeds: `legacy_packages.py --seeds <corpus folder>` writes every package of the generator in this form.
 
+#include "TNProjectConverter/project/Document.h"
 #include "TNProjectConverter/reader/LegacyReader.h"
 #include "TNProjectConverter/reader/ProjectError.h"
 
@@ -78,7 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += length;
     }
     try {
-        (void)Platform::syncWait(TN8Project::from(root, Platform::URL::fileURL("/nonexistent/package.tavrin")));
+        auto legacy = Platform::syncWait(TN8Project::from(root, Platform::URL::fileURL("/nonexistent/package.tavrin")));
+        // Both page-content modes: the flag only decides whether stacks nodes are kept.
+        for (bool importPageContent : { true, false }) {
+            auto file = TN8Project::toTNZ(legacy, importPageContent);
+            try {
+                (void)file.wrapper();
+            } catch (const TNZProject::PackageNameError&) {
+            } catch (const Platform::EncodingError&) {
+            }
+        }
     } catch (const TN8Project::ProjectError&) {
     } catch (const TN8Project::ReadError&) {
     } catch (const TN8Project::PageNestingError&) {

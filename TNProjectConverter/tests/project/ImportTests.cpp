@@ -2,10 +2,15 @@
 
 #include "TNProjectConverter/project/CustomComponents.h"
 #include "TNProjectConverter/project/Document.h"
+#include "TNProjectConverter/project/Identifiers.h"
 #include "TNProjectConverter/project/LegacyFolders.h"
 #include "TNProjectConverter/project/SiteResources.h"
 #include "TNProjectConverter/reader/LegacyReader.h"
 #include "TNProjectConverter/reader/ProjectFile.h"
+#include "TNProjectConverter/stacks/ZelvoYHNode.h"
+#include "TNProjectConverter/stacks/ZelvoYHPartial.h"
+
+#include "TNTailwind/ZelvoTheme.h"
 
 #include "Platform/Diagnostics.h"
 #include "Platform/FileWrapper.h"
@@ -330,4 +335,157 @@ TEST(Import, LegacyDocumentEdgeCases)
     auto shared = Document::fromLegacy(readPackage("conversion_shared"));
     EXPECT_FALSE(shared.globalPluginData->fileWrappers().contains("Contents.plist"));
     EXPECT_TRUE(shared.globalPluginData->fileWrappers().contains("YHStacksPlugin"));
+}
+
+TEST(Import, SharedPartialsEdgeCases)
+{
+    auto node = [](std::string uid, std::string slice, std::vector<std::shared_ptr<ZelvoYHNode>> children = {}) {
+        auto made = std::make_shared<ZelvoYHNode>();
+        made->uid = std::move(uid);
+        made->sliceUid = std::move(slice);
+        made->children = std::move(children);
+        return made;
+    };
+    auto partial = [](std::string uid, std::string title, std::shared_ptr<ZelvoYHPartialTopNode> top) {
+        auto made = std::make_shared<ZelvoYHPartial>();
+        made->uid = std::move(uid);
+        made->title = std::move(title);
+        made->topNode = std::move(top);
+        return made;
+    };
+    auto topNode = [](std::string uid, std::vector<std::shared_ptr<ZelvoYHNode>> children) {
+        auto top = std::make_shared<ZelvoYHPartialTopNode>();
+        top->uid = std::move(uid);
+        top->children = std::move(children);
+        return top;
+    };
+    // Top › A (C), B, foundry: A, B, C and the top node come through; the foundry converts to nothing.
+    auto first = partial("P-1", "Same Title", topNode("TOP", { node("A", "com.yourhead.stacks.two_columns", { node("C", "stack") }),
+                                                      node("B", "stack"), node("F", "com.elixir.stacks.foundry") }));
+    auto second = partial("P-2", "Same Title", topNode("TOP2", {}));
+    auto bare = partial("P-3", "No Top", nullptr);
+
+    auto document = Document::fromLegacy(readPackage("conversion_shared")).importPageContents(true);
+    document.stacksPartials = std::vector { first, bare, second };
+    document = document.convertStacksPartials();
+
+    JSON content = Platform::parseJSON(*document.globalPluginData->fileWrappers().at("content.json")->regularFileContents());
+    std::vector<std::string> nodes;
+    for (const auto& [key, value] : content["nodes"].items())
+        nodes.push_back(key);
+    EXPECT_EQ(nodes, (std::vector<std::string> { "A", "B", "C", "TOP", "TOP2" }));
+
+    // One folder per partial with a top node, under "partial-files": two of the same name, none for "No Top".
+    const auto& tree = *document.siteResources;
+    std::shared_ptr<Resource> partialFiles;
+    for (const auto& record : tree.resources()) {
+        if (record->kind == SiteResourceKind::folder && record->name == "partial-files")
+            partialFiles = record;
+    }
+    ASSERT_TRUE(partialFiles);
+    std::vector<std::string> folders;
+    for (const auto& identifier : tree.children.at(partialFiles->identifier))
+        folders.push_back(tree.resource(identifier)->name);
+    EXPECT_EQ(folders, (std::vector<std::string> { "same-title", "same-title" }));
+}
+
+namespace {
+
+// Identifiers counted from 1 and a fixed copyright, so that whole imports compare with expected files.
+struct Reproducible {
+    int next = 0;
+    Reproducible()
+    {
+        setIdentifierSource([this] {
+            char text[40];
+            std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", ++next);
+            return std::string(text);
+        });
+        setCopyrightSource({ [] { return 2031; }, [] { return std::string("Site Owner"); } });
+    }
+    ~Reproducible()
+    {
+        setIdentifierSource({});
+        setCopyrightSource({});
+    }
+};
+
+// Moments of the run (creation dates, file times) become 0; the theme is its own document's.
+JSON withoutMoments(JSON value)
+{
+    if (value.is_object()) {
+        for (auto& [key, member] : value.items()) {
+            if (key == "createdDate" || key == "timeStamp" || key == "checksumModifiedDate")
+                member = 0;
+            else
+                member = withoutMoments(member);
+        }
+    } else if (value.is_array()) {
+        for (auto& member : value)
+            member = withoutMoments(member);
+    }
+    return value;
+}
+
+// Compares with TNProjectConverter/tests/fixtures/expected/<name>; a mismatch leaves what was made in the build
+// folder's "import-made", to look at and take over.
+void expectFile(const JSON& actual, const std::string& name, const fs::path&)
+{
+    std::string expectedPath = std::string(ZELVO_SOURCE_DIR) + "/TNProjectConverter/tests/fixtures/expected/" + name;
+    std::string made = actual.dump(2) + "\n";
+    std::string expected;
+    if (fs::exists(expectedPath))
+        expected = Platform::stringFromData(LegacyFixtures::readFile(expectedPath));
+    if (made != expected) {
+        fs::path out = fs::path(ZELVO_BINARY_DIR) / "import-made" / name;
+        fs::create_directories(out.parent_path());
+        FILE* file = std::fopen(out.c_str(), "wb");
+        std::fwrite(made.data(), 1, made.size(), file);
+        std::fclose(file);
+        ADD_FAILURE() << name << " differs; what was made is in " << out;
+    }
+}
+
+std::string pageIdentifier(const JSON& page, const std::string& title)
+{
+    if (page["title"] == title)
+        return page["identifier"];
+    for (const auto& child : page["children"]) {
+        if (auto found = pageIdentifier(child, title); !found.empty())
+            return found;
+    }
+    return {};
+}
+
+}
+
+TEST(Import, WholeImportsAsExpectedFiles)
+{
+    {
+        Reproducible seeded;
+        Written w = importAndWrite("conversion_empty");
+        JSON data = withoutMoments(w.data);
+        EXPECT_EQ(data["theme"], Platform::JSONEncoder {}.encodeToJSON(*w.file.document.theme));
+        data.erase("theme");
+        expectFile(data, "import-empty.json", w.path);
+    }
+    {
+        Reproducible seeded;
+        Written w = importAndWrite("conversion");
+        JSON data = withoutMoments(w.data);
+        data.erase("theme");
+        expectFile(data, "import-conversion.json", w.path);
+        for (const auto& [title, name] : { std::pair { "My Stacks!", "import-stacks-page.json" }, std::pair { "Story", "import-story-page.json" },
+                 std::pair { "Untitled Page", "import-album-page.json" }, std::pair { "Both", "import-component-page.json" } }) {
+            SCOPED_TRACE(title);
+            std::string identifier = pageIdentifier(w.data["rootPage"], title);
+            ASSERT_FALSE(identifier.empty());
+            expectFile(w.read(fs::path("Page Data") / (identifier + ".json")), name, w.path);
+        }
+    }
+    {
+        Reproducible seeded;
+        Written w = importAndWrite("conversion_shared");
+        expectFile(w.read("Document Data/content.json"), "import-shared-content.json", w.path);
+    }
 }
