@@ -100,7 +100,8 @@ TEST(GoogleFontViewHTTPS, OnlyPreviewsInViewRequestTheirFilesOnceEach)
     processEventsFor(100);
     auto before = catalogue.fileRequests();
     EXPECT_LT(before.size(), 4u);
-    EXPECT_EQ(before.front(), "DejaVuSans.ttf");
+    // Downloads run side by side: the order in which they arrive is not fixed.
+    EXPECT_EQ(std::count(before.begin(), before.end(), "DejaVuSans.ttf"), 1);
     EXPECT_EQ(std::count(before.begin(), before.end(), "DejaVuSans-BoldOblique.ttf"), 0);
 
     auto previews = view.previews();
