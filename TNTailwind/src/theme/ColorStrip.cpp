@@ -198,6 +198,8 @@ std::shared_ptr<ColorStrip> ColorStrip::fromConfiguration(std::string name, std:
 std::shared_ptr<ColorStrip> ColorStrip::none()
 {
     auto strip = std::make_shared<ColorStrip>(Key {});
+    // Quiet: a colour write would run the colour-scale engine for swatches that are set below anyway.
+    DecodingScope quiet(*strip);
     strip->id = noneId();
     strip->name = noneName();
     strip->color = transparent;
