@@ -52,7 +52,8 @@ struct EditedShadow {
         themeShadow->shadows.clear();
         for (int i = 0; i < 5; ++i)
             themeShadow->shadows.push_back(std::make_shared<ShadowLayer>(i == 4, i * 3.0, 5.0, blur, Platform::Color { 0, 0, 0.2 * i, 0.4 }, std::nullopt));
-        // The theme follows a new shadow once it has renewed its subscriptions on the event loop.
+        // The theme follows a new shadow once it has renewed its subscriptions (on the event loop, unless asked).
+        theme->subscribeToItems();
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         ShadowModel::Layers layers;

@@ -75,6 +75,20 @@ void ThemeItemSectionsModel::update()
         for (std::size_t i = 0; i < target.size(); ++i) {
             if (i < rows.size() && rows[i].id == target[i].id)
                 continue;
+            // A row that moved down shows as every row after it moving up by one: move it alone.
+            if (i + 1 < rows.size() && rows[i + 1].id == target[i].id) {
+                auto wanted = std::find_if(target.begin() + std::ptrdiff_t(i) + 1, target.end(), [&](const auto& row) { return row.id == rows[i].id; });
+                if (wanted != target.end()) {
+                    const auto to = std::min(std::size_t(wanted - target.begin()), rows.size() - 1);
+                    beginMoveRows(parent, int(i), int(i), parent, int(to) + 1);
+                    auto moved = std::move(rows[i]);
+                    rows.erase(rows.begin() + std::ptrdiff_t(i));
+                    rows.insert(rows.begin() + std::ptrdiff_t(to), std::move(moved));
+                    endMoveRows();
+                    if (rows[i].id == target[i].id)
+                        continue;
+                }
+            }
             auto found = std::find_if(rows.begin() + std::ptrdiff_t(i), rows.end(), [&](const auto& row) { return row.id == target[i].id; });
             if (found != rows.end()) {
                 const int from = int(found - rows.begin());
