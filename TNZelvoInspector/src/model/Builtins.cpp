@@ -8,6 +8,7 @@
 #include "TNZelvoInspector/SelectContextModel.h"
 #include "TNZelvoInspector/SliderContextModel.h"
 #include "TNZelvoInspector/StaticContextModels.h"
+#include "TNZelvoInspector/ThemeBorderContextModels.h"
 #include "TNZelvoInspector/ThemeSpacingContextModel.h"
 
 namespace TNZelvoInspector {
@@ -43,6 +44,8 @@ void registerBuiltins(ModelRegistry& registry)
     add<DetailContextModel>(registry, "DetailVC");
     add<ThemeSpacingContextModel>(registry, "ThemeSpacingVC");
     add<ThemeSpacingSingleContextModel>(registry, "ThemeSpacingSingleVC");
+    add<ThemeBorderWidthContextModel>(registry, "ThemeBorderWidthVC");
+    add<ThemeBorderRadiusContextModel>(registry, "ThemeBorderRadiusVC");
 }
 
 }
