@@ -37,6 +37,22 @@ std::string joined(const TemplateResults& results)
     return text;
 }
 
+/// The results of `chosen`, a filtered part of the list `whole` was rendered from, in list order.
+TemplateResults resultsOf(const TemplateList& chosen, const TemplateResults& whole)
+{
+    TemplateResults results;
+    auto next = chosen.begin();
+    for (const auto& result : whole) {
+        if (next == chosen.end())
+            break;
+        if (result.template_ == *next) {
+            results.push_back(result);
+            ++next;
+        }
+    }
+    return results;
+}
+
 /// A copy of the host's context in publish mode, so no editing markup reaches a published text.
 std::shared_ptr<TNZelvoIL::Context> publishingContext(const TNZelvoIL::Context& context)
 {
@@ -79,9 +95,11 @@ private:
         auto includes = element_->includes();
         auto context = publishingContext(*context_);
         auto whole = render(templates, *context, includes);
+        // A head or body template renders to the same text in its scope's list as in the whole list, so the
+        // insertions take the whole list's results instead of rendering those templates a second time.
         std::vector<TemplateResults> insertions;
         for (auto filter : insertionFilters)
-            insertions.push_back(render(filter(templates), *context, includes));
+            insertions.push_back(resultsOf(filter(templates), whole));
 
         pageCSS_ = joined(cssResults(whole));
         pageSCSS_ = TNZelvoExtensions::compileSCSS(joined(scssResults(whole)), std::nullopt);

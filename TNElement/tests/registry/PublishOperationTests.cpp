@@ -2,12 +2,15 @@
 
 #include "TNElement/DevPack.h"
 #include "TNElement/Pack.h"
+#include "TNElement/PackLoader.h"
 #include "TNElement/PublishOperation.h"
 #include "TNElement/TNDevConverter.h"
 #include "TNElement/TNDevPack.h"
 #include "TNElement/TNElementProtocol.h"
 
 #include <TestSupport/Diagnostics.h>
+
+#include <TNZelvoExtensions/StringHelpers.h>
 
 #include <TNZelvoIL/Context.h>
 #include <TNZelvoIL/PageContextData.h>
@@ -16,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <fstream>
 
 using namespace RegistryFixture;
 
@@ -157,4 +162,80 @@ TEST(PublishOperation, AFailingTemplateLeavesEveryTextEmpty)
     auto printed = lines.lines();
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0].rfind("TNDevElementPublishOperation: RENDER ERROR ", 0), 0u) << printed[0];
+}
+
+namespace {
+
+/// Flips one byte in the middle of every file whose name ends with `suffix` below `folder`.
+void tamper(const std::filesystem::path& folder, const std::string& suffix)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        auto name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        auto bytes = TestSupport::readFile(entry.path());
+        bytes[bytes.size() / 2] ^= 1;
+        std::ofstream(entry.path(), std::ios::binary) << bytes;
+    }
+}
+
+}
+
+// Each of the four kinds of publish operation names itself in its one failure line and keeps the error.
+TEST(PublishOperation, FailuresNameTheirKind)
+{
+    TestSupport::ScratchFolder scratch;
+    auto folder = publishingPack(scratch);
+    const TNZelvoExtensions::EncryptionKey key { std::string(64, 'a'), std::string(24, 'b') };
+    auto built = TNElement::TNDev::Converter().exportPack(TNElement::TNDev::Pack::make(folderURL(folder)), 1, key);
+    ASSERT_TRUE(built.pack);
+    auto path = scratch / "pub.zelvopack";
+    built.pack->makeFileWrapper(TNElement::Sealing::sealed)->write(path);
+    // The compiled templates of the written pack no longer open; the source gains templates that do not compile.
+    tamper(path, ".tnil");
+    auto damaged = TNElement::PackLoader().loadPacksFrom({ { folderURL(path), key } });
+    ASSERT_EQ(damaged.size(), 1u);
+    scratch.write("pub/components/card/templates/bodyStart/broken.html", "{{#if title}}never closed");
+    scratch.write("pub/components/shared/templates/bodyStart/broken.html", "{{#if title}}never closed");
+    auto source = TNElement::Dev::Pack::open(folderURL(folder));
+
+    struct Row {
+        const char* what;
+        std::shared_ptr<TNElement::TNElementPublishOperationProtocol> operation;
+        std::string line;
+    };
+    const std::vector<Row> rows = {
+        { "packaged element", TNElement::makePublishOperation(damaged[0]->elements().at("com.example.card"), editingContext()), "TNElementPublishOperation: RENDER ERROR " },
+        { "source element", TNElement::makePublishOperation(source->components().at("card"), editingContext()), "TNDevElementPublishOperation: RENDER ERROR " },
+        { "packaged pack", TNElement::makePublishOperation(std::shared_ptr<const TNElement::TNElementPackProtocol>(damaged[0]), editingContext()), "TNPackPublishOperation: RENDER ERROR " },
+        { "source pack", TNElement::makePublishOperation(std::shared_ptr<const TNElement::TNElementPackProtocol>(source), editingContext()), "TNDevPackPublishOperation: RENDER ERROR " },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TestSupport::CapturedLines lines;
+        auto texts = run(row.operation);
+        EXPECT_TRUE(texts.failed);
+        EXPECT_EQ(texts.texts, (std::array<std::string, 9> {}));
+        auto printed = lines.lines();
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(printed[0].rfind(row.line, 0), 0u) << printed[0];
+        EXPECT_GT(printed[0].size(), row.line.size()) << "the error's text follows";
+    }
+}
+
+// A source element without info publishes its scripts under its uuid, made script-safe.
+TEST(PublishOperation, ASourceElementWithoutInfoUsesItsUUID)
+{
+    TestSupport::ScratchFolder scratch;
+    pack(scratch, "p", {});
+    scratch.write("p/components/bare/templates/page/a.js", "var a = 1;");
+    auto source = TNElement::Dev::Pack::open(folderURL(scratch / "p"));
+    auto element = source->components().at("bare");
+    auto texts = run(TNElement::makePublishOperation(element, editingContext()));
+    EXPECT_FALSE(texts.failed);
+    EXPECT_EQ(element->identifier(), element->uuid());
+    auto underscored = element->uuid();
+    std::replace(underscored.begin(), underscored.end(), '-', '_');
+    EXPECT_EQ(texts.texts[2].rfind("\nTNZelvo.", 0), 0u) << texts.texts[2];
+    EXPECT_NE(texts.texts[2].find(underscored + " = {};"), std::string::npos) << texts.texts[2];
 }
