@@ -106,6 +106,11 @@ TEST(PropertyNames, KeysThePropertyControls)
             R"({"id":"1","propertyName":"a","fontAwesomeIcon":0,"falseValue":{"B":false},"trueValue":{"B":true}},{"id":"2","propertyName":"b","fontAwesomeIcon":0,"falseValue":{"B":false},"trueValue":{"B":true}},)"
             R"({"id":"3","propertyName":"c","fontAwesomeIcon":0,"falseValue":{"B":false},"trueValue":{"B":true}}]}})",
             { "a", "b", "c" } },
+        { "buttons beside colours give the buttons'",
+            R"({"identifier":"B","responsive":false,"kind":"buttons","buttons":{"propertyName":"x","radio":false,"style":"button","buttons":[)"
+            R"({"id":"1","propertyName":"a","fontAwesomeIcon":0,"falseValue":{"B":false},"trueValue":{"B":true}}]},)"
+            R"("colors":{"propertyName":"y","allowsOpacity":true,"prefix":{"S":""},"colors":[{"id":"1","propertyName":"fill"}]}})",
+            { "a" } },
         { "no buttons", R"({"identifier":"B","responsive":false,"kind":"buttons","buttons":{"propertyName":"x","radio":false,"style":"button","buttons":[]}})",
             {} },
         { "inputs give the inputs property's own name",
