@@ -74,8 +74,28 @@ AttributedText::AttributedText(std::string_view text, const Attributes& attribut
 }
 
 AttributedText::AttributedText(std::u16string text, const Attributes& attributes)
+    : text_(std::move(text))
 {
-    append(std::u16string_view(text), attributes);
+    appendRun(runs_, text_.size(), attributes);
+}
+
+AttributedText AttributedText::withRuns(std::u16string text, std::vector<RunSpec> runs)
+{
+    AttributedText result;
+    result.text_ = std::move(text);
+    const std::size_t length = result.text_.size();
+    result.runs_.reserve(runs.size() + 1);
+    std::size_t position = 0;
+    for (RunSpec& run : runs) {
+        if (position >= length)
+            break;
+        std::size_t taken = std::min(run.length, length - position);
+        appendRun(result.runs_, taken, std::move(run.attributes));
+        position += taken;
+    }
+    if (position < length)
+        appendRun(result.runs_, length - position, nullptr);
+    return result;
 }
 
 namespace {

@@ -129,3 +129,34 @@ TEST(AttributedText, SharedAttributesMergeAndCompareByValue)
     copied.setAttributes({}, { 6, 1 });
     EXPECT_NE(shared, copied);
 }
+
+TEST(AttributedText, TextGivenWithAllItsRunsAtOnce)
+{
+    auto first = std::make_shared<const AttributedText::Attributes>(bold());
+    auto second = std::make_shared<const AttributedText::Attributes>(bold());
+    using Spec = AttributedText::RunSpec;
+    constexpr std::size_t huge = std::numeric_limits<std::size_t>::max();
+    struct Case {
+        const char* name;
+        std::vector<Spec> specs;
+        Runs expected;
+    };
+    const Case cases[] = {
+        { "equal neighbours merge, empty runs vanish", { { 2, first }, { 0, nullptr }, { 2, second }, { 1, nullptr }, { 2, first } },
+            { { { 0, 4 }, true }, { { 4, 1 }, false }, { { 5, 2 }, true } } },
+        { "a run past the end is cut, later ones dropped", { { 3, nullptr }, { huge, first }, { 5, nullptr } },
+            { { { 0, 3 }, false }, { { 3, 4 }, true } } },
+        { "text after the last run has no attributes", { { 2, first } }, { { { 0, 2 }, true }, { { 2, 5 }, false } } },
+        { "no runs", {}, { { { 0, 7 }, false } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AttributedText text = AttributedText::withRuns(u"abcdefg", c.specs);
+        EXPECT_EQ(text.utf8(), "abcdefg");
+        EXPECT_EQ(runs(text, { 0, 7 }), c.expected);
+    }
+    AttributedText grown("ab", bold());
+    grown.append("cdefg");
+    EXPECT_EQ(AttributedText::withRuns(u"abcdefg", { { 2, first } }), grown);
+    EXPECT_TRUE(AttributedText::withRuns(u"", { { 2, first } }).string().empty());
+}

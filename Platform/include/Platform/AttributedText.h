@@ -87,6 +87,16 @@ public:
     explicit AttributedText(std::string_view text, const Attributes& attributes = {});
     AttributedText(std::u16string text, const Attributes& attributes);
 
+    /// A run given whole to `withRuns`: its length in code units and its attributes (null: none).
+    struct RunSpec {
+        std::size_t length = 0;
+        std::shared_ptr<const Attributes> attributes;
+    };
+    /// A text and all its runs at once, as a decoder that holds them builds it: the text is taken whole
+    /// instead of grown run by run. Runs past the text's end are cut there, text after the last run has no
+    /// attributes, and neighbouring runs with equal attributes merge.
+    static AttributedText withRuns(std::u16string text, std::vector<RunSpec> runs);
+
     /// Appends UTF-8 text with its attributes, merging with the last run when they are equal.
     void append(std::string_view text, const Attributes& attributes = {});
     void append(std::u16string_view text, const Attributes& attributes);

@@ -466,24 +466,22 @@ AttributedText KeyedUnarchiver::State::attributedText(const PropertyList::Dictio
     // Each attribute dictionary read once, its runs sharing the one copy: an archive may hold very many runs.
     // Runs past the end of the text are cut off; text after the last run keeps no attributes.
     std::vector<std::shared_ptr<const AttributedText::Attributes>> read(list->size());
-    AttributedText text16;
+    std::vector<AttributedText::RunSpec> spans;
+    spans.reserve(runs->size());
     std::size_t position = 0;
     for (const auto& [length, index] : *runs) {
         if (position >= units.size())
             break;
-        std::size_t taken = std::min(length, units.size() - position);
         std::shared_ptr<const AttributedText::Attributes> runAttributes;
         if (index < list->size()) {
             if (!read[index])
                 read[index] = std::make_shared<const AttributedText::Attributes>(attributesFrom((*list)[index]));
             runAttributes = read[index];
         }
-        text16.append(std::u16string_view(units).substr(position, taken), std::move(runAttributes));
-        position += taken;
+        spans.push_back({ length, std::move(runAttributes) });
+        position += std::min(length, units.size() - position);
     }
-    if (position < units.size())
-        text16.append(std::u16string_view(units).substr(position), nullptr);
-    return text16;
+    return AttributedText::withRuns(std::move(units), std::move(spans));
 }
 
 ArchivedColor KeyedUnarchiver::State::color(const PropertyList::Dictionary& entry, const PathLink* path, const std::vector<std::string>& admitted)
