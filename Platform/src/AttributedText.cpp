@@ -4,6 +4,9 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Platform {
 
@@ -18,6 +21,18 @@ std::u16string utf16FromUTF8(std::string_view text)
     constexpr int32_t block = 16;
     for (int32_t i = 0; i < length;) {
         if (length - i >= block) {
+#if defined(__SSE2__)
+            // Every x86-64 processor has these: the compiler does not widen the plain loop below by itself.
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            if (_mm_movemask_epi8(chunk) == 0) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(written), _mm_unpacklo_epi8(chunk, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(written + 8), _mm_unpackhi_epi8(chunk, zero));
+                written += block;
+                i += block;
+                continue;
+            }
+#else
             uint8_t any = 0;
             for (int32_t k = 0; k < block; ++k)
                 any |= bytes[i + k];
@@ -28,6 +43,7 @@ std::u16string utf16FromUTF8(std::string_view text)
                 i += block;
                 continue;
             }
+#endif
         }
         UChar32 c;
         U8_NEXT(bytes, i, length, c);

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 #include <unordered_map>
 
 namespace Platform {
@@ -112,6 +113,32 @@ struct KeyedUnarchiver::State {
             return std::nullopt;
         PathLink link { path, key };
         return value(found->second, &link, admitted, weak);
+    }
+
+    // A member stored as a plain string or data, read where it lies in the archive: an attributed text's whole
+    // text is not copied. Null when missing or stored otherwise; `member` then decodes (or reports) it.
+    template<typename T>
+    const T* plainMember(const PropertyList::Dictionary& entry, std::string_view key, const PathLink* path, const std::vector<std::string>& admitted)
+    {
+        auto found = entry.find(key);
+        if (found == entry.end())
+            return nullptr;
+        const PropertyList* item = &found->second;
+        if (const auto* uid = item->get<PropertyList::UID>()) {
+            if (uid->value >= objects->size())
+                return nullptr;
+            item = &(*objects)[uid->value];
+        }
+        const T* plain = item->get<T>();
+        if constexpr (std::is_same_v<T, std::string>) {
+            if (plain && *plain == "$null")
+                return nullptr;
+        }
+        if (plain) {
+            PathLink link { path, key };
+            requireAdmitted(std::is_same_v<T, std::string> ? "NSString" : "NSData", &link, admitted);
+        }
+        return plain;
     }
 
     std::vector<std::string> classesOf(const PropertyList::Dictionary& entry, const PathLink* path) const;
@@ -356,9 +383,12 @@ std::optional<double> realOf(const std::optional<AnyValue>& value)
 // significant first, the high bit marking that another group follows.
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> attributeRuns(const Data& info)
 {
-    std::vector<std::size_t> numbers;
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    runs.reserve(info.size() / 2);
     std::uint64_t value = 0;
     unsigned shift = 0;
+    bool haveLength = false;
+    std::size_t length = 0;
     for (std::uint8_t byte : info) {
         if (shift > 56)
             return std::nullopt;
@@ -367,15 +397,16 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> attributeRuns(co
             shift += 7;
             continue;
         }
-        numbers.push_back(static_cast<std::size_t>(value));
+        if (haveLength)
+            runs.emplace_back(length, static_cast<std::size_t>(value));
+        else
+            length = static_cast<std::size_t>(value);
+        haveLength = !haveLength;
         value = 0;
         shift = 0;
     }
-    if (shift != 0 || numbers.size() % 2 != 0)
+    if (shift != 0 || haveLength)
         return std::nullopt;
-    std::vector<std::pair<std::size_t, std::size_t>> runs;
-    for (std::size_t i = 0; i < numbers.size(); i += 2)
-        runs.emplace_back(numbers[i], numbers[i + 1]);
     return runs;
 }
 
@@ -443,8 +474,12 @@ AttributedText::Attributes attributesFrom(const AnyValue& value)
 
 AttributedText KeyedUnarchiver::State::attributedText(const PropertyList::Dictionary& entry, const PathLink* path, const std::vector<std::string>& admitted)
 {
-    std::optional<AnyValue> string = member(entry, "NSString", path, admitted);
-    const std::string* text = string ? string->as<std::string>() : nullptr;
+    std::optional<AnyValue> string;
+    const std::string* text = plainMember<std::string>(entry, "NSString", path, admitted);
+    if (!text) {
+        string = member(entry, "NSString", path, admitted);
+        text = string ? string->as<std::string>() : nullptr;
+    }
     if (!text) {
         PathLink link { path, "NSString" };
         throw mismatch(&link, "An attributed text needs its string.");
@@ -456,8 +491,12 @@ AttributedText KeyedUnarchiver::State::attributedText(const PropertyList::Dictio
     const auto* list = attributes->as<AnyValue::Array>();
     if (!list)
         return AttributedText(std::move(units), attributesFrom(*attributes));
-    std::optional<AnyValue> infoValue = member(entry, "NSAttributeInfo", path, admitted);
-    const Data* info = infoValue ? infoValue->as<Data>() : nullptr;
+    std::optional<AnyValue> infoValue;
+    const Data* info = plainMember<Data>(entry, "NSAttributeInfo", path, admitted);
+    if (!info) {
+        infoValue = member(entry, "NSAttributeInfo", path, admitted);
+        info = infoValue ? infoValue->as<Data>() : nullptr;
+    }
     auto runs = info ? attributeRuns(*info) : std::nullopt;
     if (!runs) {
         PathLink link { path, "NSAttributeInfo" };
