@@ -190,7 +190,8 @@ void pageFileDirectDump(benchmark::State& state)
                 containers[name] = std::move(entry);
             }
             item["containers"] = std::move(containers);
-            map[node->identifier] = std::move(item);
+            // Identifiers are unique: appended without the ordered map's linear key search.
+            map.get_ref<Platform::JSON::object_t&>().emplace_back(node->identifier, std::move(item));
         }
         Platform::JSON root = { { "page", { { "identifier", content.page.identifier }, { "rootNodeIdentifier", content.page.rootNodeIdentifier }, { "nodes", std::move(map) } } } };
         std::string text = root.dump(2);
