@@ -1,5 +1,6 @@
 #include "ResourceMedia.h"
 
+#include "files/NewFile.h"
 #include "TNZelvoExtensions/FileWrapperHelpers.h"
 #include "TNZelvoExtensions/StringHelpers.h"
 #include "TNZelvoExtensions/SystemIcons.h"
@@ -24,30 +25,6 @@
 namespace TNZelvoExtensions::ResourceMedia {
 
 namespace {
-
-bool writePrivately(const std::filesystem::path& path, const Platform::Data& bytes)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    std::size_t written = 0;
-    bool ok = true;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        written += std::size_t(n);
-    }
-    if (::close(fd) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(path.c_str());
-    return ok;
-}
 
 }
 
@@ -126,7 +103,7 @@ std::optional<VideoFile> VideoFile::make(const TNResource& resource)
         return std::nullopt;
     // The reader picks the container by its content, so the name needs no extension from outside.
     auto path = applicationTempDir().fileSystemPath() / ("video-" + Platform::UUID::random().uuidString());
-    if (!writePrivately(path, *bytes))
+    if (!writeNewFile(path, *bytes, 0600))
         return std::nullopt;
     return VideoFile(std::move(path), true);
 }

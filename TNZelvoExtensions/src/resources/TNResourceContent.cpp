@@ -1,6 +1,7 @@
 // Reading a resource's content: bytes (decrypted), text, picture, byte count and a temporary copy.
 #include "TNZelvoExtensions/TNResource.h"
 
+#include "files/NewFile.h"
 #include "TNZelvoExtensions/FileWrapperHelpers.h"
 #include "TNZelvoExtensions/TNZelvoEncryption.h"
 #include "TNZelvoExtensions/TemporaryFolders.h"
@@ -34,32 +35,6 @@ bool isValidUTF8(const Platform::Data& bytes)
             return false;
     }
     return true;
-}
-
-// Writes the whole buffer to a new file readable by its owner only; false on any failure (the partial
-// file is removed).
-bool writeOwnerOnly(const std::filesystem::path& path, const Platform::Data& bytes)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    std::size_t written = 0;
-    bool ok = true;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(path.c_str());
-    return ok;
 }
 
 }
@@ -169,7 +144,7 @@ std::optional<Platform::URL> TNResource::temporaryWrapperContentURL()
         filename += "." + *extension;
     auto url = applicationTempDir().appendingPathComponent(filename);
     // Decrypted content lands here: readable by its owner only, and never an address of a missing file.
-    if (!writeOwnerOnly(url.fileSystemPath(), *bytes))
+    if (!writeNewFile(url.fileSystemPath(), *bytes, 0600))
         return std::nullopt;
     temporaryWrapperContentURL_ = url;
     return url;

@@ -1,6 +1,7 @@
 // Editing a resource's content in another application, and replacing the content from bytes.
 #include "TNZelvoExtensions/TNResource.h"
 
+#include "files/NewFile.h"
 #include "TNZelvoExtensions/FileMonitor.h"
 #include "TNZelvoExtensions/TNFontInfo.h"
 #include "TNZelvoExtensions/TNResourceImages.h"
@@ -36,32 +37,6 @@ std::string editingFileName(std::string name, const std::string& extension)
     if (filename.empty() || filename == "." || filename == "..")
         filename = "resource";
     return filename;
-}
-
-// Writes the whole buffer to a new file with mode 0644; false on any failure.
-bool writeEditableCopy(const std::filesystem::path& path, const Platform::Data& bytes)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    std::size_t written = 0;
-    bool ok = true;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0)
-        ok = false;
-    // The process's umask may have narrowed the mode; the other application must be able to write it.
-    if (ok)
-        ::chmod(path.c_str(), 0644);
-    return ok;
 }
 
 // What the watcher's queue knows of the saves: the last bytes seen (the watcher also reports the file as
@@ -101,7 +76,7 @@ void TNResource::monitorForExternalEditing()
         return;
     }
     // A copy that could not be written would hand the other application nothing, or a part.
-    if (!writeEditableCopy(copy->url().fileSystemPath(), *bytes))
+    if (!writeNewFile(copy->url().fileSystemPath(), *bytes, 0644))
         return;
     editingFileURL = copy;
 
