@@ -2,6 +2,8 @@
 // the theme's notifications to ten observers; and the preview's repaint with five layers of blur 40 at pixel
 // ratios 1 and 2 (the masks made once, then only placed).
 
+#include "BenchApplication.h"
+
 #include <TNTailwindUI/ShadowEditor.h>
 
 #include <TNTailwind/ZelvoTheme.h>
@@ -18,23 +20,6 @@ using namespace TNTailwind;
 using namespace TNTailwindUI;
 
 namespace {
-
-QApplication& shadowApplication()
-{
-    static int argc = 1;
-    static char name[] = "ShadowEditorBench";
-    static char* argv[] = { name, nullptr };
-    static QApplication* app = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto* made = new QApplication(argc, argv);
-        TNZelvoExtensionsUI::QtMainExecutor::install();
-        replaceSharedWebFontCatalogue(std::make_shared<GoogleFonts>([]() -> GoogleFontList { throw GoogleFontsError("offline"); }));
-        return made;
-    }();
-    return *app;
-}
 
 struct EditedShadow {
     std::shared_ptr<ZelvoTheme> theme = ZelvoTheme::make();
@@ -78,7 +63,7 @@ struct EditedShadow {
 
 void BM_ShadowDragStep(benchmark::State& state)
 {
-    shadowApplication();
+    bench::application();
     EditedShadow edited(10);
     double step = 0;
     for (auto _ : state) {
@@ -91,7 +76,7 @@ BENCHMARK(BM_ShadowDragStep)->Unit(benchmark::kMicrosecond);
 
 void BM_ShadowPreviewRepaintAtADragStep(benchmark::State& state)
 {
-    shadowApplication();
+    bench::application();
     const double ratio = double(state.range(0));
     EditedShadow edited(40);
     ShadowPreview preview(edited.model, edited.theme);

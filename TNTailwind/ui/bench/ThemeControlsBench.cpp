@@ -2,6 +2,8 @@
 // deliveries and a repaint into an offscreen image), and one keystroke in the colour chooser's search over a
 // theme of 200 strips (filter, list refill, selection).
 
+#include "BenchApplication.h"
+
 #include <TNTailwindUI/InspectorColorView.h>
 #include <TNTailwindUI/ThemeColorChooserVC.h>
 
@@ -22,23 +24,6 @@ using namespace TNTailwindUI;
 using TNZelvoExtensions::Brightness;
 
 namespace {
-
-QApplication& controlsApplication()
-{
-    static int argc = 1;
-    static char name[] = "ThemeControlsBench";
-    static char* argv[] = { name, nullptr };
-    static QApplication* app = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto* made = new QApplication(argc, argv);
-        TNZelvoExtensionsUI::QtMainExecutor::install();
-        replaceSharedWebFontCatalogue(std::make_shared<GoogleFonts>([]() -> GoogleFontList { throw GoogleFontsError("offline"); }));
-        return made;
-    }();
-    return *app;
-}
 
 std::shared_ptr<ZelvoTheme> themeWith200Strips()
 {
@@ -62,7 +47,7 @@ void send(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButtons butto
 
 void ColorStripDragStep(benchmark::State& state)
 {
-    controlsApplication();
+    bench::application();
     auto theme = themeWith200Strips();
     auto model = std::make_shared<InspectorColorModel>(theme->colorStrips.value()[7], Brightness::fiveHunred);
     int reports = 0;
@@ -84,7 +69,7 @@ BENCHMARK(ColorStripDragStep)->Unit(benchmark::kMicrosecond);
 
 void ChooserKeystroke(benchmark::State& state)
 {
-    controlsApplication();
+    bench::application();
     auto theme = themeWith200Strips();
     ThemeColorChooserVC chooser;
     chooser.setTheme(theme);

@@ -2,6 +2,8 @@
 // theme change (a custom item renamed, the rows updated by id and repainted), and a click's selection until the
 // new detail is built and laid out.
 
+#include "BenchApplication.h"
+
 #include <TNTailwindUI/FontFamilyEditorView.h>
 #include <TNTailwindUI/FontStyleEditorView.h>
 #include <TNTailwindUI/ShadowEditorView.h>
@@ -22,23 +24,6 @@ using namespace TNTailwind;
 using namespace TNTailwindUI;
 
 namespace {
-
-QApplication& pagesApplication()
-{
-    static int argc = 1;
-    static char name[] = "ThemeItemPagesBench";
-    static char* argv[] = { name, nullptr };
-    static QApplication* app = [] {
-        if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return existing;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto* made = new QApplication(argc, argv);
-        TNZelvoExtensionsUI::QtMainExecutor::install();
-        replaceSharedWebFontCatalogue(std::make_shared<GoogleFonts>([]() -> GoogleFontList { throw GoogleFontsError("offline"); }));
-        return made;
-    }();
-    return *app;
-}
 
 void settle()
 {
@@ -76,7 +61,7 @@ std::shared_ptr<ZelvoTheme> themeWith200And200()
 template <class View>
 void listReactsToOneThemeChange(benchmark::State& state, const std::function<void(ZelvoTheme&, int)>& rename)
 {
-    pagesApplication();
+    bench::application();
     auto theme = themeWith200And200();
     auto model = TailwindEditorUIModel::make();
     View view(theme, model);
@@ -117,7 +102,7 @@ BENCHMARK(BM_ShadowListReactsToOneChange)->Unit(benchmark::kMillisecond);
 template <class View>
 void selectingARow(benchmark::State& state)
 {
-    pagesApplication();
+    bench::application();
     auto theme = themeWith200And200();
     auto model = TailwindEditorUIModel::make();
     View view(theme, model);

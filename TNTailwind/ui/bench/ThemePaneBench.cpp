@@ -1,6 +1,8 @@
 // A pane's answer to one change: the model's rows, the row widgets updated in place and the repaint, for a
 // spacing pane of 35 base and 200 custom steps; and one keystroke in a name field to the end of its refresh.
 
+#include "BenchApplication.h"
+
 #include <TNTailwindUI/ThemeListEditorView.h>
 
 #include <TNTailwind/ZelvoTheme.h>
@@ -17,21 +19,6 @@ using namespace TNTailwind;
 using namespace TNTailwindUI;
 
 namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "ThemePaneBench";
-    static char* argv[] = { name, nullptr };
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto* made = new QApplication(argc, argv);
-        TNZelvoExtensionsUI::QtMainExecutor::install();
-        replaceSharedWebFontCatalogue(std::make_shared<GoogleFonts>([]() -> GoogleFontList { throw GoogleFontsError("offline"); }));
-        return made;
-    }();
-    return *app;
-}
 
 std::shared_ptr<ZelvoTheme> themeWith200CustomSteps()
 {
@@ -54,7 +41,7 @@ void settle()
 
 void BM_PaneReactsToOneThemeChange(benchmark::State& state)
 {
-    application();
+    bench::application();
     auto theme = themeWith200CustomSteps();
     SpacingEditorView view(theme);
     view.resize(800, 900);
@@ -73,7 +60,7 @@ BENCHMARK(BM_PaneReactsToOneThemeChange)->Unit(benchmark::kMillisecond);
 
 void BM_KeystrokeInANameField(benchmark::State& state)
 {
-    application();
+    bench::application();
     auto theme = themeWith200CustomSteps();
     SpacingEditorView view(theme);
     view.resize(800, 900);
