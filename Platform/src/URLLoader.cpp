@@ -9,6 +9,9 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,6 +47,64 @@ std::size_t receive(char* bytes, std::size_t size, std::size_t count, void* cont
     transfer.data.insert(transfer.data.end(), bytes, bytes + length);
     return length;
 }
+
+// Transfers still running when the process ends would go on using the TLS library after its exit handler
+// freed it. The gate, closed by an exit handler registered after the library's own (so it runs first), stops
+// them at their next progress call and waits a bounded time for them to return. Never destroyed: threads
+// may still ask it after exit began.
+class ExitGate {
+public:
+    static ExitGate& shared()
+    {
+        static auto* gate = new ExitGate;
+        return *gate;
+    }
+
+    bool enter()
+    {
+        std::lock_guard lock(mutex_);
+        if (closing_.load(std::memory_order_relaxed))
+            return false;
+        ++running_;
+        return true;
+    }
+    void leave()
+    {
+        std::lock_guard lock(mutex_);
+        if (--running_ == 0)
+            ended_.notify_all();
+    }
+    bool closing() const { return closing_.load(std::memory_order_relaxed); }
+    void close()
+    {
+        std::unique_lock lock(mutex_);
+        closing_.store(true, std::memory_order_relaxed);
+        ended_.wait_for(lock, std::chrono::seconds(5), [this] { return running_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    std::atomic<bool> closing_ = false;
+    int running_ = 0;
+};
+
+struct GateEntry {
+    GateEntry()
+        : entered(ExitGate::shared().enter())
+    {
+    }
+    ~GateEntry()
+    {
+        if (entered)
+            ExitGate::shared().leave();
+    }
+    GateEntry(const GateEntry&) = delete;
+    GateEntry& operator=(const GateEntry&) = delete;
+    const bool entered;
+};
+
+int checkExit(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return ExitGate::shared().closing() ? 1 : 0; }
 
 std::size_t receiveHeader(char* bytes, std::size_t size, std::size_t count, void* context)
 {
@@ -233,7 +294,13 @@ URLResponse URLLoader::load(const URLRequest& request)
         if (!isToken(field) || holdsLineBreak(value))
             throw URLError(URLError::Code::badURL, "a request header field holds a line break or is no token");
     static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(initialised, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        std::atexit([] { ExitGate::shared().close(); });
+    });
+    GateEntry entry;
+    if (!entry.entered)
+        throw URLError(URLError::Code::cancelled, request.url.absoluteString());
 
     // A handle keeps its connections between transfers; curl_easy_reset clears the options, not them.
     thread_local std::unique_ptr<CURL, EasyDeleter> kept;
@@ -276,6 +343,8 @@ URLResponse URLLoader::load(const URLRequest& request)
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receive);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkExit);
     std::vector<std::pair<std::string, std::string>> responseHeaders;
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, receiveHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &responseHeaders);
@@ -308,7 +377,7 @@ URLResponse URLLoader::load(const URLRequest& request)
     if (request.stopToken.stop_requested())
         throw URLError(URLError::Code::cancelled, address);
     CURLcode result = request.stopToken.stop_possible() ? performStoppable(curl, request.stopToken) : curl_easy_perform(curl);
-    if (result == CURLE_ABORTED_BY_CALLBACK && request.stopToken.stop_requested())
+    if (result == CURLE_ABORTED_BY_CALLBACK && (request.stopToken.stop_requested() || ExitGate::shared().closing()))
         throw URLError(URLError::Code::cancelled, address);
     // The kept handle must not point at this call's locals once it returns.
     if (keepsConnection) {

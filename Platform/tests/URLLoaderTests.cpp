@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <optional>
 #include <stdlib.h>
+#include <thread>
 #include <unistd.h>
 
 using Platform::URL;
@@ -206,4 +208,25 @@ TEST(URLLoader, AStopRequestEndsATransferAtOnce)
     request.stopToken = unused.get_token();
     auto response = URLLoader::load(request);
     EXPECT_EQ(std::string(response.data.begin(), response.data.end()), "late");
+}
+
+TEST(URLLoaderDeathTest, TransfersUnderWayAtExitEndBeforeTheTLSLibraryIsFreed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("ZELVO_EXTRA_CA_FILE", TestSupport::TestCertificates::authorityFile().c_str(), 1);
+            auto gate = std::make_shared<TestSupport::ReplyGate>();
+            HTTPReply held = HTTPReply::make(200, "late");
+            held.gate = gate;
+            static LoopbackServer server(held, { LoopbackServer::Scheme::https });
+            std::thread([] {
+                URLRequest request { *URL::parse(server.url()) };
+                request.timeoutInterval = 30;
+                std::fprintf(stderr, "%s\n", failure(request) == URLError::Code::cancelled ? "cancelled at exit" : "other");
+            }).detach();
+            server.waitForRequests(1);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "cancelled at exit");
 }
