@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "media/YoutubeFixtures.h"
+
 #include <cstdlib>
 #include <functional>
 
@@ -77,17 +79,11 @@ std::string thrown(const std::function<void()>& body)
     return "none";
 }
 
-std::string thumbnails(const std::string& baseURL)
-{
-    return R"({"default":{"url":")" + baseURL + R"(/120.jpg","width":120},"high":{"url":")" + baseURL
-        + R"(/480.jpg","width":480},"medium":{"url":")" + baseURL + R"(/320.jpg","width":320}})";
-}
-
 }
 
 TEST(YoutubeClient, SendsTheDocumentedRequests)
 {
-    LoopbackServer server([](const HTTPRequest&) { return json(R"({"items":[{"id":"x","snippet":{"title":"T"}}]})"); }, https());
+    LoopbackServer server([](const HTTPRequest&) { return json(YoutubeFixtures::answer("oneItem")); }, https());
     Catalogues catalogues(server);
     EXPECT_EQ(Platform::syncWait(TNYoutube::playlist("PL a&b")).title, "T");
     EXPECT_EQ(Platform::syncWait(TNYoutube::playlistItems("PL1")).size(), 1u);
@@ -107,19 +103,21 @@ TEST(YoutubeClient, SendsTheDocumentedRequests)
 TEST(YoutubeClient, AnswersAsResultsOrErrors)
 {
     struct Row {
-        const char* body;
+        std::string body;
         int status;
         const char* single;  // playlist and video
         const char* entries; // playlistItems: titles joined by ",", or the error
     };
+    using YoutubeFixtures::answer;
     const Row rows[] = {
-        { R"({"items":[]})", 200, "failedToGetVideo", "" },
-        { R"({"items":[{"id":"1"},{"id":"2","snippet":{"title":"B"}}]})", 200, "failedToGetVideo", "B" },
-        { R"({"items":[{"snippet":{"title":"A"}},{"snippet":{"title":"B"}}]})", 200, "A", "A,B" },
+        { answer("noItems"), 200, "failedToGetVideo", "" },
+        { answer("firstItemWithoutSnippet"), 200, "failedToGetVideo", "B" },
+        { answer("twoSnippets"), 200, "A", "A,B" },
+        // Error pages are not documents of the service's schema.
         { R"({"error":{"code":403,"message":"quota"}})", 403, "decoding", "decoding" },
         { R"(<html>busy</html>)", 503, "decoding", "decoding" },
-        { R"({"items":[{"snippet":{"title":"A","thumbnails":{"d":{"width":"120"}}}}]})", 200, "decoding", "decoding" },
-        { R"({"items":[{"snippet":{"title":"A"}}],"nextPageToken":"p2"})", 200, "A", "A" },
+        { answer("widthAsText"), 200, "decoding", "decoding" },
+        { answer("withNextPage"), 200, "A", "A" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.body);
@@ -154,18 +152,21 @@ TEST(YoutubeClient, ThumbnailIsTheWidestSuccessfulPicture)
         std::string thumbnails;
         std::optional<std::string> bytes;
     };
+    using YoutubeFixtures::answer;
     const Row rows[] = {
-        { thumbnails(base), "bytes of /480.jpg" },
+        { answer("threeThumbnails", base), "bytes of /480.jpg" },
         // Without a width a thumbnail counts as 0 wide.
-        { R"({"a":{"url":")" + base + R"(/nowidth.jpg"},"b":{"url":")" + base + R"(/10.jpg","width":10}})", "bytes of /10.jpg" },
-        { R"({"a":{"url":")" + base + R"(/nowidth.jpg"}})", "bytes of /nowidth.jpg" },
+        { answer("thumbnailWithoutWidth", base), "bytes of /10.jpg" },
+        { answer("onlyThumbnailWithoutWidth", base), "bytes of /nowidth.jpg" },
         // The widest without a URL: nothing, the narrower one is not tried.
-        { R"({"a":{"width":640},"b":{"url":")" + base + R"(/10.jpg","width":10}})", std::nullopt },
-        { R"({})", std::nullopt },
-        { R"({"a":{"url":"not a url","width":1}})", std::nullopt },
-        { R"({"a":{"url":"file:///etc/passwd","width":1}})", std::nullopt },
+        { answer("widestWithoutURL", base), std::nullopt },
+        { answer("noThumbnails"), std::nullopt },
+        { answer("thumbnailNotAURL"), std::nullopt },
+        { answer("thumbnailLocalFile"), std::nullopt },
         // An error page is not a picture.
-        { R"({"a":{"url":")" + base + R"(/missing.jpg","width":1}})", std::nullopt },
+        { answer("thumbnailMissing", base), std::nullopt },
+        // A size the schema does not name still counts.
+        { answer("thumbnailUnknownSize", base), "bytes of /10.jpg" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.thumbnails);
@@ -184,8 +185,7 @@ TEST(YoutubeClient, RecordsWriteOnlyPresentFields)
     EXPECT_EQ(text, R"({"title":"Only"})");
     EXPECT_EQ(Platform::JSONDecoder().decode<TNYoutube::Video>(text), video);
 
-    std::string full = R"({"title":"T","description":"D","thumbnails":{"high":{"url":"https://i/x.jpg","width":480,"height":360}},)"
-                       R"("channelTitle":"C","tags":["a","b"],"resourceId":{"kind":"youtube#video","videoId":"v1"}})";
+    std::string full = YoutubeFixtures::answer("fullVideoRecord");
     EXPECT_EQ(Platform::JSONEncoder().encodeToString(Platform::JSONDecoder().decode<TNYoutube::Video>(full)), full);
     EXPECT_EQ(Platform::JSONEncoder().encodeToString(TNYoutube::APIResponse {}), R"({"items":[]})");
 }

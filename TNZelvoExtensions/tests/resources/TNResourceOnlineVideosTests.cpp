@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "media/YoutubeFixtures.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -89,12 +91,6 @@ private:
     LoopbackServer server_;
 };
 
-std::string entry(const std::string& title, const std::string& description, const std::string& videoId, const std::string& thumbnails)
-{
-    return R"({"snippet":{"title":")" + title + R"(","description":")" + description + R"(","thumbnails":)" + thumbnails
-        + R"(,"resourceId":{"kind":"youtube#video","videoId":")" + videoId + R"("}}})";
-}
-
 std::string content(const ResourcePtr& resource)
 {
     return resource->wrapper() ? Platform::stringFromData(resource->wrapperFileContent()) : "(none)";
@@ -114,14 +110,14 @@ ResourcePtr smartFolder(SiteResourceSmartFolderKind kind, std::string id)
 TEST(OnlineVideos, YoutubePlaylistBecomesChildrenAndAFailedRefreshKeepsThem)
 {
     Catalogue catalogue;
-    std::string sizes = R"({"default":{"url":")" + catalogue.url("/t/120.jpg") + R"(","width":120},"high":{"url":")" + catalogue.url("/t/480.jpg")
-        + R"(","width":480},"medium":{"url":")" + catalogue.url("/t/320.jpg") + R"(","width":320}})";
+    std::string base = catalogue.url("/");
+    base.pop_back();
     for (const char* width : { "120", "480", "320" })
         catalogue.set(std::string("/t/") + width + ".jpg", std::string("jpeg ") + width);
-    catalogue.set("/youtube/v3/playlists", R"({"items":[{"snippet":{"title":"My list","thumbnails":)" + sizes + "}}]}");
-    catalogue.set("/youtube/v3/playlistItems",
-        R"({"items":[)" + entry("One", "first", "v1", sizes) + "," + entry("Private video", "This video is private.", "v2", sizes) + ","
-            + entry("Private video", "Only for friends", "v3", sizes) + "," + entry("Deleted video", "This video is unavailable.", "v4", sizes) + "]}");
+    // Thumbnails 120, 480 and 320 wide; entries "One", two "Private video" (one with the service's own
+    // description) and a "Deleted video".
+    catalogue.set("/youtube/v3/playlists", YoutubeFixtures::answer("playlist", base));
+    catalogue.set("/youtube/v3/playlistItems", YoutubeFixtures::answer("playlistOfFourEntries", base));
 
     auto folder = smartFolder(SiteResourceSmartFolderKind::youtubePlaylist, "PL1");
     folder->updateYoutubePlaylistData();
@@ -195,7 +191,7 @@ TEST(OnlineVideos, VimeoAlbumAndVideoRefreshes)
 TEST(OnlineVideos, ResyncChoosesByKindAndAnUnknownYoutubeVideoKeepsItsRecord)
 {
     Catalogue catalogue;
-    catalogue.set("/youtube/v3/videos", R"({"items":[]})");
+    catalogue.set("/youtube/v3/videos", YoutubeFixtures::answer("noItems"));
     auto video = TNResource::make();
     video->kind = SiteResourceKind::youtube;
     video->resourceId = "gone";
