@@ -10,11 +10,13 @@
 #include "TNZelvoInspector/SelectContextModel.h"
 #include "TNZelvoInspector/SliderContextModel.h"
 #include "TNZelvoInspector/StaticContextModels.h"
+#include "TNZelvoInspector/ThemeBorderContextModels.h"
 #include "TNZelvoInspector/ThemeSpacingContextModel.h"
 #include "TNZelvoInspector/view/InspectorRowList.h"
 #include "TNZelvoInspector/view/ListVCs.h"
 #include "TNZelvoInspector/view/MultiVC.h"
 #include "TNZelvoInspector/view/SingleControlVCs.h"
+#include "TNZelvoInspector/view/ThemeBorderVCs.h"
 #include "TNZelvoInspector/view/ThemeSpacingSingleVC.h"
 #include "TNZelvoInspector/view/ThemeSpacingVC.h"
 
@@ -93,6 +95,8 @@ void registerBuiltinRows(RowRegistry& registry)
     registry.registerKind("DetailVC", rowKind<DetailVC, DetailContextModel>(single));
     registry.registerKind("ThemeSpacingVC", rowKind<ThemeSpacingVC, ThemeSpacingContextModel>(single));
     registry.registerKind("ThemeSpacingSingleVC", rowKind<ThemeSpacingSingleVC, ThemeSpacingSingleContextModel>(single));
+    registry.registerKind("ThemeBorderWidthVC", rowKind<ThemeBorderWidthVC, ThemeBorderWidthContextModel>(single));
+    registry.registerKind("ThemeBorderRadiusVC", rowKind<ThemeBorderRadiusVC, ThemeBorderRadiusContextModel>(single));
 }
 
 }
