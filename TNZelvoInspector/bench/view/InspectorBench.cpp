@@ -17,6 +17,8 @@
 #include <Platform/UserDefaults.h>
 #include <TNZelvoExtensions/WebViewBatch.h>
 
+#include "BenchApplication.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -32,15 +34,7 @@ using namespace TNZelvoInspectorTests;
 
 namespace {
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "TNZelvoInspector_bench";
-    static char* argv[] = { name, nullptr };
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& application() { return TNZelvoInspectorBench::application(); }
 
 /// Eight properties per group: radio buttons, checkboxes, switches, inputs, numbers, colours, multi-line text,
 /// and inputs with subtitles; every other one responsive.

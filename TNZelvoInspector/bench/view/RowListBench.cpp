@@ -6,6 +6,8 @@
 #include <TNZelvoInspector/view/InspectorLabel.h>
 #include <TNZelvoInspector/view/ItemView.h>
 
+#include "BenchApplication.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -17,15 +19,7 @@ using namespace TNZelvoInspector;
 
 namespace {
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "TNZelvoInspector_bench";
-    static char* argv[] = { name, nullptr };
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& application() { return TNZelvoInspectorBench::application(); }
 
 class Row final : public BaseContextModel {
 public:

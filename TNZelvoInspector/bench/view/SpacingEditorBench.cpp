@@ -12,6 +12,8 @@
 
 #include <TNTailwind/theme/Spacing.h>
 
+#include "BenchApplication.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -22,15 +24,7 @@ using namespace TNZelvoInspectorTests;
 
 namespace {
 
-QApplication& spacingApplication()
-{
-    static int argc = 1;
-    static char name[] = "TNZelvoInspector_bench";
-    static char* argv[] = { name, nullptr };
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& spacingApplication() { return TNZelvoInspectorBench::application(); }
 
 std::shared_ptr<const TNElement::TNElementPropertyProtocol> translateProperty()
 {
