@@ -8,6 +8,8 @@
 #include <TNZelvoInspector/view/RowEnvironment.h>
 #include <TNZelvoInspector/view/ThemeBorderVCs.h>
 
+#include <TNTailwind/ZelvoTheme.h>
+#include <TNTailwind/theme/BorderStep.h>
 #include <TNZelvoUITesting/Harness.h>
 
 #include <QApplication>
@@ -50,6 +52,13 @@ TEST_P(BorderSnapshots, Rows)
     ModelRegistry models;
     registerBuiltins(models);
     RowEnvironment rows;
+    // The steps the theme mode rows name.
+    environment.theme->borderWidths.set({ std::make_shared<TNTailwind::BorderWidth>("0", 0.0),
+        std::make_shared<TNTailwind::BorderWidth>("DEFAULT", 0.0625), std::make_shared<TNTailwind::BorderWidth>("2", 0.125),
+        std::make_shared<TNTailwind::BorderWidth>("4", 0.25) });
+    environment.theme->borderRadii.set({ std::make_shared<TNTailwind::BorderRadius>("none", 0.0),
+        std::make_shared<TNTailwind::BorderRadius>("md", 0.375), std::make_shared<TNTailwind::BorderRadius>("lg", 0.5),
+        std::make_shared<TNTailwind::BorderRadius>("full", 624.9375) });
     auto page = std::make_shared<TestPage>();
     page->recording = false;
 

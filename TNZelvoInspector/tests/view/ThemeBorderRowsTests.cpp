@@ -152,6 +152,9 @@ TEST(BorderEditorViews, ControlPositions)
     auto radii = std::make_shared<BorderRadiusModel>();
     BorderRadiusView radiusView(radii);
     radiusView.resize(320, 50);
+    // A hidden widget keeps its resize pending (its children unplaced) until it is shown.
+    widthView.show();
+    radiusView.show();
 
     struct Row {
         const char* description;
@@ -222,6 +225,17 @@ TEST(ThemeBorderRadiusVC, LoadsCornersAndWritesEditsWithTheirPhases)
     EXPECT_EQ(view->numberField(Corner::topLeft)->value(), 2);
     EXPECT_EQ(view->numberField(Corner::bottomRight)->value(), -2);
     ASSERT_TRUE(fixture.page->calls.empty());
+
+    // The editor sends whole pixels and all four corners, so any value it sends now carries the cut 2 (not the
+    // stored 2.9) and 0 for the absent corners. Store such a value (read back without a write) to see that an
+    // equal value is not written.
+    value.topLeft = 2.0f;
+    value.topRight = 0.0f;
+    value.bottomLeft = 0.0f;
+    value.bottomRight = -2.0f;
+    storeRadius(*fixture.context, value);
+    fixture.environment.drain();
+    ASSERT_TRUE(fixture.page->calls.empty()) << "a stored value read back is not an edit";
 
     // An id given its own value: equal to the stored one, nothing written.
     fixture.row.borderRadiusModel()->setBorderRadiusId(Corner::topLeft, std::nullopt);
