@@ -378,3 +378,19 @@ TEST(ShadowEditor, IdleShowsNoTimers)
     qApp->removeEventFilter(&counter);
     EXPECT_EQ(counter.count, 0);
 }
+
+TEST(ShadowEditor, TheBlurSliderSitsUnderTheBoxByTheModelsSize)
+{
+    Editor editor({ themeLayer(false, 0, 5, 10, black) });
+    auto* host = editor.view->editor();
+    auto blurBelowBox = [&] {
+        const QPointF box = QPointF(host->preview()->pos()) + host->preview()->boxCentre();
+        return QRectF(host->blurSlider()->geometry()).center() - box;
+    };
+    ASSERT_EQ(editor.model().size.value(), 150);
+    EXPECT_NEAR(blurBelowBox().x(), 0, 0.5);
+    EXPECT_NEAR(blurBelowBox().y(), 105, 0.5);
+    editor.model().size = 200;
+    editor.settle();
+    EXPECT_NEAR(blurBelowBox().y(), 130, 0.5);
+}

@@ -487,3 +487,40 @@ TEST(ThemeItemPages, IdleShowsNoTimers)
     qApp->removeEventFilter(&counter);
     EXPECT_EQ(counter.count, 0);
 }
+
+TEST(FontFamilyDetailView, DisabledRule)
+{
+    PaneEnvironment environment;
+    enum class Where { own, baseOnly, overridden };
+    struct Row {
+        const char* description;
+        Where where;
+        bool canEditBase;
+        bool enabled;
+    };
+    const std::vector<Row> rows {
+        { "own family, locked", Where::own, false, true },
+        { "own family, unlocked", Where::own, true, true },
+        { "base-only family, locked", Where::baseOnly, false, false },
+        { "base-only family, unlocked", Where::baseOnly, true, true },
+        { "base family whose id the own list holds, locked", Where::overridden, false, true },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.description);
+        auto theme = environment.theme();
+        auto family = std::make_shared<FontFamily>("body", "Inter, sans-serif");
+        if (row.where != Where::own)
+            theme->baseFontFamilies = { family };
+        if (row.where == Where::own)
+            theme->fontFamilies = { family };
+        if (row.where == Where::overridden)
+            theme->fontFamilies = { std::make_shared<FontFamily>(family->id, "body", "Inter") };
+        theme->canEditBaseSettings = row.canEditBase;
+        FontFamilyDetailView detail(theme, family, TailwindEditorUIModel::make());
+        EXPECT_EQ(detail.isEnabled(), row.enabled);
+        // The rule follows the lock live.
+        theme->canEditBaseSettings = !row.canEditBase;
+        processEventsFor(1);
+        EXPECT_EQ(detail.isEnabled(), row.where != Where::baseOnly || !row.canEditBase);
+    }
+}

@@ -226,9 +226,14 @@ public:
     ShadowBlurSlider* blurSlider() const { return blur_; }
 
 private:
+    /// The slider's centre lies `size` x 0.5 + 30 below the box's centre.
+    void placeBlur(double size);
+
     ShadowLayerList* list_;
+    QWidget* stack_;
     ShadowPreview* preview_;
     ShadowBlurSlider* blur_;
+    Platform::AnyCancellable sizeChange_;
 };
 
 /// The detail pane of one theme shadow: its "Name" field (each change written into the shadow's name) over the

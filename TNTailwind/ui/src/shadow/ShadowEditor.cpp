@@ -667,17 +667,23 @@ ShadowEditor::ShadowEditor(std::shared_ptr<ShadowModel> model, std::shared_ptr<T
     list_ = new ShadowLayerList(model, theme, 15, this);
     layout->addWidget(list_);
     // The preview with the blur slider over it, 30 below the box's lower edge.
-    auto* stack = new QWidget(this);
-    preview_ = new ShadowPreview(model, theme, 100, stack);
-    stack->setFixedSize(preview_->size());
-    blur_ = new ShadowBlurSlider(model, stack);
-    blur_->setFixedWidth(100);
-    QPointF centre = preview_->boxCentre() + QPointF(0, model->size.value() * 0.5 + 30);
-    blur_->move(int(std::lround(centre.x() - 50)), int(std::lround(centre.y() - blur_->sizeHint().height() / 2.0)));
+    stack_ = new QWidget(this);
+    preview_ = new ShadowPreview(model, theme, 100, stack_);
+    blur_ = new ShadowBlurSlider(model, stack_);
+    blur_->resize(100, blur_->sizeHint().height());
+    // The value arrives before it is stored: the slider is placed from the delivered size.
+    sizeChange_ = model->size.publisher().sink([this](double size) { placeBlur(size); });
     blur_->raise();
     list_->raise();
-    layout->addWidget(stack);
+    layout->addWidget(stack_);
     layout->addStretch(1);
+}
+
+void ShadowEditor::placeBlur(double size)
+{
+    const QPointF centre = preview_->boxCentre() + QPointF(0, size * 0.5 + 30);
+    blur_->move(int(std::lround(centre.x() - blur_->width() / 2.0)), int(std::lround(centre.y() - blur_->height() / 2.0)));
+    stack_->setFixedSize(preview_->width(), std::max(preview_->height(), blur_->geometry().bottom() + 1));
 }
 
 ShadowView::ShadowView(std::shared_ptr<TNTailwind::Shadow> shadow, std::shared_ptr<ShadowModel> model, std::shared_ptr<TNTailwind::ZelvoTheme> theme,
