@@ -1,10 +1,14 @@
 // Loads a pack, renders a page of its elements as it is published (with the page-level texts of the
 // elements' and the pack's publish operations) and writes the page with its CSS:
 //   ZelvoPageExample <pack> <page JSON file> <output folder>
+// or imports a legacy project and publishes its pages with the pack's elements (Import.h):
+//   ZelvoPageExample --import <legacy package> <pack> <output folder> [--seeded-identifiers]
 // The page file: {"title": text, "elements": [{"element": identifier, "values": {property: value}}]}; each
 // element starts from its own default values. The pack is opened with the pack key setting
 // (ZELVO_PACK_KEY / ZELVO_PACK_NONCE). Writes <output folder>/index.html and prints its path; the
 // libraries' own lines go to standard error. Exit status 0, or 1 with the reason on standard error.
+#include "Import.h"
+
 #include <TNElement/Element.h>
 #include <TNElement/EditorContent.h>
 #include <TNElement/Pack.h>
@@ -163,6 +167,20 @@ int run(const fs::path& packPath, const fs::path& pagePath, const fs::path& outp
 int main(int argc, char** argv)
 {
     Platform::setDiagnosticsSink(Platform::writeToStandardError);
+    if (argc >= 5 && std::string_view(argv[1]) == "--import") {
+        bool seeded = argc == 6 && std::string_view(argv[5]) == "--seeded-identifiers";
+        if (argc != 5 && !seeded) {
+            std::cerr << "usage: " << argv[0] << " --import <legacy package> <pack> <output folder> [--seeded-identifiers]\n";
+            return 2;
+        }
+        try {
+            std::cout << importLegacyProject(argv[2], argv[3], argv[4], seeded).string() << "\n";
+            return 0;
+        } catch (const std::exception& error) {
+            std::cerr << error.what() << "\n";
+            return 1;
+        }
+    }
     if (argc != 4) {
         std::cerr << "usage: " << argv[0] << " <pack> <page JSON file> <output folder>\n";
         return 2;
