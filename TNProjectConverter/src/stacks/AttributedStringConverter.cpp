@@ -3,6 +3,9 @@
 #include "TNZelvoExtensions/ColorHelpers.h"
 #include "TNZelvoExtensions/DataHelpers.h"
 
+#include <Platform/JSONCoding.h>
+#include <TNSlate/Forward.h>
+
 namespace TNProjectConverter {
 
 namespace {
@@ -62,7 +65,12 @@ Platform::JSON TNAttributedStringConverter::richTextDocument(const Platform::Att
     return paragraph(std::move(leaves));
 }
 
-std::string TNAttributedStringConverter::compactJSON(const Platform::JSON& document) { return document.dump(); }
+// The writing a context stores: hashing the insertion order instead would give a hash nobody can recompute
+// from the stored text.
+std::string TNAttributedStringConverter::compactJSON(const Platform::JSON& document)
+{
+    return Platform::serializeJSON(Platform::JSON(TNSlate::SlateDocument(document)));
+}
 
 std::string TNAttributedStringConverter::hash(const Platform::JSON& document) { return TNZelvoExtensions::sha256(compactJSON(document)); }
 

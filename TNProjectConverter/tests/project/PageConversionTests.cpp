@@ -288,11 +288,11 @@ TEST(PageContentImport, StyledTextSegments)
     EXPECT_EQ(nodes[children[0]]["elementId"], "com.dizadivevazezor.typography");
     EXPECT_EQ(nodes[children[1]]["elementId"], "com.dizadivevazezor.image");
     EXPECT_EQ(nodes[children[2]]["elementId"], "com.dizadivevazezor.typography");
-    // Each text's hash is the SHA-256 of its compact document, as Python's hashlib computes it.
+    // Each text's hash is the SHA-256 of its stored compact document, as Python's hashlib computes it.
     for (auto [i, letter] : { std::pair { 0, "A" }, std::pair { 2, "B" } }) {
         const JSON& slate = nodes[children[i]]["context"]["values"]["content"]["ST"];
-        std::string document = std::string(R"([{"type":"paragraph","children":[{"text":")") + letter + R"("}]}])";
-        EXPECT_EQ(nlohmann::json::parse(slate["value"].get<std::string>()), nlohmann::json::parse(document));
+        std::string document = std::string(R"([{"children":[{"text":")") + letter + R"("}],"type":"paragraph"}])";
+        EXPECT_EQ(slate["value"], document);
         EXPECT_EQ(slate["hash"], pythonSHA256(document));
     }
     // The picture went into the page-files folder.

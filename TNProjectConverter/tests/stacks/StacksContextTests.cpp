@@ -350,11 +350,11 @@ TEST(StacksMapping, RichTextFromPlainText)
         const char* hash;
     } rows[] = {
         { "ws.foundation.label", "content", "Hi", R"([{"type":"paragraph","children":[{"text":"Hi"}]}])",
-            "2089fdfc6fa19a1fb98717d46de400c25fd5f412abffa182712aef11e46eccba" },
+            "1430185d3d519145fa6e4bc1f2d648e607a83ab22a1f986af948420381769d8d" },
         { "ws.foundation.label", "content", nullptr, R"([{"type":"paragraph","children":[{"text":""}]}])",
-            "78365f7490c28790f8cbaec56d25a82b5e653d260a4bb8147eb77b536fd4e021" },
+            "b72dfdd21034356f3987d2b40ff0719e2f83734c0336cbf075946a4b84a8cf5d" },
         { "com.elixir.stacks.foundryButton", "text", nullptr, R"([{"type":"paragraph","children":[{"text":""}]}])",
-            "78365f7490c28790f8cbaec56d25a82b5e653d260a4bb8147eb77b536fd4e021" },
+            "b72dfdd21034356f3987d2b40ff0719e2f83734c0336cbf075946a4b84a8cf5d" },
     };
     for (const Row& row : rows) {
         Fixture fixture;
@@ -366,7 +366,7 @@ TEST(StacksMapping, RichTextFromPlainText)
         auto element = stack->makeElementNode(nullptr, *fixture.folder, fixture.resources, fixture.counter);
         auto value = element->context->dangerouslyGetValues().at(row.key);
         auto form = Platform::JSON::parse(json(value));
-        // The stored text is the context's own writing of the nodes; the hash is of the document as written.
+        // The stored text is the context's own writing of the nodes; the hash is of that text.
         EXPECT_EQ(nlohmann::json::parse(form["ST"]["value"].get<std::string>()), nlohmann::json::parse(row.document)) << row.sliceUid;
         EXPECT_EQ(form["ST"]["hash"], row.hash) << row.sliceUid;
     }

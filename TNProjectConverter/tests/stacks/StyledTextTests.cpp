@@ -3,9 +3,11 @@
 #include "TNProjectConverter/stacks/AttributedStringConverter.h"
 #include "TNProjectConverter/stacks/StyledText.h"
 
+#include "Platform/JSONCoding.h"
 #include "Platform/KeyedUnarchiver.h"
 
 #include "TNSlate/SlateHTML.h"
+#include "TNZelvoIL/ContextValue.h"
 
 #include <gtest/gtest.h>
 
@@ -180,26 +182,32 @@ TEST(RichTextFromStyledText, LeavesAndDocuments)
                                  R"({"text":" page"},)"
                                  "{\"text\":\"\\n\xEF\xBF\xBC\"},"
                                  R"({"text":" grey","color":"#7f7f7f"}]}])";
-    EXPECT_EQ(TNAttributedStringConverter::compactJSON(document), expected);
-    EXPECT_EQ(TNAttributedStringConverter::hash(document), pythonSHA256(expected));
+    EXPECT_EQ(document.dump(), expected);
+    // The hash is of the text a context stores for the document (keys sorted), so a reader of the stored
+    // value recomputes it; over the building order above it would match no stored text.
+    std::string stored = Platform::JSONEncoder {}.encodeToString(TNZelvoIL::ContextValue::slateText(document, ""));
+    std::string value = nlohmann::json::parse(stored)["ST"]["value"];
+    EXPECT_EQ(TNAttributedStringConverter::compactJSON(document), value);
+    EXPECT_EQ(TNAttributedStringConverter::hash(document), pythonSHA256(value));
+    EXPECT_NE(TNAttributedStringConverter::hash(document), pythonSHA256(expected));
 
-    EXPECT_EQ(TNAttributedStringConverter::compactJSON(TNAttributedStringConverter::richTextDocument(std::string_view(""))),
+    EXPECT_EQ(TNAttributedStringConverter::richTextDocument(std::string_view("")).dump(),
         R"([{"type":"paragraph","children":[{"text":""}]}])");
-    EXPECT_EQ(TNAttributedStringConverter::compactJSON(TNAttributedStringConverter::richTextDocument(std::string_view("a\nb\n"))),
+    EXPECT_EQ(TNAttributedStringConverter::richTextDocument(std::string_view("a\nb\n")).dump(),
         R"([{"type":"paragraph","children":[{"text":"a\nb\n"}]}])");
 
     // Runs that differ only in underline: two leaves alike but for their text.
     AttributedText text;
     text.append("one", AttributedText::Attributes { .underlineStyle = 1 });
     text.append("two", AttributedText::Attributes { .underlineStyle = 2 });
-    EXPECT_EQ(TNAttributedStringConverter::compactJSON(TNAttributedStringConverter::richTextDocument(text)),
+    EXPECT_EQ(TNAttributedStringConverter::richTextDocument(text).dump(),
         R"([{"type":"paragraph","children":[{"text":"one"},{"text":"two"}]}])");
 
     // A colour without an RGB form.
     Platform::ArchivedColor catalog;
     catalog.space = Platform::ArchivedColor::Space::catalog;
     AttributedText coloured("c", AttributedText::Attributes { .foregroundColor = catalog });
-    EXPECT_EQ(TNAttributedStringConverter::compactJSON(TNAttributedStringConverter::richTextDocument(coloured)),
+    EXPECT_EQ(TNAttributedStringConverter::richTextDocument(coloured).dump(),
         R"([{"type":"paragraph","children":[{"text":"c","color":"#000000"}]}])");
 }
 

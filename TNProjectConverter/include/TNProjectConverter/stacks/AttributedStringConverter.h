@@ -2,9 +2,9 @@
 
 // Rich-text documents written from styled text: one paragraph block whose leaves are the text's runs.
 //
-// Canonical form (compactJSON): the document written compactly, keys in the order they are written here,
-// "/" not escaped, UTF-8. `hash` is the lower-case hexadecimal SHA-256 of those bytes, so any reader can
-// compute it again.
+// Canonical form (compactJSON): the document as a context stores it, written compactly with each object's
+// keys sorted (the rich-text document type keeps them so), "/" not escaped, UTF-8. `hash` is the lower-case
+// hexadecimal SHA-256 of those bytes, so a reader of a stored value computes it again from the stored text.
 //
 // A leaf: "text"; "bold" and "italic" when the run has a font; "color" ("#rrggbb", sRGB, each channel
 // truncated; "#000000" for a colour without an RGB form) when it has a colour; for a URL link "type":
