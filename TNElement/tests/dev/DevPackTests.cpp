@@ -423,6 +423,9 @@ TEST(DevPack, OpensTheSamplePack)
     EXPECT_EQ(pack->name(), "Sample");
     EXPECT_EQ(pack->components().size(), 3u);
     EXPECT_EQ(pack->sharedTemplates().size(), 1u);
+    ASSERT_EQ(pack->themes().size(), 1u);
+    EXPECT_EQ(pack->themes().at("sample")->title(), "Sample");
+    EXPECT_TRUE(pack->themes().at("sample")->icon());
     auto packages = pack->assetPackages();
     ASSERT_EQ(packages.size(), 1u);
     EXPECT_EQ(packages[0]->placement, TNZelvoExtensions::TNPagePlacement::bodyEnd);

@@ -3,8 +3,11 @@
 //   ZelvoPageExample <pack> <page JSON file> <output folder>
 // or imports a legacy project and publishes its pages with the pack's elements (Import.h):
 //   ZelvoPageExample --import <legacy package> <pack> <output folder> [--seeded-identifiers]
-// The page file: {"title": text, "elements": [{"element": identifier, "values": {property: value}}]}; each
-// element starts from its own default values. The pack is opened with the pack key setting
+// The page file: {"title": text, "theme": site theme, "elements": [{"element": identifier, "values": {property:
+// value}}]}; each element starts from its own default values. The site theme is a theme document as a project
+// stores it; its "baseThemeIdentifier" names one of the pack's themes, whose items become the base layer (the
+// host's part, done here). Without "theme" the page uses a new theme, which holds no colours, font sizes,
+// radii or shadows, so classes of those get no CSS. The pack is opened with the pack key setting
 // (ZELVO_PACK_KEY / ZELVO_PACK_NONCE). Writes <output folder>/index.html and prints its path; the
 // libraries' own lines go to standard error. Exit status 0, or 1 with the reason on standard error.
 #include "Import.h"
@@ -13,10 +16,12 @@
 #include <TNElement/EditorContent.h>
 #include <TNElement/Pack.h>
 #include <TNElement/PackLoader.h>
+#include <TNElement/PackTheme.h>
 #include <TNElement/PublishOperation.h>
 #include <TNElement/RenderOperation.h>
 #include <TNElement/TNDevError.h>
 #include <TNElement/TemplateRendering.h>
+#include <TNElement/ThemeTailwindVersion.h>
 
 #include <TNTailwind/ThemeProcessor.h>
 #include <TNTailwind/ZelvoTheme.h>
@@ -123,6 +128,38 @@ void publish(const TNElement::TNElementPublishOperationProtocol& operation, Rend
     page.js += operation.pageJS();
 }
 
+/// The page's site theme with its base theme taken from the pack, as a host resolves a project's theme.
+std::shared_ptr<TNTailwind::ZelvoTheme> siteTheme(const TNElement::TNElementPackProtocol& pack, const Platform::JSON& document, const fs::path& pagePath)
+{
+    if (!document.contains("theme"))
+        return TNTailwind::ZelvoTheme::make();
+    std::shared_ptr<TNTailwind::ZelvoTheme> theme;
+    try {
+        theme = Platform::JSONDecoder().decode<std::shared_ptr<TNTailwind::ZelvoTheme>>(document["theme"]);
+    } catch (const Platform::DecodingError& error) {
+        throw std::runtime_error(pagePath.string() + ": the theme cannot be read: " + error.what());
+    }
+    if (!theme->baseThemeIdentifier)
+        return theme;
+    auto themes = pack.themes();
+    auto found = themes.find(*theme->baseThemeIdentifier);
+    if (found == themes.end())
+        throw std::runtime_error(pagePath.string() + ": the pack has no theme \"" + *theme->baseThemeIdentifier + "\"");
+    const auto& packTheme = *found->second;
+    auto data = packTheme.themeData();
+    if (!data)
+        throw std::runtime_error("the pack's theme \"" + packTheme.identifier() + "\" has no theme document");
+    std::shared_ptr<TNTailwind::ZelvoTheme> base;
+    try {
+        base = Platform::JSONDecoder().decode<std::shared_ptr<TNTailwind::ZelvoTheme>>(*data);
+    } catch (const Platform::DecodingError& error) {
+        throw std::runtime_error("the pack's theme \"" + packTheme.identifier() + "\" cannot be read: " + error.what());
+    }
+    theme->baseTailwindVersion = TNElement::tailwindVersion(packTheme);
+    theme->updateFromBaseTheme(base, packTheme.googleFontNames());
+    return theme;
+}
+
 int run(const fs::path& packPath, const fs::path& pagePath, const fs::path& outputFolder)
 {
     auto packs = TNElement::PackLoader().loadPacksFrom({ { Platform::URL::fileURL(fs::absolute(packPath), Platform::URL::DirectoryHint::isDirectory), std::nullopt } });
@@ -132,6 +169,7 @@ int run(const fs::path& packPath, const fs::path& pagePath, const fs::path& outp
     auto document = Platform::parseJSON(readFile(pagePath));
     if (!document.is_object() || !document.contains("elements") || !document["elements"].is_array())
         throw std::runtime_error(pagePath.string() + ": no \"elements\" list");
+    auto theme = siteTheme(*pack, document, pagePath);
 
     RenderedPage page;
     int index = 0;
@@ -147,9 +185,11 @@ int run(const fs::path& packPath, const fs::path& pagePath, const fs::path& outp
     packPublishing->start();
     publish(*packPublishing, page);
 
-    auto theme = TNTailwind::ZelvoTheme::make();
     auto tailwind = Platform::syncWait(theme->processor()->process(theme, page.bodyStart + page.body + page.bodyEnd));
-    std::string tailwindCSS = tailwind && tailwind->output ? *tailwind->output : std::string();
+    // A page without its Tailwind CSS is no published page: fail rather than write one.
+    if (!tailwind || !tailwind->output)
+        throw std::runtime_error("Tailwind gave no CSS" + (tailwind && tailwind->error ? ": " + *tailwind->error : std::string()));
+    const std::string& tailwindCSS = *tailwind->output;
 
     std::string title = document.value("title", std::string("Page"));
     std::string html = "<!DOCTYPE html>\n<html>\n<head>\n" + page.headStart + "<meta charset=\"utf-8\">\n<title>" + escaped(title) + "</title>\n"
