@@ -111,7 +111,14 @@ public:
     /// The pointer entered the row of `destination` during a drag: the dragged layer takes its place.
     void dragEntered(const TNTailwind::ShadowModel::Shadow& destination);
     /// The drag ended, dropped or not.
-    void endDrag() { dragged_.reset(); }
+    void endDrag();
+    /// Told true when a reordering drag starts and false when it ends, so an owner can make it one edit.
+    std::function<void(bool)> dragStateChanged;
+    /// When set, a disabled list shows no rows (the inspector's editor); the theme editor keeps them, greyed.
+    void setHidesRowsWhenDisabled(bool hides);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     std::shared_ptr<TNTailwind::ShadowModel> model_;
@@ -121,6 +128,7 @@ private:
     QAbstractButton* add_;
     std::map<std::string, ShadowListColor*> rows_;
     std::shared_ptr<TNTailwind::ShadowModel::Shadow> dragged_;
+    bool hidesRowsWhenDisabled_ = false;
     std::unique_ptr<ShadowModelFollower> follower_;
 };
 
@@ -190,6 +198,15 @@ public:
     /// The drag under way, in offset units (zero when none).
     QPointF dragTranslation() const { return drag_; }
     ShadowPositionView* positionView() const { return position_; }
+    /// Told true when a handle drag starts and false once its end is stored, so an owner can make it one edit.
+    std::function<void(bool)> dragStateChanged;
+    /// When set, a disabled preview shows the white box and the handle without shadows (the inspector's
+    /// editor); the theme editor keeps showing a locked shadow.
+    void setHidesShadowsWhenDisabled(bool hides)
+    {
+        hidesShadowsWhenDisabled_ = hides;
+        update();
+    }
     /// Draws the whole preview (also used by benchmarks, onto an image).
     void render(QPainter& painter, double pixelRatio);
     ShadowMaskCache& masks() { return masks_; }
@@ -213,6 +230,7 @@ private:
     QPointF drag_;
     std::optional<TNTailwind::InnerShadowFill> innerDragStyle_;
     ShadowMaskCache masks_;
+    bool hidesShadowsWhenDisabled_ = false;
     std::unique_ptr<ShadowModelFollower> follower_;
 };
 

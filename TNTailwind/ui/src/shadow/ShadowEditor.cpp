@@ -325,7 +325,7 @@ void ShadowLayerList::refresh()
             row = new ShadowListColor(*this, layer, diameter_);
         }
         rowsLayout_->insertWidget(index, row, 0, Qt::AlignHCenter);
-        row->show();
+        row->setVisible(isEnabled() || !hidesRowsWhenDisabled_);
         row->update();
         kept[layer->id] = row;
     }
@@ -354,10 +354,33 @@ std::vector<ShadowListColor*> ShadowLayerList::rows() const
 QMimeData* ShadowLayerList::beginDrag(const std::shared_ptr<Layer>& layer)
 {
     dragged_ = layer;
+    if (dragStateChanged)
+        dragStateChanged(true);
     auto* data = new QMimeData;
     data->setData(layerMimeType, QByteArray::fromStdString(layer->id));
     data->setText(QString::fromStdString("shadow layer " + layer->id));
     return data;
+}
+
+void ShadowLayerList::endDrag()
+{
+    const bool wasDragging = dragged_ != nullptr;
+    dragged_.reset();
+    if (wasDragging && dragStateChanged)
+        dragStateChanged(false);
+}
+
+void ShadowLayerList::setHidesRowsWhenDisabled(bool hides)
+{
+    hidesRowsWhenDisabled_ = hides;
+    refresh();
+}
+
+void ShadowLayerList::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        refresh();
 }
 
 void ShadowLayerList::dragEntered(const Layer& destination)
@@ -554,8 +577,9 @@ void ShadowPreview::render(QPainter& painter, double pixelRatio)
         painter.drawImage(centre + mask.origin + QPointF(model_->pointsFromOffset(x), model_->pointsFromOffset(y)), mask.image);
     };
 
+    const bool showsShadows = isEnabled() || !hidesShadowsWhenDisabled_;
     // The cast shadows, under the box.
-    for (const auto& layer : model_->outerShadows()) {
+    for (const auto& layer : showsShadows ? model_->outerShadows() : ShadowModel::Layers {}) {
         bool dragged = selected && *layer == *selected;
         auto [x, y] = layer->draggedPosition(dragged ? drag_.x() : 0, dragged ? drag_.y() : 0);
         place(masks_.mask(ShadowMaskCache::Kind::outer, size, corner, layer->radius.value(), pixelRatio, resolved(*layer).rgba()), x, y);
@@ -564,7 +588,9 @@ void ShadowPreview::render(QPainter& painter, double pixelRatio)
     // The box: white, with the inner shadows inside it.
     QPainterPath box;
     box.addRoundedRect(QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size), corner, corner);
-    const TNTailwind::InnerShadowFill fill = innerDragStyle_ ? *innerDragStyle_ : model_->innerShadowStyle.value();
+    const TNTailwind::InnerShadowFill fill = !showsShadows ? TNTailwind::InnerShadowFill {}
+        : innerDragStyle_                          ? *innerDragStyle_
+                                                   : model_->innerShadowStyle.value();
     painter.fillPath(box, qColor(fill.fill));
     painter.save();
     painter.setClipPath(box);
@@ -609,6 +635,8 @@ void ShadowPreview::beginDrag(QMouseEvent* event)
     drag_ = {};
     // A drag starts on the press itself: a press and release is a drag of length zero.
     innerDragStyle_ = model_->makeInnerShadowStyle(0, 0);
+    if (dragStateChanged)
+        dragStateChanged(true);
     model_->dragChanged(0, 0, event->modifiers().testFlag(Qt::ShiftModifier));
     refresh();
 }
@@ -643,6 +671,8 @@ void ShadowPreview::mouseReleaseEvent(QMouseEvent* event)
     drag_ = {};
     innerDragStyle_.reset();
     model_->dragEnded(model_->offsetFromPoints(moved.x()), model_->offsetFromPoints(moved.y()));
+    if (dragStateChanged)
+        dragStateChanged(false);
     refresh();
 }
 
