@@ -119,14 +119,16 @@ TEST(DevTheme, FollowsItsFilesOnDisk)
     }
 
     // The theme document is kept as bytes, whatever they are.
+    // A write in place can be seen half done (truncated, then filled): the last event carries the whole file.
     DevLive::writeInPlace(folder / "themes/ocean/theme.json", "{ not json");
     ASSERT_TRUE(themeEvents.waitFor(1));
-    EXPECT_EQ(theme->themeData(), Platform::dataFromString("{ not json"));
+    ASSERT_TRUE(TestSupport::eventually([&] { return theme->themeData() == Platform::dataFromString("{ not json"); }));
 
     // An info that does not decode is passed over: the next theme write arrives with no info event.
     DevLive::writeInPlace(folder / "themes/ocean/info.json", R"({"title": 42})");
     DevLive::writeInPlace(folder / "themes/ocean/theme.json", "{}");
     ASSERT_TRUE(themeEvents.waitFor(2));
+    ASSERT_TRUE(TestSupport::eventually([&] { return theme->themeData() == Platform::dataFromString("{}"); }));
     EXPECT_EQ(infoEvents.count(), 1);
     EXPECT_EQ(theme->title(), "Ocean");
 
