@@ -1,6 +1,7 @@
 #include "TNZelvoInspector/ButtonsContextModel.h"
 #include "TNZelvoInspector/CollectionContextModel.h"
 #include "TNZelvoInspector/ColorsContextModel.h"
+#include "TNZelvoInspector/ImageContextModel.h"
 #include "TNZelvoInspector/InputsContextModel.h"
 #include "TNZelvoInspector/LinkContextModel.h"
 #include "TNZelvoInspector/ModelFactory.h"
@@ -9,6 +10,7 @@
 #include "TNZelvoInspector/SliderContextModel.h"
 #include "TNZelvoInspector/StaticContextModels.h"
 #include "TNZelvoInspector/ThemeBorderContextModels.h"
+#include "TNZelvoInspector/ThemePopupContextModels.h"
 #include "TNZelvoInspector/ThemeSpacingContextModel.h"
 
 namespace TNZelvoInspector {
@@ -36,12 +38,16 @@ void registerBuiltins(ModelRegistry& registry)
     add<SelectContextModel>(registry, "SelectVC");
     add<SegmentedContextModel>(registry, "SegmentedVC");
     add<SliderContextModel>(registry, "SliderVC");
+    add<ImageContextModel>(registry, "ImageVC");
     add<LinkContextModel>(registry, "LinkVC");
     add<CollectionContextModel>(registry, "CollectionVC");
     add<HeadingContextModel>(registry, "HeadingVC");
     add<InformationContextModel>(registry, "InformationVC");
     add<DividerContextModel>(registry, "DividerVC");
     add<DetailContextModel>(registry, "DetailVC");
+    add<ThemeFontContextModel>(registry, "ThemeFontVC");
+    add<ThemeTypographyContextModel>(registry, "ThemeTypographyVC");
+    add<ThemeTextStyleContextModel>(registry, "ThemeTextStyleVC");
     add<ThemeSpacingContextModel>(registry, "ThemeSpacingVC");
     add<ThemeSpacingSingleContextModel>(registry, "ThemeSpacingSingleVC");
     add<ThemeBorderWidthContextModel>(registry, "ThemeBorderWidthVC");

@@ -3,6 +3,7 @@
 #include "TNZelvoInspector/ButtonsContextModel.h"
 #include "TNZelvoInspector/CollectionContextModel.h"
 #include "TNZelvoInspector/ColorsContextModel.h"
+#include "TNZelvoInspector/ImageContextModel.h"
 #include "TNZelvoInspector/InputsContextModel.h"
 #include "TNZelvoInspector/LinkContextModel.h"
 #include "TNZelvoInspector/ModificationTest.h"
@@ -11,12 +12,15 @@
 #include "TNZelvoInspector/SliderContextModel.h"
 #include "TNZelvoInspector/StaticContextModels.h"
 #include "TNZelvoInspector/ThemeBorderContextModels.h"
+#include "TNZelvoInspector/ThemePopupContextModels.h"
 #include "TNZelvoInspector/ThemeSpacingContextModel.h"
+#include "TNZelvoInspector/view/ImageVC.h"
 #include "TNZelvoInspector/view/InspectorRowList.h"
 #include "TNZelvoInspector/view/ListVCs.h"
 #include "TNZelvoInspector/view/MultiVC.h"
 #include "TNZelvoInspector/view/SingleControlVCs.h"
 #include "TNZelvoInspector/view/ThemeBorderVCs.h"
+#include "TNZelvoInspector/view/ThemePopupVCs.h"
 #include "TNZelvoInspector/view/ThemeSpacingSingleVC.h"
 #include "TNZelvoInspector/view/ThemeSpacingVC.h"
 
@@ -87,12 +91,16 @@ void registerBuiltinRows(RowRegistry& registry)
     registry.registerKind("SelectVC", rowKind<SelectVC, SelectContextModel>(single));
     registry.registerKind("SegmentedVC", rowKind<SegmentedVC, SegmentedContextModel>(single));
     registry.registerKind("SliderVC", rowKind<SliderVC, SliderContextModel>(single));
+    registry.registerKind("ImageVC", rowKind<ImageVC, ImageContextModel>(single));
     registry.registerKind("LinkVC", rowKind<LinkVC, LinkContextModel>(single));
     registry.registerKind("CollectionVC", rowKind<CollectionVC, CollectionContextModel>(single));
     registry.registerKind("HeadingVC", rowKind<HeadingVC, HeadingContextModel>(single));
     registry.registerKind("InformationVC", rowKind<InformationVC, InformationContextModel>(single));
     registry.registerKind("DividerVC", rowKind<DividerVC, DividerContextModel>(single));
     registry.registerKind("DetailVC", rowKind<DetailVC, DetailContextModel>(single));
+    registry.registerKind("ThemeFontVC", rowKind<ThemeFontVC, ThemePopupContextModel>(single));
+    registry.registerKind("ThemeTypographyVC", rowKind<ThemeTypographyVC, ThemePopupContextModel>(single));
+    registry.registerKind("ThemeTextStyleVC", rowKind<ThemeTextStyleVC, ThemePopupContextModel>(single));
     registry.registerKind("ThemeSpacingVC", rowKind<ThemeSpacingVC, ThemeSpacingContextModel>(single));
     registry.registerKind("ThemeSpacingSingleVC", rowKind<ThemeSpacingSingleVC, ThemeSpacingSingleContextModel>(single));
     registry.registerKind("ThemeBorderWidthVC", rowKind<ThemeBorderWidthVC, ThemeBorderWidthContextModel>(single));

@@ -1,0 +1,208 @@
+#include "support/ThemeValueProperties.h"
+
+#include <TNZelvoInspector/ThemeColorContextModel.h>
+#include <TNZelvoInspector/ThemePopupContextModels.h>
+#include <TNZelvoInspector/view/RowEnvironment.h>
+#include <TNZelvoInspector/view/RowRegistry.h>
+#include <TNZelvoInspector/view/ThemeColorChooserVC.h>
+#include <TNZelvoInspector/view/ThemePopupVCs.h>
+
+#include <TNZelvoUITesting/Harness.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QStandardItemModel>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace TNZelvoInspectorTests;
+using namespace TNZelvoInspector;
+
+namespace {
+
+struct ApplicationFirst {
+    ApplicationFirst() { TNZelvoUITesting::application(); }
+};
+
+struct ThemeRowFixture : ApplicationFirst {
+    InspectorEnvironment environment;
+    std::shared_ptr<TestPage> page = std::make_shared<TestPage>();
+    std::shared_ptr<Context> context = Context::make();
+    ModelRegistry models;
+    RowRegistry rows;
+    RowEnvironment rowEnvironment;
+    std::vector<std::unique_ptr<QWidget>> widgets;
+
+    ThemeRowFixture()
+    {
+        registerBuiltins(models);
+        registerBuiltinRows(rows);
+        page->store = context;
+    }
+
+    std::shared_ptr<ItemContextModel> model(std::shared_ptr<const TNElement::TNElementPropertyProtocol> property)
+    {
+        return makeItemModel(environment.params(std::move(property), context, page, { std::make_shared<TestNode>() }), models);
+    }
+
+    template <class Row>
+    Row& row(const std::shared_ptr<ItemContextModel>& model)
+    {
+        widgets.emplace_back(rows.kind(model->itemIdentifier())->make(nullptr));
+        auto* made = dynamic_cast<Row*>(widgets.back().get());
+        EXPECT_TRUE(made) << model->itemIdentifier();
+        rows.configureItem(*made, model, rowEnvironment);
+        made->resize(300, int(model->height(300)));
+        made->show();
+        QApplication::processEvents();
+        return *made;
+    }
+};
+
+bool key(QWidget& target, int code)
+{
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(&target, &press);
+    return press.isAccepted();
+}
+
+std::vector<std::string> names(const ThemeColorChooserVC& chooser)
+{
+    std::vector<std::string> found;
+    for (const auto& strip : chooser.items())
+        found.push_back(strip->name.value());
+    return found;
+}
+
+bool isSeparator(QComboBox& box, int index) { return box.itemData(index, Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator"); }
+
+}
+
+TEST(ThemeColorChooser, ListsFiltersAndChooses)
+{
+    ThemeRowFixture fixture;
+    ThemeColorChooserVC chooser;
+    chooser.reloadItems();
+    EXPECT_EQ(names(chooser), std::vector<std::string> { "none" }) << "no theme: only the no-colour row";
+
+    auto theme = fixture.environment.theme;
+    theme->colorStrips = { strip("Nordic"), strip("brand"), strip("Snow"), strip("Innocent") };
+    theme->baseColorStrips = {};
+    chooser.theme = theme;
+    chooser.setFilter("NO");
+    EXPECT_EQ(names(chooser), (std::vector<std::string> { "none", "Nordic", "Snow", "Innocent" })) << "any case, the none row too";
+    chooser.setFilter(" ");
+    EXPECT_TRUE(chooser.items().empty()) << "blanks are a filter";
+    EXPECT_TRUE(chooser.showsNoColors());
+    chooser.setFilter(std::nullopt);
+    EXPECT_FALSE(chooser.showsNoColors());
+    EXPECT_EQ(chooser.tableView()->sizeHintForRow(0), ThemeColorChooserVC::itemHeight);
+
+    std::vector<std::string> chosen;
+    chooser.chooseColor = [&](const std::shared_ptr<TNTailwind::ColorStrip>& strip) { chosen.push_back(strip->id); };
+    chooser.show();
+    EXPECT_TRUE(key(*chooser.searchField(), Qt::Key_Return)) << "Return without a selection is consumed";
+    EXPECT_TRUE(chosen.empty()) << "and chooses nothing";
+
+    EXPECT_TRUE(key(*chooser.searchField(), Qt::Key_Up)) << "consumed at the top";
+    EXPECT_EQ(chooser.selectedIndex(), -1);
+    EXPECT_TRUE(key(*chooser.searchField(), Qt::Key_Down));
+    EXPECT_EQ(chooser.selectedIndex(), 0);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(key(*chooser.searchField(), Qt::Key_Down)) << "consumed at the bottom";
+    EXPECT_EQ(chooser.selectedIndex(), int(chooser.items().size()) - 1);
+    EXPECT_TRUE(key(*chooser.searchField(), Qt::Key_Up));
+    EXPECT_EQ(chooser.selectedIndex(), int(chooser.items().size()) - 2);
+
+    // The pointer over a row selects it without choosing.
+    emit chooser.tableView()->entered(chooser.tableView()->model()->index(0, 0));
+    EXPECT_EQ(chooser.selectedIndex(), 0);
+    EXPECT_TRUE(chosen.empty());
+    key(*chooser.searchField(), Qt::Key_Return);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0], TNTailwind::ColorStrip::noneId()) << "the none row hands the none strip";
+}
+
+TEST(ThemePopupRows, FontEntriesSelectionAndWrites)
+{
+    ThemeRowFixture fixture;
+    auto theme = fixture.environment.theme;
+    theme->fontFamilies = { family("body"), family("Display") };
+    theme->baseFontFamilies = { family("heading"), family("body") };
+    fixture.context->setValue<std::optional<ContextValue>>("key", responsive({ { "base", "body" } }));
+    auto model = fixture.model(themeProperty("themeFont"));
+    auto& row = fixture.row<ThemeFontVC>(model);
+    EXPECT_EQ(fixture.widgets.back()->objectName(), "help.inspector.key");
+    auto* popup = row.popupButton();
+    ASSERT_EQ(popup->count(), 4);
+    EXPECT_EQ(popup->itemText(0), "Display");
+    EXPECT_TRUE(isSeparator(*popup, 1));
+    EXPECT_EQ(popup->itemText(3), "body");
+    EXPECT_EQ(popup->currentIndex(), 3);
+
+    // A prefix without an entry reads "" and selects the separator's place.
+    fixture.context->setValue<std::optional<ContextValue>>("key", responsive({ { "md", "heading" } }));
+    QApplication::processEvents();
+    EXPECT_EQ(popup->currentIndex(), 1);
+    EXPECT_TRUE(fixture.page->calls.empty()) << "showing a value writes nothing";
+
+    fixture.context->setValue<std::optional<ContextValue>>("key", responsive({ { "base", "heading" } }));
+    QApplication::processEvents();
+    EXPECT_EQ(popup->currentIndex(), 2);
+    theme->fontFamilies = {};
+    theme->fontFamiliesChanged.send(theme);
+    QApplication::processEvents();
+    EXPECT_EQ(popup->count(), 3);
+    EXPECT_TRUE(isSeparator(*popup, 0)) << "no custom families: the separator first";
+    EXPECT_EQ(popup->currentIndex(), 1) << "the rebuilt pop-up keeps the value selected";
+    EXPECT_TRUE(fixture.page->calls.empty());
+
+    emit popup->activated(2);
+    ASSERT_EQ(fixture.page->calls.size(), 1u);
+    EXPECT_EQ(fixture.page->calls[0].value, responsive({ { "base", "body" } }));
+    emit popup->activated(0);
+    EXPECT_EQ(fixture.page->calls.size(), 1u) << "a separator is never written";
+    EXPECT_EQ(model->height(300), 22);
+}
+
+TEST(ThemePopupRows, TypographyNoneAndTextStyleIds)
+{
+    ThemeRowFixture fixture;
+    auto theme = fixture.environment.theme;
+    theme->typographies = {};
+    theme->baseTypographies = { TNTailwind::Typography::make("article") };
+    auto& typography = fixture.row<ThemeTypographyVC>(fixture.model(themeProperty("themeTypography")));
+    EXPECT_EQ(typography.valueIndex(), (std::vector<std::string> { "None", "", "", "article" }));
+    emit typography.popupButton()->activated(0);
+    ASSERT_EQ(fixture.page->calls.size(), 1u);
+    EXPECT_EQ(fixture.page->calls[0].value, responsive({ { "base", "None" } })) << "\"None\" stores \"None\"";
+
+    auto odd = textStyle("Huge");
+    theme->fontStyles = { textStyle("md"), odd };
+    theme->baseFontStyles = { textStyle("sm"), textStyle("md") };
+    auto& styles = fixture.row<ThemeTextStyleVC>(fixture.model(themeProperty("themeTextStyle")));
+    EXPECT_EQ(styles.valueIndex(), (std::vector<std::string> { odd->id, "", "sm", "md" }));
+    EXPECT_EQ(styles.popupButton()->itemText(0), "Huge");
+    emit styles.popupButton()->activated(0);
+    EXPECT_EQ(fixture.page->calls.back().value, responsive({ { "base", odd->id } })) << "the style's id, not its name";
+}
+
+TEST(ThemePopupRows, AThemeChangeFromAWorkerIsReceivedOnTheGuiThread)
+{
+    ThemeRowFixture fixture;
+    auto theme = fixture.environment.theme;
+    theme->fontStyles = {};
+    theme->baseFontStyles = { textStyle("sm") };
+    auto& row = fixture.row<ThemeTextStyleVC>(fixture.model(themeProperty("themeTextStyle")));
+    EXPECT_EQ(row.popupButton()->count(), 2);
+    theme->baseFontStyles = { textStyle("sm"), textStyle("lg") };
+    std::thread worker([&] { theme->fontStylesChanged.send(theme); });
+    worker.join();
+    EXPECT_EQ(row.popupButton()->count(), 2) << "not rebuilt on the worker";
+    QApplication::processEvents();
+    EXPECT_EQ(row.popupButton()->count(), 3);
+}
