@@ -11,6 +11,7 @@
 #include "TNZelvoInspector/StaticContextModels.h"
 #include "TNZelvoInspector/ThemeBorderContextModels.h"
 #include "TNZelvoInspector/ThemePopupContextModels.h"
+#include "TNZelvoInspector/ThemeShadowContextModel.h"
 #include "TNZelvoInspector/ThemeSpacingContextModel.h"
 
 namespace TNZelvoInspector {
@@ -52,6 +53,7 @@ void registerBuiltins(ModelRegistry& registry)
     add<ThemeSpacingSingleContextModel>(registry, "ThemeSpacingSingleVC");
     add<ThemeBorderWidthContextModel>(registry, "ThemeBorderWidthVC");
     add<ThemeBorderRadiusContextModel>(registry, "ThemeBorderRadiusVC");
+    add<ThemeShadowContextModel>(registry, "ThemeShadowVC");
 }
 
 }

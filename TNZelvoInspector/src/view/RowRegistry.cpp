@@ -13,6 +13,7 @@
 #include "TNZelvoInspector/StaticContextModels.h"
 #include "TNZelvoInspector/ThemeBorderContextModels.h"
 #include "TNZelvoInspector/ThemePopupContextModels.h"
+#include "TNZelvoInspector/ThemeShadowContextModel.h"
 #include "TNZelvoInspector/ThemeSpacingContextModel.h"
 #include "TNZelvoInspector/view/ImageVC.h"
 #include "TNZelvoInspector/view/InspectorRowList.h"
@@ -21,6 +22,7 @@
 #include "TNZelvoInspector/view/SingleControlVCs.h"
 #include "TNZelvoInspector/view/ThemeBorderVCs.h"
 #include "TNZelvoInspector/view/ThemePopupVCs.h"
+#include "TNZelvoInspector/view/ThemeShadowVC.h"
 #include "TNZelvoInspector/view/ThemeSpacingSingleVC.h"
 #include "TNZelvoInspector/view/ThemeSpacingVC.h"
 
@@ -105,6 +107,7 @@ void registerBuiltinRows(RowRegistry& registry)
     registry.registerKind("ThemeSpacingSingleVC", rowKind<ThemeSpacingSingleVC, ThemeSpacingSingleContextModel>(single));
     registry.registerKind("ThemeBorderWidthVC", rowKind<ThemeBorderWidthVC, ThemeBorderWidthContextModel>(single));
     registry.registerKind("ThemeBorderRadiusVC", rowKind<ThemeBorderRadiusVC, ThemeBorderRadiusContextModel>(single));
+    registry.registerKind("ThemeShadowVC", rowKind<ThemeShadowVC, ThemeShadowContextModel>(single));
 }
 
 }

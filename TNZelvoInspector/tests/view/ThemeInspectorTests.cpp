@@ -6,6 +6,7 @@
 #include "support/InspectorFixture.h"
 
 #include <TNZelvoInspector/BorderEditorModels.h>
+#include <TNZelvoInspector/ShadowModel.h>
 #include <TNZelvoInspector/SpacingModel.h>
 #include <TNZelvoInspector/view/BorderEditorViews.h>
 #include <TNZelvoInspector/view/InspectorCollectionVC.h>
@@ -14,6 +15,7 @@
 #include <TNZelvoInspector/view/SpacingPopup.h>
 #include <TNZelvoInspector/view/SpacingView.h>
 #include <TNZelvoInspector/view/ThemeBorderVCs.h>
+#include <TNZelvoInspector/view/ThemeShadowVC.h>
 #include <TNZelvoInspector/view/ThemeSpacingSingleVC.h>
 #include <TNZelvoInspector/view/ThemeSpacingVC.h>
 #include <TNZelvoInspector/view/ZelvoNSPopup.h>
@@ -31,6 +33,7 @@ using namespace TNZelvoInspectorTests;
 using namespace TNZelvoInspector;
 using TNZelvoExtensions::TNThemeBorderRadiusValue;
 using TNZelvoExtensions::TNThemeBorderWidthValue;
+using TNZelvoExtensions::TNThemeShadowValue;
 using TNZelvoExtensions::TNThemeSpacingValue;
 
 namespace {
@@ -48,6 +51,7 @@ std::shared_ptr<const TNElement::TNElementPropertyGroupProtocol> themeGroup()
         themeProperty("gap", "Gap", "themeSpacing", R"(,"mode":"single","allowNegative":true)"),
         themeProperty("edge", "Border", "themeBorderWidth"),
         themeProperty("corners", "Corners", "themeBorderRadius"),
+        themeProperty("shade", "Shade", "themeShadow", R"(,"mode":"box")"),
     };
     std::string list;
     for (const auto& property : properties)
@@ -98,7 +102,7 @@ struct ThemeInspector : ApplicationFirst {
     /// Responsive values with a "base" and an "md" entry each (md differs).
     void storeValues()
     {
-        ResponsiveContextValue offset, gap, edge, corners;
+        ResponsiveContextValue offset, gap, edge, corners, shade;
         TNThemeSpacingValue spacing;
         spacing.topSpacingId = "4";
         offset.setSpacing("base", spacing);
@@ -120,7 +124,10 @@ struct ThemeInspector : ApplicationFirst {
         corners.setBorderRadius("base", radius);
         radius.topLeftBorderRadiusId = "lg";
         corners.setBorderRadius("md", radius);
+        shade.setShadow("base", TNThemeShadowValue("sm", {}));
+        shade.setShadow("md", TNThemeShadowValue("lg", {}));
         context->setValue<std::optional<ContextValue>>("offset", ContextValue::responsive(offset));
+        context->setValue<std::optional<ContextValue>>("shade", ContextValue::responsive(shade));
         context->setValue<std::optional<ContextValue>>("gap", ContextValue::responsive(gap));
         context->setValue<std::optional<ContextValue>>("edge", ContextValue::responsive(edge));
         context->setValue<std::optional<ContextValue>>("corners", ContextValue::responsive(corners));
@@ -163,8 +170,10 @@ TEST(ThemeInspector, ShowingWritesNothingAndAScreenChangeRereadsEveryRow)
     auto* single = fixture.row<ThemeSpacingSingleVC>();
     auto* width = fixture.row<ThemeBorderWidthVC>();
     auto* radius = fixture.row<ThemeBorderRadiusVC>();
-    ASSERT_TRUE(spacing && single && width && radius);
+    auto* shadow = fixture.row<ThemeShadowVC>();
+    ASSERT_TRUE(spacing && single && width && radius && shadow);
     EXPECT_TRUE(fixture.page->calls.empty()) << "showing values never writes";
+    EXPECT_EQ(shadow->shadowModel()->themeShadowName, "sm");
     EXPECT_EQ(spacing->spacingModel()->spacingId(SpacingModel::Side::top), "4");
     EXPECT_EQ(width->borderWidthModel()->width(BorderWidthModel::Side::top), 1);
     EXPECT_EQ(radius->borderRadiusModel()->selection(int(BorderRadiusModel::Corner::topLeft)), "sm");
@@ -176,6 +185,7 @@ TEST(ThemeInspector, ShowingWritesNothingAndAScreenChangeRereadsEveryRow)
     EXPECT_EQ(spacing->spacingModel()->spacingId(SpacingModel::Side::top), "8");
     EXPECT_EQ(width->borderWidthModel()->width(BorderWidthModel::Side::top), 3);
     EXPECT_EQ(radius->borderRadiusModel()->selection(int(BorderRadiusModel::Corner::topLeft)), "lg");
+    EXPECT_EQ(shadow->shadowModel()->themeShadowName, "lg");
     EXPECT_TRUE(fixture.page->calls.empty()) << "re-reading never writes";
 }
 
@@ -190,7 +200,8 @@ TEST(ThemeInspector, UserEditsReachThePageOnceCommittedAtThePrefix)
     auto* spacing = fixture.row<ThemeSpacingVC>();
     auto* width = fixture.row<ThemeBorderWidthVC>();
     auto* radius = fixture.row<ThemeBorderRadiusVC>();
-    ASSERT_TRUE(spacing && width && radius);
+    auto* shadow = fixture.row<ThemeShadowVC>();
+    ASSERT_TRUE(spacing && width && radius && shadow);
 
     auto committed = [&](std::size_t from) {
         std::vector<const PageCall*> found;
@@ -230,6 +241,22 @@ TEST(ThemeInspector, UserEditsReachThePageOnceCommittedAtThePrefix)
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_EQ(edits[0]->value->payload<ResponsiveContextValue>()->spacingValue("md").leftSpacingId, "12");
     EXPECT_EQ(edits[0]->value->payload<ResponsiveContextValue>()->spacingValue("base").topSpacingId, "4");
+
+    // "Custom" from the shadow pop-up, then a layer added in the editor it shows.
+    before = fixture.page->calls.size();
+    shadow->popupButton()->setCurrentIndex(0);
+    emit shadow->popupButton()->activated(0);
+    ASSERT_EQ(fixture.page->calls.size(), before + 1);
+    EXPECT_EQ(fixture.page->calls.back().phase, EditPhase::committed);
+    EXPECT_EQ(fixture.page->calls.back().title, "Shade");
+    EXPECT_FALSE(fixture.written(before).shadowValue("md").themeShadowName);
+    EXPECT_EQ(fixture.written(before).shadowValue("base").themeShadowName, "sm");
+    ASSERT_TRUE(shadow->isShadowEditorShown());
+    before = fixture.page->calls.size();
+    shadow->shadowModel()->addShadow();
+    ASSERT_EQ(fixture.page->calls.size(), before + 1);
+    EXPECT_EQ(fixture.page->calls.back().phase, EditPhase::committed);
+    EXPECT_EQ(fixture.written(before).shadowValue("md").shadows.size(), 1u);
 }
 
 TEST(ThemeInspector, ThemeListChangesArriveATurnLaterAndTheInspectorIsIdle)
@@ -238,18 +265,22 @@ TEST(ThemeInspector, ThemeListChangesArriveATurnLaterAndTheInspectorIsIdle)
     auto* spacing = fixture.row<ThemeSpacingVC>();
     auto* width = fixture.row<ThemeBorderWidthVC>();
     auto* radius = fixture.row<ThemeBorderRadiusVC>();
-    ASSERT_TRUE(spacing && width && radius);
+    auto* shadow = fixture.row<ThemeShadowVC>();
+    ASSERT_TRUE(spacing && width && radius && shadow);
     auto other = TNTailwind::ZelvoTheme::make();
     fixture.environment.theme->spacingsChanged.send(other);
     fixture.environment.theme->borderWidthsChanged.send(other);
     fixture.environment.theme->borderRadiiChanged.send(other);
+    fixture.environment.theme->shadowsChanged.send(other);
     EXPECT_NE(spacing->spacingModel()->theme(), other);
     EXPECT_NE(width->borderWidthModel()->theme(), other);
     EXPECT_NE(radius->borderRadiusModel()->theme(), other) << "not during the send";
+    EXPECT_NE(shadow->shadowModel()->editor->theme.value(), other);
     QApplication::processEvents();
     EXPECT_EQ(spacing->spacingModel()->theme(), other);
     EXPECT_EQ(width->borderWidthModel()->theme(), other);
     EXPECT_EQ(radius->borderRadiusModel()->theme(), other);
+    EXPECT_EQ(shadow->shadowModel()->editor->theme.value(), other);
 
     TNZelvoUITesting::processEventsFor(300);
     struct TimerCounter : QObject {
