@@ -1,5 +1,5 @@
 // An inspector of 40 theme-bound properties of mixed kinds (four-side and single spacing, border width, border
-// radius; ten of each over five groups, responsive): the rebuild for a newly selected element from
+// radius, shadow; eight of each over five groups, responsive): the rebuild for a newly selected element from
 // rebuildInspector() until the rows are bound and laid out (switching between two such elements, every row shown),
 // and one change of the theme's lists reaching every row (sent, then the queued deliveries run). Offscreen.
 
@@ -37,7 +37,7 @@ std::vector<std::shared_ptr<const TNElement::TNElementPropertyGroupProtocol>> el
         for (int i = 0; i < 8; ++i) {
             const std::string key = name + std::to_string(g) + "_" + std::to_string(i);
             std::string property;
-            switch (i % 4) {
+            switch ((g * 8 + i) % 5) {
             case 0:
                 property = themeProperty(key, "themeSpacing", R"(,"mode":"padding","allowNegative":false)");
                 break;
@@ -46,6 +46,9 @@ std::vector<std::shared_ptr<const TNElement::TNElementPropertyGroupProtocol>> el
                 break;
             case 2:
                 property = themeProperty(key, "themeBorderWidth");
+                break;
+            case 3:
+                property = themeProperty(key, "themeShadow", R"(,"mode":"box")");
                 break;
             default:
                 property = themeProperty(key, "themeBorderRadius");
@@ -115,7 +118,7 @@ void BM_ThemeInspectorRebuild40(benchmark::State& state)
 }
 BENCHMARK(BM_ThemeInspectorRebuild40)->Unit(benchmark::kMillisecond);
 
-/// The theme's spacing, border width and border radius lists change once (two themes alternate, so every row
+/// The theme's spacing, border width, border radius and shadow lists change once (two themes alternate, so every row
 /// rebuilds its pop-ups); the time is for all 40 rows.
 void BM_ThemeChangeReaching40Rows(benchmark::State& state)
 {
@@ -132,6 +135,7 @@ void BM_ThemeChangeReaching40Rows(benchmark::State& state)
         scene.environment.theme->spacingsChanged.send(theme);
         scene.environment.theme->borderWidthsChanged.send(theme);
         scene.environment.theme->borderRadiiChanged.send(theme);
+        scene.environment.theme->shadowsChanged.send(theme);
         QCoreApplication::sendPostedEvents();
     }
     state.counters["rows"] = double(scene.inspector.inspectorScrollView()->items().size());
