@@ -14,6 +14,7 @@
 #include <TNZelvoUITesting/Harness.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 
 #include <gtest/gtest.h>
@@ -209,4 +210,36 @@ TEST(ThemeShadowVC, ANameWithoutAnEntryLeavesTheSelectionAndHidesTheEditor)
     EXPECT_EQ(fixture.row.popupButton()->currentIndex(), glow);
     EXPECT_FALSE(fixture.row.isShadowEditorShown());
     EXPECT_EQ(fixture.row.bottomMargin(), 6);
+}
+
+TEST(ThemeShadowVC, AReboundRowForgetsItsEarlierModel)
+{
+    ShadowRow fixture;
+    fixture.store(TNThemeShadowValue(std::nullopt, { layer(1) }));
+    fixture.bind();
+    auto first = fixture.model;
+    auto params = fixture.environment.params(
+        property(R"({"identifier":"S","title":"Other","responsive":true,"kind":"themeShadow","themeShadow":{"propertyName":"shade","mode":"box"}})"),
+        Context::make(), fixture.page);
+    auto secondTheme = TNTailwind::ZelvoTheme::make();
+    params.theme = secondTheme;
+    auto second = std::dynamic_pointer_cast<ThemeShadowContextModel>(makeItemModel(params, fixture.models));
+    ASSERT_TRUE(second);
+    fixture.row.configure(second, fixture.rowEnvironment);
+    EXPECT_FALSE(fixture.row.isShadowEditorShown()) << "the second model's default is named";
+    EXPECT_EQ(fixture.row.shadowModel()->editor->theme.value(), secondTheme);
+
+    fixture.environment.theme->shadowsChanged.send(TNTailwind::ZelvoTheme::make());
+    QApplication::processEvents();
+    EXPECT_EQ(fixture.row.shadowModel()->editor->theme.value(), secondTheme) << "the earlier model's theme is not heard";
+    // The row now shows what no model holds; a reload would hide the editor.
+    fixture.row.showShadowEditor(std::nullopt);
+    first->shadowChanged.send();
+    EXPECT_TRUE(fixture.row.isShadowEditorShown()) << "nor its value changes";
+    fixture.row.shadowModel()->enabled = false;
+    first->enabledChanged.send();
+    EXPECT_FALSE(fixture.row.shadowModel()->enabled) << "nor its enabled changes";
+    second->shadowChanged.send();
+    EXPECT_FALSE(fixture.row.isShadowEditorShown()) << "the new model's are heard";
+    EXPECT_TRUE(fixture.page->calls.empty());
 }
