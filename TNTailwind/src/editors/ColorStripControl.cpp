@@ -47,6 +47,13 @@ std::optional<Brightness> ColorStripGeometry::swatchAt(double x) const
     return Brightness::brightnessFromInt(position);
 }
 
+double ColorStripGeometry::offsetOfShade(Brightness shade) const
+{
+    const auto& cases = Brightness::allCases;
+    auto position = static_cast<int>(std::find(cases.begin(), cases.end(), shade.value) - cases.begin());
+    return (position - index) * cellWidth();
+}
+
 ColorStripGeometry::LabelSide ColorStripGeometry::labelSide(Brightness displayed)
 {
     return displayed.rawValue() < 500 ? LabelSide::trailing : LabelSide::leading;

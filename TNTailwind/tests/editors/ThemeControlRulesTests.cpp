@@ -2,6 +2,7 @@
 
 #include <TNTailwind/ZelvoTheme.h>
 #include <TNTailwind/editors/ColorStripControl.h>
+#include <TNTailwind/editors/ControlAnimation.h>
 #include <TNTailwind/editors/SpacingControlRules.h>
 #include <TNTailwind/editors/ThemeColorChooserModel.h>
 
@@ -54,12 +55,38 @@ TEST(ColorStripGeometry, ThumbAndShadeForDragOffsets)
     EXPECT_EQ(ColorStripGeometry::labelSide(Brightness::fourHunred), ColorStripGeometry::LabelSide::trailing);
     EXPECT_EQ(ColorStripGeometry::labelSide(Brightness::fiveHunred), ColorStripGeometry::LabelSide::leading);
 
+    // A click moves the thumb from the old shade's cell: 500 to 700 starts 20 to the left of 700's centre.
+    ColorStripGeometry picked(110, 20, Brightness::sevenHunred);
+    EXPECT_EQ(picked.offsetOfShade(Brightness::fiveHunred), -20);
+    EXPECT_EQ(picked.thumbCentre(picked.offsetOfShade(Brightness::fiveHunred)), 55);
+    EXPECT_EQ(picked.offsetOfShade(Brightness::sevenHunred), 0);
+
     ColorStripGeometry narrow(11, 20, Brightness::fifty);
     EXPECT_EQ(narrow.thumbRect(0).size.width, 0); // never negative
     ColorStripGeometry unlaid(0, 0, Brightness::fiveHunred);
     EXPECT_FALSE(unlaid.isLaidOut());
     EXPECT_EQ(unlaid.clampedOffset(30), 0);
     EXPECT_FALSE(unlaid.swatchAt(0));
+}
+
+TEST(ControlAnimation, EaseOutStartsFastAndEndsAtRest)
+{
+    struct Row {
+        double t, progress;
+    };
+    // The cubic Bézier (0, 0) (0, 0) (0.58, 1) (1, 1), solved for x = t.
+    const Row rows[] = { { 0, 0 }, { -1, 0 }, { 0.1, 0.1606 }, { 0.25, 0.3781 }, { 0.5, 0.6846 }, { 0.75, 0.9065 }, { 1, 1 }, { 7, 1 },
+        { std::numeric_limits<double>::quiet_NaN(), 1 } };
+    for (const auto& row : rows)
+        EXPECT_NEAR(ControlAnimation::easeOut(row.t), row.progress, 5e-4) << row.t;
+    double previous = 0;
+    for (int i = 1; i <= 100; ++i) {
+        double progress = ControlAnimation::easeOut(i / 100.0);
+        EXPECT_GT(progress, previous) << i;
+        previous = progress;
+    }
+    EXPECT_LT(ControlAnimation::labelSide, ControlAnimation::pick);
+    EXPECT_LT(ControlAnimation::pick, ControlAnimation::linkToggle);
 }
 
 TEST(ColorStripDrag, StepsReportChangingTheEndCommitsOneUndoGroup)

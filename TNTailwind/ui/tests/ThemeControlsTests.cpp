@@ -139,6 +139,7 @@ TEST(InspectorColorStripView, ADragWithoutRegistrationsLeavesNoUndoStep)
 TEST(InspectorColorStripView, StatesLabelSideAndChevron)
 {
     PaneEnvironment environment;
+    AnimationClock animations;
     auto brand = std::make_shared<ColorStrip>("brand", "#336699");
     auto model = std::make_shared<InspectorColorModel>(brand, Brightness::fourHunred);
     auto view = stripView(model);
@@ -146,6 +147,7 @@ TEST(InspectorColorStripView, StatesLabelSideAndChevron)
     ASSERT_TRUE(view->labelRect());
     EXPECT_GT(view->labelRect()->center().x(), view->stripRect().center().x()); // 400: trailing
     model->brightness = Brightness::fiveHunred;
+    animations.advance(100);
     EXPECT_LT(view->labelRect()->center().x(), view->stripRect().center().x()); // 500: leading
     sendLeave(*view);
     EXPECT_FALSE(view->labelRect());
@@ -187,6 +189,63 @@ TEST(InspectorColorStripView, StatesLabelSideAndChevron)
     press(*view, QPointF(2 + 5, 12));
     release(*view, QPointF(2 + 5, 12));
     EXPECT_EQ(model->brightness.value(), Brightness::nineHunred);
+}
+
+TEST(InspectorColorStripView, ThumbMovesToAClickedShadeAndTheLabelSlidesEasingOut)
+{
+    PaneEnvironment environment;
+    AnimationClock animations;
+    auto model = std::make_shared<InspectorColorModel>(std::make_shared<ColorStrip>("brand", "#336699"), Brightness::fiveHunred);
+    std::vector<std::pair<int, EditPhase>> reports;
+    model->valueChanged = [&](Brightness b, EditPhase phase) { reports.push_back({ b.rawValue(), phase }); };
+    auto view = stripView(model);
+    sendEnter(*view, QPoint(30, 12));
+    EXPECT_EQ(view->labelSideProgress(), 0); // 500: appears at the leading end, no slide
+
+    // A click on 700: the model at once, the thumb from 500's cell (centre 57) to 700's (77) in 0.15 s.
+    press(*view, QPointF(2 + 75, 12));
+    release(*view, QPointF(2 + 75, 12));
+    EXPECT_EQ(model->brightness.value(), Brightness::sevenHunred);
+    EXPECT_EQ(reports, (std::vector<std::pair<int, EditPhase>> { { 700, EditPhase::committed } }));
+    EXPECT_EQ(view->thumbRect()->center().x(), 57);
+    EXPECT_TRUE(view->isThumbMoving());
+    animations.advance(75);
+    double halfWay = view->thumbRect()->center().x();
+    EXPECT_GT(halfWay, 67); // ease-out: past half the distance at half the time
+    EXPECT_LT(halfWay, 77);
+    // A second click mid-way starts from where the thumb stands.
+    press(*view, QPointF(2 + 95, 12));
+    release(*view, QPointF(2 + 95, 12));
+    EXPECT_DOUBLE_EQ(view->thumbRect()->center().x(), halfWay);
+    animations.advance(150);
+    EXPECT_EQ(view->thumbRect()->center().x(), 97);
+    EXPECT_FALSE(view->isThumbMoving());
+
+    // The shown shade crosses 500 while the label shows: it slides to the trailing end in 0.1 s.
+    press(*view, QPointF(2 + 25, 12));
+    release(*view, QPointF(2 + 25, 12));
+    EXPECT_EQ(view->labelSideProgress(), 0);
+    animations.advance(50);
+    EXPECT_GT(view->labelSideProgress(), 0.5);
+    EXPECT_LT(view->labelSideProgress(), 1);
+    animations.advance(50);
+    EXPECT_EQ(view->labelSideProgress(), 1);
+    EXPECT_GT(view->labelRect()->center().x(), view->stripRect().center().x());
+
+    // A drag takes the thumb at once; a shade set by the owner, or while the label is hidden, moves nothing.
+    press(*view, QPointF(2 + 75, 12));
+    release(*view, QPointF(2 + 75, 12));
+    press(*view, QPointF(2 + 75, 12));
+    move(*view, QPointF(2 + 85, 12));
+    EXPECT_FALSE(view->isThumbMoving());
+    EXPECT_EQ(view->thumbRect()->center().x(), 87);
+    release(*view, QPointF(2 + 85, 12));
+    model->brightness = Brightness::oneHunred;
+    EXPECT_FALSE(view->isThumbMoving());
+    EXPECT_EQ(view->thumbRect()->center().x(), 17);
+    sendLeave(*view);
+    model->brightness = Brightness::nineHunred;
+    EXPECT_EQ(view->labelSideProgress(), 0);
 }
 
 TEST(ThemeColorChooserVC, KeysHoverAndClicksPickOnce)
@@ -231,6 +290,46 @@ TEST(ThemeColorChooserVC, KeysHoverAndClicksPickOnce)
     EXPECT_EQ(chooser.model().selectedIndex(), 2u);
     QTest::mouseClick(viewport, Qt::LeftButton, {}, third);
     EXPECT_EQ(picks, (std::vector<std::string> { "Brand", "red", "accent" }));
+}
+
+TEST(ThemeColorChooserVC, NamesShowAsTypedTagsIncluded)
+{
+    PaneEnvironment environment;
+    auto theme = environment.theme();
+    // Light swatches, so only the names' letters count as ink below.
+    theme->colorStrips = { std::make_shared<ColorStrip>("<b>x</b>", "#EEEEEE"), std::make_shared<ColorStrip>("x", "#EEEEEE") };
+    ThemeColorChooserVC chooser;
+    chooser.setTheme(theme);
+    chooser.reloadItems();
+    chooser.resize(220, 260);
+    showActive(chooser);
+    auto* list = chooser.listView();
+    auto rowNamed = [&](const QString& name) {
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            if (list->model()->index(row, 0).data().toString() == name)
+                return row;
+        return -1;
+    };
+    int tagged = rowNamed("<b>x</b>");
+    int plain = rowNamed("x");
+    ASSERT_GE(tagged, 0);
+    ASSERT_GE(plain, 0);
+
+    // Drawn as rich text the tags would vanish and leave one bold x: count the columns holding dark ink.
+    QImage picture = list->viewport()->grab().toImage();
+    auto inkColumns = [&](int row) {
+        QRect r = list->visualRect(list->model()->index(row, 0)) & picture.rect();
+        int columns = 0;
+        for (int x = r.left(); x <= r.right(); ++x) {
+            bool ink = false;
+            for (int y = r.top(); y <= r.bottom() && !ink; ++y)
+                ink = qGray(picture.pixel(x, y)) < 128;
+            columns += ink ? 1 : 0;
+        }
+        return columns;
+    };
+    EXPECT_GT(inkColumns(plain), 0);
+    EXPECT_GT(inkColumns(tagged), 4 * inkColumns(plain)) << inkColumns(tagged) << " against " << inkColumns(plain);
 }
 
 TEST(InspectorColorViewWithChooser, OpensWithAnEmptyFilterAndAPickSetsOnlyTheStrip)
@@ -311,6 +410,7 @@ TEST(ZelvoNSPopup, ShowsTheFirstMatchAndWritesOnlyTheUsersChoice)
 TEST(TypographySpacingView, ModesLinksNumbersAndPlacement)
 {
     PaneEnvironment environment;
+    AnimationClock animations;
     auto theme = environment.theme();
     auto model = std::make_shared<SpacingModel>();
     model->theme = theme;
@@ -345,6 +445,23 @@ TEST(TypographySpacingView, ModesLinksNumbersAndPlacement)
     EXPECT_TRUE(model->linkVertical.value());
     EXPECT_EQ(model->bottom.value(), 10);
     EXPECT_TRUE(view.numberView(Side::bottom)->linked());
+    // The link's colours change over in 0.2 s, easing out; the other axis stays as it was.
+    using LinkAxis = Typography::SpacingView::LinkAxis;
+    auto* bottom = view.numberView(Side::bottom);
+    QColor accent = TNZelvoExtensionsUI::accentColor(view.palette());
+    EXPECT_EQ(bottom->linkProgress(), 0);
+    EXPECT_EQ(view.linkLineColor(LinkAxis::vertical), view.linkLineColor(false));
+    animations.advance(100);
+    EXPECT_GT(bottom->linkProgress(), 0.5);
+    EXPECT_LT(bottom->linkProgress(), 1);
+    EXPECT_NE(bottom->fillColor(), accent);
+    EXPECT_NE(view.linkLineColor(LinkAxis::vertical), view.linkLineColor(true));
+    EXPECT_EQ(view.linkLineColor(LinkAxis::horizontal), view.linkLineColor(false));
+    EXPECT_EQ(view.numberView(Side::left)->linkProgress(), 0);
+    animations.advance(100);
+    EXPECT_EQ(bottom->linkProgress(), 1);
+    EXPECT_EQ(bottom->fillColor(), accent);
+    EXPECT_EQ(view.linkLineColor(LinkAxis::vertical), view.linkLineColor(true));
     EXPECT_EQ(view.numberView(Side::top)->textColor(), QColor(Qt::white));
 
     // A drag right on the top number: 15 at the third event, 20 at the last; both sides follow; one undo group.

@@ -47,6 +47,9 @@ struct ColorStripGeometry {
     Platform::Rect thumbRect(double offset) const;
     /// The swatch cell under x, for clicks; nothing outside 0 <= x < W.
     std::optional<Brightness> swatchAt(double x) const;
+    /// The offset that puts the thumb's centre on `shade`'s cell: where a thumb moving to the committed shade
+    /// after a click starts from (it then runs to 0).
+    double offsetOfShade(Brightness shade) const;
 
     enum class LabelSide { leading, trailing };
     /// Light shades (50 ... 400) put the label at the trailing end, dark ones (500 ... 950) at the leading end.

@@ -1,7 +1,8 @@
 #pragma once
 // The theme colour control over an InspectorColorModel: the strip of the eleven shades with a draggable thumb,
 // the shade label while the pointer is over it or a drag runs, the chevron that asks for the chooser, and the
-// read-only variant. The rules (geometry, shade under the thumb, the drag machine) are ColorStripControl's; the
+// read-only variant. A clicked shade draws the thumb over to it (0.15 s) and the label slides to its other end
+// when the shown shade crosses 500 (0.1 s), both easing out. The rules (geometry, shade under the thumb, the drag machine) are ColorStripControl's; the
 // widget feeds it pointer positions and paints what it answers.
 
 #include <TNTailwind/editors/ColorStripControl.h>
@@ -23,6 +24,7 @@ class ZelvoTheme;
 namespace TNTailwindUI {
 
 class ThemeColorChooserVC;
+class Transition;
 
 /// One drag's undo group on the host's stack: what the owner registers during the drag becomes one step; a
 /// group in which nothing was registered leaves no step behind.
@@ -60,6 +62,10 @@ public:
     bool isDragging() const { return drag_.isDragging(); }
     /// Whether the control reacts to the pointer: enabled, not read-only.
     bool isInteractive() const;
+    /// Where the label stands between its leading (0) and trailing (1) end; in between while it slides.
+    double labelSideProgress() const;
+    /// Whether the thumb is still moving to a clicked shade.
+    bool isThumbMoving() const;
 
     QSize sizeHint() const override { return { 160, 28 }; }
 
@@ -75,12 +81,23 @@ protected:
 private:
     void setHovering(bool hovering);
     bool showsLabel() const;
+    /// The label heads for the side of `displayed`: sliding while it shows, at once while it is hidden.
+    void followLabelSide(TNZelvoExtensions::Brightness displayed);
+    void pick(TNZelvoExtensions::Brightness shade);
+    /// The drag's offset plus the move to a clicked shade, in points.
+    double thumbOffset() const;
 
     std::shared_ptr<TNTailwind::InspectorColorModel> model_;
     HostUndoGroup undo_;
     TNTailwind::ColorStripDrag drag_;
+    Transition* labelSide_;
+    // The thumb's distance from the committed shade's cell, in cells, while it moves to a clicked shade.
+    Transition* pickCells_;
+    bool picking_ = false;
     Platform::AnyCancellable willChange_;
     Platform::AnyCancellable enabled_;
+    Platform::AnyCancellable brightness_;
+    Platform::AnyCancellable brightnessDragging_;
     bool hovering_ = false;
     std::optional<QPointF> pressAt_;
     bool pressOnChevron_ = false;

@@ -27,8 +27,12 @@ public:
     /// Receives the chosen entry's value.
     std::function<void(const std::string& value)> selectionChanged;
 
+    /// Linked or not at once.
     void setLinked(bool linked);
     bool linked() const { return linked_; }
+    /// Between the unlinked (0) and linked (1) colours, while the field's colours change over.
+    void setLinkProgress(double progress);
+    double linkProgress() const { return linkProgress_; }
     bool isDarkAppearance() const;
     QColor titleColor() const;
     QColor arrowColor() const;
@@ -47,6 +51,7 @@ private:
     std::vector<PopupValue> items_;
     std::string selection_;
     bool linked_ = false;
+    double linkProgress_ = 0;
 };
 
 }

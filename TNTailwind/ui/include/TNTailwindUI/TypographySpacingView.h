@@ -2,7 +2,8 @@
 // The typography editor's four-sided spacing control over a TypographyEditor::SpacingModel: the link box in the
 // middle, a control on each of its sides (theme-step pop-ups, or numbers changed by dragging in custom mode), and
 // the mode glyph in the top trailing corner. Tapping a triangle of the link box links or unlinks that side with
-// its opposite. The rules are SpacingControlRules'; these widgets show them.
+// its opposite, and the link's colours change over in 0.2 s, easing out. The rules are SpacingControlRules';
+// these widgets show them.
 
 #include "TNTailwindUI/TypographyPopup.h"
 
@@ -21,6 +22,7 @@ class QUndoStack;
 
 namespace TNTailwindUI {
 class HostUndoGroup;
+class Transition;
 }
 
 namespace TNTailwindUI::Typography {
@@ -31,15 +33,20 @@ using Side = TNTailwind::TypographyEditor::Side;
 class SpacingField : public QWidget {
 public:
     explicit SpacingField(QWidget* parent = nullptr);
-    void setLinked(bool linked);
+    enum class Change { atOnce, animated };
+    void setLinked(bool linked, Change change = Change::atOnce);
     bool linked() const { return linked_; }
+    /// 0 unlinked ... 1 linked; in between while the colours change over.
+    double linkProgress() const;
     QColor fillColor() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    virtual void linkProgressChanged() { update(); }
 
 private:
     bool linked_ = false;
+    Transition* link_;
 };
 
 /// A side's number, changed by dragging (right or up raises it). The resize cursor is the widget's own, so it
@@ -80,6 +87,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void linkProgressChanged() override;
 
 private:
     std::shared_ptr<TNTailwind::TypographyEditor::SpacingModel> model_;
@@ -102,6 +110,9 @@ public:
     SpacingPopup* spacingPopup(Side side) const { return popups_[std::size_t(side)]; }
     QColor glyphColor() const;
     QColor linkLineColor(bool linked) const;
+    /// The colour a link line is drawn in now: in between the two while it changes over after a tap.
+    enum class LinkAxis { horizontal, vertical };
+    QColor linkLineColor(LinkAxis axis) const;
     /// How many times the pop-ups were refilled (the model's or the theme's steps announced a change).
     int popupRefills() const { return refills_; }
 
@@ -128,6 +139,10 @@ private:
     Platform::AnyCancellable spacingsChanged_;
     std::shared_ptr<TNTailwind::ZelvoTheme> followedTheme_;
     bool refreshPending_ = false;
+    // A tap on the link box: the next refresh changes the link colours over instead of at once.
+    bool animateLinks_ = false;
+    // Horizontal, vertical: 0 unlinked ... 1 linked.
+    std::array<Transition*, 2> linkLines_ {};
     int refills_ = 0;
 };
 

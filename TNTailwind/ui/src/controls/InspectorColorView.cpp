@@ -1,7 +1,11 @@
 #include "TNTailwindUI/InspectorColorView.h"
 
+#include "Transition.h"
+
 #include "TNTailwindUI/EditorKit.h"
 #include "TNTailwindUI/ThemeColorChooserVC.h"
+
+#include <TNTailwind/editors/ControlAnimation.h>
 
 #include <TNTailwind/ZelvoTheme.h>
 
@@ -93,6 +97,8 @@ InspectorColorStripView::InspectorColorStripView(std::shared_ptr<InspectorColorM
     , model_(std::move(model))
     , undo_(undoStack)
     , drag_(*model_, &undo_)
+    , labelSide_(new Transition(*this, TNTailwind::ControlAnimation::labelSide, [this] { update(); }))
+    , pickCells_(new Transition(*this, TNTailwind::ControlAnimation::pick, [this] { update(); }))
 {
     setMouseTracking(true);
     setMinimumHeight(16);
@@ -101,6 +107,15 @@ InspectorColorStripView::InspectorColorStripView(std::shared_ptr<InspectorColorM
     willChange_ = model_->objectWillChange.sink([this] { update(); });
     // The enabled flag is taken from its delivery: the field still holds the old value while it is delivered.
     enabled_ = model_->enabled.publisher().sink([this](bool enabled) { setEnabled(enabled); });
+    // The shown shade from the deliveries too, each with the other field's stored value.
+    brightness_ = model_->brightness.publisher().sink([this](Brightness committed) {
+        // A shade set from outside (the owner, an undo) puts the thumb there at once; only a click moves it.
+        if (!picking_)
+            pickCells_->jumpTo(0);
+        followLabelSide(model_->brightnessDragging.value().value_or(committed));
+    });
+    brightnessDragging_ = model_->brightnessDragging.publisher().sink(
+        [this](const std::optional<Brightness>& dragging) { followLabelSide(dragging.value_or(model_->brightness.value())); });
 }
 
 InspectorColorStripView::~InspectorColorStripView()
@@ -111,6 +126,47 @@ InspectorColorStripView::~InspectorColorStripView()
 bool InspectorColorStripView::isInteractive() const
 {
     return isEnabled() && !model_->readOnly.value();
+}
+
+double InspectorColorStripView::labelSideProgress() const
+{
+    return labelSide_->value();
+}
+
+bool InspectorColorStripView::isThumbMoving() const
+{
+    return pickCells_->isRunning();
+}
+
+void InspectorColorStripView::followLabelSide(Brightness displayed)
+{
+    double side = ColorStripGeometry::labelSide(displayed) == ColorStripGeometry::LabelSide::trailing ? 1 : 0;
+    if (showsLabel())
+        labelSide_->animateTo(side);
+    else
+        labelSide_->jumpTo(side);
+}
+
+double InspectorColorStripView::thumbOffset() const
+{
+    return dragOffset_ + pickCells_->value() * geometry().cellWidth();
+}
+
+void InspectorColorStripView::pick(Brightness shade)
+{
+    Brightness previous = model_->brightness.value();
+    double cells = pickCells_->value();
+    picking_ = true;
+    model_->pickBrightness(shade);
+    picking_ = false;
+    auto g = geometry();
+    if (!g.isLaidOut()) {
+        pickCells_->jumpTo(0);
+        return;
+    }
+    // From where the thumb stands now (also part-way through an earlier move) to the new shade's cell.
+    pickCells_->jumpTo(cells + g.offsetOfShade(previous) / g.cellWidth());
+    pickCells_->animateTo(0);
 }
 
 QRectF InspectorColorStripView::stripRect() const
@@ -140,7 +196,7 @@ std::optional<QRectF> InspectorColorStripView::thumbRect() const
     auto g = geometry();
     if (!isEnabled() || model_->readOnly.value() || TNTailwind::isNoColorStrip(*model_->colorStrip.value()) || !g.isLaidOut())
         return std::nullopt;
-    auto r = g.thumbRect(dragOffset_);
+    auto r = g.thumbRect(thumbOffset());
     QRectF area = stripRect();
     return QRectF(area.left() + r.origin.x, area.top() + r.origin.y, r.size.width, r.size.height);
 }
@@ -161,8 +217,9 @@ std::optional<QRectF> InspectorColorStripView::labelRect() const
     QSizeF size(metrics.horizontalAdvance(QString::fromStdString(shade.title())) + 12, metrics.height() + 4);
     QRectF area = stripRect();
     double y = area.center().y() - size.height() / 2;
-    double x = ColorStripGeometry::labelSide(shade) == ColorStripGeometry::LabelSide::trailing ? area.right() - 4 - size.width() : area.left() + 4;
-    return QRectF(QPointF(x, y), size);
+    double leading = area.left() + 4;
+    double trailing = area.right() - 4 - size.width();
+    return QRectF(QPointF(leading + (trailing - leading) * labelSide_->value(), y), size);
 }
 
 void InspectorColorStripView::paintEvent(QPaintEvent*)
@@ -207,7 +264,8 @@ void InspectorColorStripView::paintEvent(QPaintEvent*)
 
     if (auto thumb = thumbRect()) {
         auto g = geometry();
-        auto shade = g.shade(g.thumbCentre(dragOffset_));
+        // The shade under the thumb's centre, also while it moves to a clicked shade.
+        auto shade = g.shade(g.thumbCentre(thumbOffset()));
         QPainterPath shadow;
         shadow.addRoundedRect(thumb->adjusted(-1, -1, 1, 1), 4, 4);
         painter.fillPath(shadow, QColor(0, 0, 0, 64));
@@ -258,6 +316,10 @@ void InspectorColorStripView::mouseMoveEvent(QMouseEvent* event)
     double translation = event->position().x() - pressAt_->x();
     if (!drag_.isDragging() && std::abs(translation) < dragMinimumDistance)
         return;
+    if (!drag_.isDragging()) {
+        // The drag takes the thumb from its cell; a move to a clicked shade ends there.
+        pickCells_->jumpTo(0);
+    }
     dragOffset_ = drag_.move(geometry(), translation);
     update();
 }
@@ -286,7 +348,7 @@ void InspectorColorStripView::mouseReleaseEvent(QMouseEvent* event)
     QRectF area = stripRect();
     if (area.contains(event->position()))
         if (auto shade = geometry().swatchAt(event->position().x() - area.left()))
-            model_->pickBrightness(*shade);
+            pick(*shade);
 }
 
 void InspectorColorStripView::setHovering(bool hovering)
@@ -318,6 +380,8 @@ void InspectorColorStripView::changeEvent(QEvent* event)
             setHovering(false);
             drag_.cancel();
             dragOffset_ = 0;
+            pickCells_->jumpTo(0);
+            labelSide_->jumpTo(labelSide_->target());
         }
         update();
     }

@@ -1,5 +1,7 @@
 #include "TNTailwindUI/TypographyPopup.h"
 
+#include "Transition.h"
+
 #include <TNTailwind/editors/SpacingControlRules.h>
 
 #include <TNZelvoExtensionsUI/ColorRoles.h>
@@ -78,6 +80,12 @@ void ZelvoNSPopup::showSelection()
 void ZelvoNSPopup::setLinked(bool linked)
 {
     linked_ = linked;
+    setLinkProgress(linked ? 1 : 0);
+}
+
+void ZelvoNSPopup::setLinkProgress(double progress)
+{
+    linkProgress_ = progress;
     update();
 }
 
@@ -88,12 +96,14 @@ bool ZelvoNSPopup::isDarkAppearance() const
 
 QColor ZelvoNSPopup::titleColor() const
 {
-    return qColor(Rules::popupTitleColor(linked_, isDarkAppearance() ? Rules::Appearance::dark : Rules::Appearance::light));
+    auto appearance = isDarkAppearance() ? Rules::Appearance::dark : Rules::Appearance::light;
+    return mixed(qColor(Rules::popupTitleColor(false, appearance)), qColor(Rules::popupTitleColor(true, appearance)), linkProgress_);
 }
 
 QColor ZelvoNSPopup::arrowColor() const
 {
-    return qColor(Rules::popupArrowColor(linked_, isDarkAppearance() ? Rules::Appearance::dark : Rules::Appearance::light));
+    auto appearance = isDarkAppearance() ? Rules::Appearance::dark : Rules::Appearance::light;
+    return mixed(qColor(Rules::popupArrowColor(false, appearance)), qColor(Rules::popupArrowColor(true, appearance)), linkProgress_);
 }
 
 QSize ZelvoNSPopup::sizeHint() const

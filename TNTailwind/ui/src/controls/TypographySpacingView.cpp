@@ -1,7 +1,11 @@
 #include "TNTailwindUI/TypographySpacingView.h"
 
+#include "Transition.h"
+
 #include "TNTailwindUI/EditorKit.h"
 #include "TNTailwindUI/InspectorColorView.h"
+
+#include <TNTailwind/editors/ControlAnimation.h>
 
 #include <TNTailwind/ZelvoTheme.h>
 
@@ -13,6 +17,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <utility>
 
 namespace TNTailwindUI::Typography {
 
@@ -49,21 +54,31 @@ void paintFieldLook(QPainter& painter, const QRectF& rect, const QColor& fill)
 
 SpacingField::SpacingField(QWidget* parent)
     : QWidget(parent)
+    , link_(new Transition(*this, TNTailwind::ControlAnimation::linkToggle, [this] { linkProgressChanged(); }))
 {
 }
 
-void SpacingField::setLinked(bool linked)
+void SpacingField::setLinked(bool linked, Change change)
 {
-    if (linked_ == linked)
-        return;
     linked_ = linked;
-    update();
+    if (change == Change::animated)
+        link_->animateTo(linked ? 1 : 0);
+    else
+        link_->jumpTo(linked ? 1 : 0);
+}
+
+double SpacingField::linkProgress() const
+{
+    return link_->value();
 }
 
 QColor SpacingField::fillColor() const
 {
-    auto fill = Rules::fieldFill(linked_, appearanceOf(*this));
-    return fill.accent ? TNZelvoExtensionsUI::accentColor(palette()) : qColor(fill.color);
+    auto colorOf = [this](bool linked) {
+        auto fill = Rules::fieldFill(linked, appearanceOf(*this));
+        return fill.accent ? TNZelvoExtensionsUI::accentColor(palette()) : qColor(fill.color);
+    };
+    return mixed(colorOf(false), colorOf(true), linkProgress());
 }
 
 void SpacingField::paintEvent(QPaintEvent*)
@@ -99,9 +114,12 @@ QString NumberView::text() const
 
 QColor NumberView::textColor() const
 {
-    if (auto color = Rules::numberTextColor(linked()))
-        return qColor(*color);
-    return TNZelvoExtensionsUI::labelColor(palette());
+    auto colorOf = [this](bool linked) {
+        if (auto color = Rules::numberTextColor(linked))
+            return qColor(*color);
+        return TNZelvoExtensionsUI::labelColor(palette());
+    };
+    return mixed(colorOf(false), colorOf(true), linkProgress());
 }
 
 void NumberView::paintEvent(QPaintEvent* event)
@@ -160,6 +178,13 @@ void SpacingPopup::refresh(const std::vector<PopupValue>& items)
         popup_->setItems(items);
     popup_->setSelection(model_->selection(side_));
     popup_->setLinked(linked());
+    popup_->setLinkProgress(linkProgress());
+}
+
+void SpacingPopup::linkProgressChanged()
+{
+    popup_->setLinkProgress(linkProgress());
+    update();
 }
 
 void SpacingPopup::resizeEvent(QResizeEvent*)
@@ -177,6 +202,8 @@ SpacingView::SpacingView(std::shared_ptr<SpacingModel> model, QUndoStack* undoSt
         numbers_[std::size_t(side)] = new NumberView(model_, side, undoStack, this);
         popups_[std::size_t(side)] = new SpacingPopup(model_, side, this);
     }
+    for (auto& line : linkLines_)
+        line = new Transition(*this, TNTailwind::ControlAnimation::linkToggle, [this] { update(); });
     willChange_ = model_->objectWillChange.sink([this] { scheduleRefresh(); });
     refresh();
 }
@@ -209,14 +236,23 @@ void SpacingView::refresh()
     auto items = custom ? std::vector<PopupValue> {} : model_->popupItems();
     if (!custom)
         ++refills_;
+    auto change = std::exchange(animateLinks_, false) ? SpacingField::Change::animated : SpacingField::Change::atOnce;
+    for (auto axis : { LinkAxis::horizontal, LinkAxis::vertical }) {
+        double linked = (axis == LinkAxis::horizontal ? model_->linkHorizontal.value() : model_->linkVertical.value()) ? 1 : 0;
+        auto* line = linkLines_[std::size_t(axis)];
+        if (change == SpacingField::Change::animated)
+            line->animateTo(linked);
+        else
+            line->jumpTo(linked);
+    }
     for (auto side : { Side::left, Side::right, Side::top, Side::bottom }) {
         bool linked = Rules::isLinked(*model_, side);
         auto* number = numbers_[std::size_t(side)];
         auto* popup = popups_[std::size_t(side)];
-        number->setLinked(linked);
+        number->setLinked(linked, change);
         number->setVisible(custom);
         number->update();
-        popup->setLinked(linked);
+        popup->setLinked(linked, change);
         popup->setVisible(!custom);
         if (!custom)
             popup->refresh(items);
@@ -269,6 +305,11 @@ QColor SpacingView::linkLineColor(bool linked) const
     return linked ? TNZelvoExtensionsUI::accentColor(palette()) : TNZelvoExtensionsUI::secondaryLabelColor(palette());
 }
 
+QColor SpacingView::linkLineColor(LinkAxis axis) const
+{
+    return mixed(linkLineColor(false), linkLineColor(true), linkLines_[std::size_t(axis)]->value());
+}
+
 void SpacingView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -281,7 +322,7 @@ void SpacingView::paintEvent(QPaintEvent*)
 
     Platform::Rect rule { { box.x(), box.y() }, { box.width(), box.height() } };
     for (bool horizontal : { true, false }) {
-        QPen pen(linkLineColor(horizontal ? model_->linkHorizontal.value() : model_->linkVertical.value()), 1);
+        QPen pen(linkLineColor(horizontal ? LinkAxis::horizontal : LinkAxis::vertical), 1);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         pen.setDashPattern({ 5, 5 });
@@ -305,8 +346,11 @@ void SpacingView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     QRectF box = linkBox();
-    if (auto side = Rules::linkTriangle({ { box.x(), box.y() }, { box.width(), box.height() } }, { at.x(), at.y() }))
+    if (auto side = Rules::linkTriangle({ { box.x(), box.y() }, { box.width(), box.height() } }, { at.x(), at.y() })) {
+        // The refresh this toggle schedules changes the link colours over.
+        animateLinks_ = true;
         model_->toggleLink(*side);
+    }
 }
 
 void SpacingView::resizeEvent(QResizeEvent*)
