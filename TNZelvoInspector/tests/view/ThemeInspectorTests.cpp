@@ -15,12 +15,16 @@
 #include <TNZelvoInspector/view/SpacingPopup.h>
 #include <TNZelvoInspector/view/SpacingView.h>
 #include <TNZelvoInspector/view/ThemeBorderVCs.h>
+#include <TNZelvoInspector/view/ThemePopupVCs.h>
 #include <TNZelvoInspector/view/ThemeShadowVC.h>
 #include <TNZelvoInspector/view/ThemeSpacingSingleVC.h>
 #include <TNZelvoInspector/view/ThemeSpacingVC.h>
 #include <TNZelvoInspector/view/ZelvoNSPopup.h>
 
 #include <Platform/UserDefaults.h>
+#include <TNTailwind/theme/FontFamily.h>
+#include <TNTailwind/theme/FontStyle.h>
+#include <TNTailwind/theme/Typography.h>
 #include <TNZelvoUITesting/Harness.h>
 
 #include <QApplication>
@@ -52,6 +56,9 @@ std::shared_ptr<const TNElement::TNElementPropertyGroupProtocol> themeGroup()
         themeProperty("edge", "Border", "themeBorderWidth"),
         themeProperty("corners", "Corners", "themeBorderRadius"),
         themeProperty("shade", "Shade", "themeShadow", R"(,"mode":"box")"),
+        themeProperty("family", "Font", "themeFont"),
+        themeProperty("type", "Typography", "themeTypography"),
+        themeProperty("style", "Text Style", "themeTextStyle"),
     };
     std::string list;
     for (const auto& property : properties)
@@ -90,7 +97,14 @@ struct ThemeInspector : ApplicationFirst {
                 return environment.publishers;
             return {};
         };
-        inspector.resize(320, 800);
+        inspector.resize(320, 1000);
+        auto& theme = *environment.theme;
+        theme.fontFamilies = {};
+        theme.baseFontFamilies = { std::make_shared<TNTailwind::FontFamily>("heading", "Arial"), std::make_shared<TNTailwind::FontFamily>("body", "Arial") };
+        theme.typographies = {};
+        theme.baseTypographies = { TNTailwind::Typography::make("article"), TNTailwind::Typography::make("content") };
+        theme.fontStyles = {};
+        theme.baseFontStyles = { std::make_shared<TNTailwind::FontStyle>("sm", 1.0), std::make_shared<TNTailwind::FontStyle>("lg", 1.0) };
         storeValues();
         inspector.groups = { { themeGroup() } };
         inspector.rebuildInspector();
@@ -128,6 +142,9 @@ struct ThemeInspector : ApplicationFirst {
         shade.setShadow("md", TNThemeShadowValue("lg", {}));
         context->setValue<std::optional<ContextValue>>("offset", ContextValue::responsive(offset));
         context->setValue<std::optional<ContextValue>>("shade", ContextValue::responsive(shade));
+        context->setValue<std::optional<ContextValue>>("family", responsive({ { "base", "body" }, { "md", "heading" } }));
+        context->setValue<std::optional<ContextValue>>("type", responsive({ { "base", "article" }, { "md", "content" } }));
+        context->setValue<std::optional<ContextValue>>("style", responsive({ { "base", "sm" }, { "md", "lg" } }));
         context->setValue<std::optional<ContextValue>>("gap", ContextValue::responsive(gap));
         context->setValue<std::optional<ContextValue>>("edge", ContextValue::responsive(edge));
         context->setValue<std::optional<ContextValue>>("corners", ContextValue::responsive(corners));
@@ -142,6 +159,19 @@ struct ThemeInspector : ApplicationFirst {
                 return found;
         }
         return nullptr;
+    }
+
+    /// The three theme pop-up rows: font, typography, text style.
+    std::vector<ThemePopupVC*> popupRows()
+    {
+        return { row<ThemeFontVC>(), row<ThemeTypographyVC>(), row<ThemeTextStyleVC>() };
+    }
+
+    /// The stored value the pop-up of `popup` shows.
+    static std::string shown(ThemePopupVC& popup)
+    {
+        const int index = popup.popupButton()->currentIndex();
+        return index < 0 ? std::string() : popup.valueIndex().at(std::size_t(index));
     }
 
     ResponsiveContextValue written(std::size_t call) const { return *page->calls.at(call).value->payload<ResponsiveContextValue>(); }
@@ -174,6 +204,12 @@ TEST(ThemeInspector, ShowingWritesNothingAndAScreenChangeRereadsEveryRow)
     ASSERT_TRUE(spacing && single && width && radius && shadow);
     EXPECT_TRUE(fixture.page->calls.empty()) << "showing values never writes";
     EXPECT_EQ(shadow->shadowModel()->themeShadowName, "sm");
+    const std::vector<std::string> baseShown = { "body", "article", "sm" }, mdShown = { "heading", "content", "lg" };
+    auto popups = fixture.popupRows();
+    for (std::size_t i = 0; i < popups.size(); ++i) {
+        ASSERT_TRUE(popups[i]);
+        EXPECT_EQ(ThemeInspector::shown(*popups[i]), baseShown[i]);
+    }
     EXPECT_EQ(spacing->spacingModel()->spacingId(SpacingModel::Side::top), "4");
     EXPECT_EQ(width->borderWidthModel()->width(BorderWidthModel::Side::top), 1);
     EXPECT_EQ(radius->borderRadiusModel()->selection(int(BorderRadiusModel::Corner::topLeft)), "sm");
@@ -186,6 +222,8 @@ TEST(ThemeInspector, ShowingWritesNothingAndAScreenChangeRereadsEveryRow)
     EXPECT_EQ(width->borderWidthModel()->width(BorderWidthModel::Side::top), 3);
     EXPECT_EQ(radius->borderRadiusModel()->selection(int(BorderRadiusModel::Corner::topLeft)), "lg");
     EXPECT_EQ(shadow->shadowModel()->themeShadowName, "lg");
+    for (std::size_t i = 0; i < popups.size(); ++i)
+        EXPECT_EQ(ThemeInspector::shown(*popups[i]), mdShown[i]);
     EXPECT_TRUE(fixture.page->calls.empty()) << "re-reading never writes";
 }
 
@@ -257,6 +295,25 @@ TEST(ThemeInspector, UserEditsReachThePageOnceCommittedAtThePrefix)
     ASSERT_EQ(fixture.page->calls.size(), before + 1);
     EXPECT_EQ(fixture.page->calls.back().phase, EditPhase::committed);
     EXPECT_EQ(fixture.written(before).shadowValue("md").shadows.size(), 1u);
+
+    // The font, typography and text style pop-ups: the other entry at md, the base entry kept.
+    const std::vector<std::pair<std::string, std::string>> choices = { { "family", "body" }, { "type", "article" }, { "style", "sm" } };
+    const std::vector<std::string> titles = { "Font", "Typography", "Text Style" };
+    auto popups = fixture.popupRows();
+    for (std::size_t i = 0; i < popups.size(); ++i) {
+        ASSERT_TRUE(popups[i]);
+        const auto& index = popups[i]->valueIndex();
+        const int entry = int(std::find(index.begin(), index.end(), choices[i].second) - index.begin());
+        ASSERT_LT(entry, int(index.size())) << titles[i];
+        before = fixture.page->calls.size();
+        popups[i]->popupButton()->setCurrentIndex(entry);
+        emit popups[i]->popupButton()->activated(entry);
+        ASSERT_EQ(fixture.page->calls.size(), before + 1) << titles[i];
+        EXPECT_EQ(fixture.page->calls.back().phase, EditPhase::committed);
+        EXPECT_EQ(fixture.page->calls.back().title, titles[i]);
+        EXPECT_EQ(fixture.page->calls.back().propertyName, choices[i].first);
+        EXPECT_EQ(fixture.page->calls.back().value, responsive({ { "base", choices[i].second }, { "md", choices[i].second } })) << titles[i];
+    }
 }
 
 TEST(ThemeInspector, ThemeListChangesArriveATurnLaterAndTheInspectorIsIdle)
