@@ -1,4 +1,4 @@
-// Pictures of the theme shadow row (named, and custom with its editor) and of an inspector holding every theme
+// Pictures of the theme shadow row (named, and custom with its editor) and of an inspector holding every built theme
 // row, light and dark, compared with the references kept in tests/view/snapshots.
 
 #include "support/InspectorFixture.h"
@@ -10,7 +10,10 @@
 
 #include <Platform/UserDefaults.h>
 #include <TNTailwind/theme/BorderStep.h>
+#include <TNTailwind/theme/FontFamily.h>
+#include <TNTailwind/theme/FontStyle.h>
 #include <TNTailwind/theme/Shadow.h>
+#include <TNTailwind/theme/Typography.h>
 #include <TNZelvoExtensions/TNThemeBorderRadiusValue.h>
 #include <TNZelvoExtensions/TNThemeBorderWidthValue.h>
 #include <TNZelvoExtensions/TNThemeShadowValue.h>
@@ -63,6 +66,12 @@ void fillTheme(TNTailwind::ZelvoTheme& theme)
     theme.shadows.set({ glow });
     theme.baseShadows.set({ std::make_shared<TNTailwind::Shadow>("sm", std::vector<std::shared_ptr<TNTailwind::ShadowLayer>> {}),
         std::make_shared<TNTailwind::Shadow>("md", std::vector<std::shared_ptr<TNTailwind::ShadowLayer>> {}) });
+    theme.fontFamilies = {};
+    theme.baseFontFamilies = { std::make_shared<TNTailwind::FontFamily>("body", "Arial") };
+    theme.typographies = {};
+    theme.baseTypographies = { TNTailwind::Typography::make("article") };
+    theme.fontStyles = {};
+    theme.baseFontStyles = { std::make_shared<TNTailwind::FontStyle>("lg", 1.0) };
 }
 
 }
@@ -133,6 +142,9 @@ TEST_P(ThemeRowSnapshots, InspectorOfEveryThemeRow)
     context->setValue<std::optional<ContextValue>>("edge", ContextValue::responsive(edge));
     context->setValue<std::optional<ContextValue>>("corners", ContextValue::responsive(corners));
     context->setValue<std::optional<ContextValue>>("shade", ContextValue::responsive(shade));
+    context->setValue<std::optional<ContextValue>>("family", responsive({ { "base", "body" } }));
+    context->setValue<std::optional<ContextValue>>("type", responsive({ { "base", "article" } }));
+    context->setValue<std::optional<ContextValue>>("style", responsive({ { "base", "lg" } }));
 
     const std::vector<std::string> properties = {
         themeProperty("offset", "Margin", "themeSpacing", R"(,"mode":"translate","allowNegative":false)"),
@@ -140,6 +152,9 @@ TEST_P(ThemeRowSnapshots, InspectorOfEveryThemeRow)
         themeProperty("edge", "Border", "themeBorderWidth"),
         themeProperty("corners", "Corners", "themeBorderRadius"),
         themeProperty("shade", "Shadow", "themeShadow", R"(,"mode":"box")"),
+        themeProperty("family", "Font", "themeFont"),
+        themeProperty("type", "Typography", "themeTypography"),
+        themeProperty("style", "Text Style", "themeTextStyle"),
     };
     std::string list;
     for (const auto& entry : properties)
@@ -165,8 +180,8 @@ TEST_P(ThemeRowSnapshots, InspectorOfEveryThemeRow)
         return {};
     };
     inspector.groups = { { group } };
-    window.resize(320, 560);
-    inspector.resize(320, 560);
+    window.resize(320, 640);
+    inspector.resize(320, 640);
     inspector.rebuildInspector();
     window.show();
     environment.drain();
