@@ -339,6 +339,9 @@ TEST(ThemeInspector, ThemeListChangesArriveATurnLaterAndTheInspectorIsIdle)
     EXPECT_EQ(radius->borderRadiusModel()->theme(), other);
     EXPECT_EQ(shadow->shadowModel()->editor->theme.value(), other);
 
+    // The shadow editor shown as well.
+    emit shadow->popupButton()->activated(0);
+    ASSERT_TRUE(shadow->isShadowEditorShown());
     TNZelvoUITesting::processEventsFor(300);
     struct TimerCounter : QObject {
         TimerCounter() { qApp->installEventFilter(this); }
