@@ -35,7 +35,6 @@ ThemeShadowVC::ThemeShadowVC(QWidget* parent)
     centreLabelOn(popup_);
     auto* boxLayout = new QVBoxLayout(shadowBox_);
     boxLayout->setContentsMargins(0, 0, 0, 0);
-    useTheme(nullptr);
     shadowBox_->hide();
     connect(popup_, &QComboBox::activated, this, [this](int index) { selectChanged(index); });
 }
@@ -82,7 +81,8 @@ void ThemeShadowVC::themeDidChange(const std::shared_ptr<TNTailwind::ZelvoTheme>
 void ThemeShadowVC::enabledDidChange(bool enabled)
 {
     shadowModel_->enabled = enabled;
-    shadowView_->refreshEnabled();
+    if (shadowView_)
+        shadowView_->refreshEnabled();
 }
 
 void ThemeShadowVC::valueDidChange()

@@ -34,7 +34,7 @@ public:
     std::shared_ptr<ThemeShadowContextModel> model;
     const std::shared_ptr<ShadowModel>& shadowModel() const { return shadowModel_; }
     QComboBox* popupButton() const { return popup_; }
-    /// The editor; remade when the theme it resolves colours against changes.
+    /// The editor, made on the first binding and remade when the theme it resolves colours against changes.
     ShadowView* shadowView() const { return shadowView_; }
     QWidget* shadowBox() const { return shadowBox_; }
     bool isShadowEditorShown() const { return editorShown_; }
