@@ -303,3 +303,32 @@ TEST(PageEditorView, BoxesFollowTheBaseLockLive)
     BackgroundColorView empty(detached, "Detached", 150, 150);
     EXPECT_FALSE(empty.box());
 }
+
+TEST(ColorEditorView, IdleShowsNoTimers)
+{
+    struct TimerCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (event->type() == QEvent::Timer) {
+                ++count;
+                ADD_FAILURE() << "timer event for a " << object->metaObject()->className();
+            }
+            return false;
+        }
+    };
+    Palette editor;
+    editor.view->show();
+    Palette inspector(ColorEditorStyle::inspector);
+    inspector.view->show();
+    PageEditorView page(editor.theme, TailwindEditorUIModel::make());
+    page.show();
+    processEventsFor(50);
+    if (auto* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    TimerCounter counter;
+    qApp->installEventFilter(&counter);
+    processEventsFor(1000);
+    qApp->removeEventFilter(&counter);
+    EXPECT_EQ(counter.count, 0);
+}

@@ -17,6 +17,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <set>
+
 namespace TNTailwindUI {
 
 using TNTailwind::ColorEditorModel;
@@ -685,6 +687,7 @@ void ColorEditorView::rebuildGroup(Group& group, const ColorStripGroup& rows, st
     group.box->layout()->setSpacing(TNTailwind::colorEditorGroupSpacing(model_->style.value()));
 
     std::vector<ColorStripView*> shown;
+    std::set<ColorStripView*> made;
     shown.reserve(rows.rows.size());
     for (const auto& row : rows.rows) {
         ColorStripView* view = nullptr;
@@ -703,11 +706,26 @@ void ColorEditorView::rebuildGroup(Group& group, const ColorStripGroup& rows, st
                     palette_.remove(kind, *strip);
             };
             view = new ColorStripView(row.strip, model_, row, duplicate, remove, group.rowsLayout->parentWidget());
+            made.insert(view);
         }
         shown.push_back(view);
     }
-    // Re-order only when the order changed: moving widgets in a layout costs a relayout per row.
-    if (shown != group.rows) {
+    // Moving widgets in a layout costs a relayout per row: when the rows kept are still in their order, only the
+    // new ones are inserted (rows that went away leave the layout when they are deleted).
+    std::set<ColorStripView*> shownSet(shown.begin(), shown.end());
+    std::vector<ColorStripView*> keptBefore;
+    for (auto* view : group.rows)
+        if (shownSet.contains(view))
+            keptBefore.push_back(view);
+    std::vector<ColorStripView*> keptAfter;
+    for (auto* view : shown)
+        if (!made.contains(view))
+            keptAfter.push_back(view);
+    if (keptBefore == keptAfter) {
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (made.contains(shown[i]))
+                group.rowsLayout->insertWidget(int(i), shown[i]);
+    } else {
         for (auto* view : shown)
             group.rowsLayout->removeWidget(view);
         for (auto* view : shown)
