@@ -108,6 +108,13 @@ public:
     Platform::URL url() const override { return url_; }
     void addGroup(const std::string& name) override;
     void setTitle(const std::string& title) override;
+    /// A source element keeps nothing for the host's own entry points: empty lists, no action.
+    std::vector<std::string> hostList1() const override { return {}; }
+    void hostAction1() override { }
+    void hostAction2() override { }
+    void hostAction3() override { }
+    void hostAction4() override { }
+    std::vector<std::string> hostList2() const override { return {}; }
     const Platform::PassthroughSubject<void>& infoChanged() const override { return infoChanged_; }
     const Platform::CurrentValueSubject<Platform::Date>& infoLastChanged() const override { return infoLastChanged_; }
     const Platform::PassthroughSubject<void>& templatesChanged() const override { return templatesChanged_; }

@@ -26,6 +26,15 @@ public:
     /// Sets the title in memory only; nothing is sent or written.
     virtual void setTitle(const std::string& title) = 0;
 
+    // Entry points the host calls for purposes of its own, in the order it expects them. An element that
+    // has nothing for them answers the two lists empty and does nothing for the four actions.
+    virtual std::vector<std::string> hostList1() const = 0;
+    virtual void hostAction1() = 0;
+    virtual void hostAction2() = 0;
+    virtual void hostAction3() = 0;
+    virtual void hostAction4() = 0;
+    virtual std::vector<std::string> hostList2() const = 0;
+
     /// Information, icons or banner layers changed.
     virtual const Platform::PassthroughSubject<void>& infoChanged() const = 0;
     virtual const Platform::CurrentValueSubject<Platform::Date>& infoLastChanged() const = 0;

@@ -162,3 +162,32 @@ TEST(DevElementAnswers, AddGroupWritesTheSchemaBackAndThrowsWhenItCannot)
         entries += entry.path().filename() != "properties.json" ? 1 : 0;
     EXPECT_EQ(entries, 0u);
 }
+
+// The host's own entry points: a source element answers empty and changes nothing, on disk or in its events.
+TEST(DevElementAnswers, HostEntryPointsAnswerEmptyAndChangeNothing)
+{
+    TestSupport::ScratchFolder pack;
+    pack.write("e/info.json", R"({"identifier":"com.example.e","title":"E"})");
+    pack.write("e/templates/index.html", "<p>e</p>");
+    auto element = Element::make(URL::fileURL(pack / "e"));
+    std::vector<std::unique_ptr<DevLive::Events>> events;
+    for (const auto* subject : { &element->infoChanged(), &element->templatesChanged(), &element->propertiesChanged() })
+        events.push_back(std::make_unique<DevLive::Events>(*subject));
+    TNElement::TNDevElementProtocol& host = *element;
+    EXPECT_EQ(host.hostList1(), std::vector<std::string> {});
+    EXPECT_EQ(host.hostList2(), std::vector<std::string> {});
+    host.hostAction1();
+    host.hostAction2();
+    host.hostAction3();
+    host.hostAction4();
+    // A later change on disk is the fence: its event arrives after any the calls could have caused.
+    pack.write("e/templates/more.html", "<p>more</p>");
+    ASSERT_TRUE(events[1]->waitFor(1));
+    EXPECT_EQ(events[0]->count(), 0);
+    EXPECT_EQ(events[2]->count(), 0);
+    EXPECT_EQ(element->title(), "E");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::recursive_directory_iterator(pack / "e"))
+        ++entries;
+    EXPECT_EQ(entries, 4u); // info.json, templates/, its two files
+}
