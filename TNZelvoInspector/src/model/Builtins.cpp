@@ -10,6 +10,7 @@
 #include "TNZelvoInspector/SliderContextModel.h"
 #include "TNZelvoInspector/StaticContextModels.h"
 #include "TNZelvoInspector/ThemeBorderContextModels.h"
+#include "TNZelvoInspector/ThemeColorContextModel.h"
 #include "TNZelvoInspector/ThemePopupContextModels.h"
 #include "TNZelvoInspector/ThemeShadowContextModel.h"
 #include "TNZelvoInspector/ThemeSpacingContextModel.h"
@@ -46,6 +47,7 @@ void registerBuiltins(ModelRegistry& registry)
     add<InformationContextModel>(registry, "InformationVC");
     add<DividerContextModel>(registry, "DividerVC");
     add<DetailContextModel>(registry, "DetailVC");
+    add<ThemeColorContextModel>(registry, "ThemeColorVC");
     add<ThemeFontContextModel>(registry, "ThemeFontVC");
     add<ThemeTypographyContextModel>(registry, "ThemeTypographyVC");
     add<ThemeTextStyleContextModel>(registry, "ThemeTextStyleVC");

@@ -12,6 +12,7 @@
 #include "TNZelvoInspector/SliderContextModel.h"
 #include "TNZelvoInspector/StaticContextModels.h"
 #include "TNZelvoInspector/ThemeBorderContextModels.h"
+#include "TNZelvoInspector/ThemeColorContextModel.h"
 #include "TNZelvoInspector/ThemePopupContextModels.h"
 #include "TNZelvoInspector/ThemeShadowContextModel.h"
 #include "TNZelvoInspector/ThemeSpacingContextModel.h"
@@ -21,6 +22,7 @@
 #include "TNZelvoInspector/view/MultiVC.h"
 #include "TNZelvoInspector/view/SingleControlVCs.h"
 #include "TNZelvoInspector/view/ThemeBorderVCs.h"
+#include "TNZelvoInspector/view/ThemeColorVC.h"
 #include "TNZelvoInspector/view/ThemePopupVCs.h"
 #include "TNZelvoInspector/view/ThemeShadowVC.h"
 #include "TNZelvoInspector/view/ThemeSpacingSingleVC.h"
@@ -100,6 +102,7 @@ void registerBuiltinRows(RowRegistry& registry)
     registry.registerKind("InformationVC", rowKind<InformationVC, InformationContextModel>(single));
     registry.registerKind("DividerVC", rowKind<DividerVC, DividerContextModel>(single));
     registry.registerKind("DetailVC", rowKind<DetailVC, DetailContextModel>(single));
+    registry.registerKind("ThemeColorVC", rowKind<ThemeColorVC, ThemeColorContextModel>(single));
     registry.registerKind("ThemeFontVC", rowKind<ThemeFontVC, ThemePopupContextModel>(single));
     registry.registerKind("ThemeTypographyVC", rowKind<ThemeTypographyVC, ThemePopupContextModel>(single));
     registry.registerKind("ThemeTextStyleVC", rowKind<ThemeTextStyleVC, ThemePopupContextModel>(single));

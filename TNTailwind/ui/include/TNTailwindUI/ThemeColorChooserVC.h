@@ -30,6 +30,9 @@ public:
     /// Shows the text in the search field too; reloads.
     void setFilter(std::optional<std::string> filter);
     void reloadItems();
+    /// Selects the listed row of the strip with `id` and scrolls it into view a turn later; false (selection kept)
+    /// when no row lists it.
+    bool selectStrip(const std::string& id);
 
     TNTailwind::ThemeColorChooserModel& model() { return model_; }
     QLineEdit* searchField() const { return search_; }

@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -117,6 +118,24 @@ void ThemeColorChooserVC::setFilter(std::optional<std::string> filter)
 void ThemeColorChooserVC::reloadItems()
 {
     model_.reloadItems();
+}
+
+bool ThemeColorChooserVC::selectStrip(const std::string& id)
+{
+    const auto& items = model_.items();
+    for (std::size_t row = 0; row < items.size(); ++row) {
+        if (items[row]->id == id) {
+            model_.rowHovered(row);
+            showSelection();
+            // The pop-up lays the list out when it shows: scroll once that is done.
+            QTimer::singleShot(0, list_, [this] {
+                if (auto selected = model_.selectedIndex())
+                    list_->scrollTo(items_->index(int(*selected), 0));
+            });
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ThemeColorChooserVC::showsNoColors() const
