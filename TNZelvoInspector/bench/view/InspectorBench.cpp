@@ -1,18 +1,22 @@
-// The inspector's rebuild for a newly selected element of 40 properties (5 groups of list and multi-line kinds,
-// half responsive), from rebuildInspector() until the shown rows are configured and laid out: the first build,
+// The inspector's rebuild for a newly selected element of 40 properties (5 groups over the 18 ordinary kinds, the
+// image rows answered a 512 x 512 picture asynchronously; half responsive), from rebuildInspector() until the shown rows are configured and laid out: the first build,
 // switching between two such elements, with single-group mode off in a viewport showing every row (worst case)
 // and with the defaults in an 800-pixel viewport. Anchor: the same row widgets built and laid out in a
-// QVBoxLayout without models. Then one edit's way to the canvas batch: a keystroke in a text field (changing) and
-// a committed number, with a page that stores the value and builds the batch of a 200-element page; anchor: the
+// QVBoxLayout without models. Then one edit's way to the canvas batch: a keystroke in a text field (changing),
+// a committed number and one slider drag step (changing), with a page that stores the value and builds the batch of a 200-element page; anchor: the
 // same store and batch without an inspector. p50 and p95 are reported as counters (milliseconds).
 
 #include "support/ControlProperties.h"
 
+#include <TNZelvoInspector/view/ImageVC.h>
 #include <TNZelvoInspector/view/InspectorCollectionVC.h>
 #include <TNZelvoInspector/view/InspectorRowList.h>
 #include <TNZelvoInspector/view/ListChildVCs.h>
 #include <TNZelvoInspector/view/ListVCs.h>
 #include <TNZelvoInspector/view/MultiVC.h>
+#include <TNZelvoInspector/view/SingleControlVCs.h>
+
+#include <Platform/ThreadPool.h>
 
 #include <Platform/UserDefaults.h>
 #include <TNZelvoExtensions/WebViewBatch.h>
@@ -22,6 +26,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -36,8 +41,9 @@ namespace {
 
 QApplication& application() { return TNZelvoInspectorBench::application(); }
 
-/// Eight properties per group: radio buttons, checkboxes, switches, inputs, numbers, colours, multi-line text,
-/// and inputs with subtitles; every other one responsive.
+/// Eight properties per group, taken in turn from the 18 ordinary kinds: radio buttons, checkboxes, switches,
+/// inputs, numbers, colours, multi-line text, inputs with subtitles, select, segmented, slider, image, link,
+/// collection, heading, information, divider and detail; every other one responsive.
 std::string groupJSON(const std::string& element, int index)
 {
     auto key = [&](const std::string& name) { return element + std::to_string(index) + name; };
@@ -49,27 +55,67 @@ std::string groupJSON(const std::string& element, int index)
         return R"({"id":")" + key(name) + R"(","propertyName":")" + key(name) + R"(","fontAwesomeIcon":)" + std::to_string(icon)
             + R"(,"falseValue":{"B":false},"trueValue":{"B":true}})";
     };
-    std::vector<std::string> properties = {
-        head(0, "buttons", "Align") + R"(,"buttons":{"propertyName":"x","radio":true,"style":"radio","buttons":[)" + button("l", 0xF036) + ","
-            + button("c", 0xF037) + "," + button("r", 0xF038) + "]}}",
-        head(1, "buttons", "Options") + R"(,"buttons":{"propertyName":"x","radio":false,"style":"checkbox","buttons":[)" + button("o1", 0) + ","
-            + button("o2", 0xF00C) + "]}}",
-        head(2, "buttons", "Flags") + R"(,"buttons":{"propertyName":"x","radio":false,"style":"switch","buttons":[)" + button("s1", 0) + ","
-            + button("s2", 0) + "]}}",
-        head(3, "inputs", "Text") + R"(,"inputs":{"propertyName":")" + key("t") + R"(","inputs":[{"id":"1","propertyName":")" + key("t")
-            + R"("},{"id":"2","propertyName":")" + key("u") + R"("}]}})",
-        head(4, "numbers", "Size") + R"(,"numbers":{"propertyName":"x","units":"px","numbers":[{"id":"1","propertyName":")" + key("w")
-            + R"(","min":{"I":0},"max":{"I":100},"round":false},{"id":"2","propertyName":")" + key("h")
-            + R"(","min":{"I":0},"max":{"I":100},"round":false}]}})",
-        head(5, "colors", "Colours") + R"(,"colors":{"propertyName":"x","allowsOpacity":true,"prefix":{"S":""},"colors":[{"id":"1","propertyName":")"
-            + key("f") + R"("},{"id":"2","propertyName":")" + key("b") + R"("}]}})",
-        head(6, "multi", "Body") + R"(,"multi":{"propertyName":")" + key("m") + R"(","size":3}})",
-        head(7, "inputs", "Names") + R"(,"inputs":{"propertyName":")" + key("n") + R"(","inputs":[{"id":"1","propertyName":")" + key("n")
-            + R"(","subtitle":"First"},{"id":"2","propertyName":")" + key("p") + R"(","subtitle":"Last"}]}})",
+    auto entries = [](bool icons) {
+        std::string list;
+        for (const char* value : { "left", "center", "right" })
+            list += std::string(list.empty() ? "" : ",") + R"({"title":")" + value + R"(","value":{"S":")" + value + "\"}"
+                + (icons ? R"(,"icon":"")" : "") + "}";
+        return list;
+    };
+    auto kinds = [&](int kind, int i) -> std::string {
+        switch (kind) {
+        case 0:
+            return head(i, "buttons", "Align") + R"(,"buttons":{"propertyName":"x","radio":true,"style":"radio","buttons":[)" + button("l", 0xF036)
+                + "," + button("c", 0xF037) + "," + button("r", 0xF038) + "]}}";
+        case 1:
+            return head(i, "buttons", "Options") + R"(,"buttons":{"propertyName":"x","radio":false,"style":"checkbox","buttons":[)" + button("o1", 0)
+                + "," + button("o2", 0xF00C) + "]}}";
+        case 2:
+            return head(i, "buttons", "Flags") + R"(,"buttons":{"propertyName":"x","radio":false,"style":"switch","buttons":[)" + button("s1", 0)
+                + "," + button("s2", 0) + "]}}";
+        case 3:
+            return head(i, "inputs", "Text") + R"(,"inputs":{"propertyName":")" + key("t") + R"(","inputs":[{"id":"1","propertyName":")" + key("t")
+                + R"("},{"id":"2","propertyName":")" + key("u") + R"("}]}})";
+        case 4:
+            return head(i, "numbers", "Size") + R"(,"numbers":{"propertyName":"x","units":"px","numbers":[{"id":"1","propertyName":")" + key("w")
+                + R"(","min":{"I":0},"max":{"I":100},"round":false},{"id":"2","propertyName":")" + key("h")
+                + R"(","min":{"I":0},"max":{"I":100},"round":false}]}})";
+        case 5:
+            return head(i, "colors", "Colours")
+                + R"(,"colors":{"propertyName":"x","allowsOpacity":true,"prefix":{"S":""},"colors":[{"id":"1","propertyName":")" + key("f")
+                + R"("},{"id":"2","propertyName":")" + key("b") + R"("}]}})";
+        case 6:
+            return head(i, "multi", "Body") + R"(,"multi":{"propertyName":")" + key("m") + R"(","size":3}})";
+        case 7:
+            return head(i, "inputs", "Names") + R"(,"inputs":{"propertyName":")" + key("n") + R"(","inputs":[{"id":"1","propertyName":")" + key("n")
+                + R"(","subtitle":"First"},{"id":"2","propertyName":")" + key("p") + R"(","subtitle":"Last"}]}})";
+        case 8:
+            return head(i, "select", "Choice") + R"(,"select":{"propertyName":")" + key("sel") + R"(","items":[)" + entries(false) + "]}}";
+        case 9:
+            return head(i, "segmented", "Side") + R"(,"segmented":{"propertyName":")" + key("seg") + R"(","items":[)" + entries(true) + "]}}";
+        case 10:
+            return head(i, "slider", "Amount") + R"(,"slider":{"propertyName":")" + key("sl")
+                + R"(","min":{"F":0},"max":{"F":100},"round":{"B":false},"ticks":{"F":0},"units":{"S":"%"},"snap":{"B":false}}})";
+        case 11:
+            return head(1, "resource", "Picture") + R"(,"resource":{"propertyName":")" + key("img") + R"(","types":[]}})";
+        case 12:
+            return head(1, "link", "Link") + R"(,"link":{"propertyName":")" + key("ln") + R"(","subtitle":"Target"}})";
+        case 13:
+            return R"({"identifier":")" + key("Slides") + R"(","title":"Slides","responsive":false,"kind":"collection","collection":{"identifier":")"
+                + key("slides") + R"("}})";
+        case 14:
+            return head(1, "heading", "Heading") + R"(,"heading":{}})";
+        case 15:
+            return head(1, "info", "About this element, in a few words that wrap onto a second line of the row") + R"(,"information":{}})";
+        case 16:
+            return head(1, "divider", "Divider") + R"(,"divider":{}})";
+        default:
+            return head(1, "detail", "Details") + R"(,"detail":{"propertyName":")" + key("open") + R"("}})";
+        }
     };
     std::string list;
-    for (const auto& property : properties)
-        list += (list.empty() ? "" : ",") + property;
+    for (int i = 0; i < 8; ++i)
+        list += (list.empty() ? "" : ",") + kinds((index * 8 + i) % 18, i);
     return R"({"title":"Group )" + std::to_string(index) + R"(","icon":"square","properties":[)" + list + "]}";
 }
 
@@ -109,6 +155,7 @@ struct Scene : ApplicationFirst {
     std::shared_ptr<Context> contexts[2] = { Context::make(), Context::make() };
     std::vector<std::shared_ptr<const TNElement::TNElementPropertyGroupProtocol>> groups[2] = { element("a"), element("b") };
     InspectorCollectionVC inspector;
+    Platform::Image picture { 512, 512, std::vector<std::uint8_t>(512 * 512 * 4, 180) };
 
     Scene(bool everyRowShown, int viewportHeight)
     {
@@ -127,6 +174,13 @@ struct Scene : ApplicationFirst {
             if (std::holds_alternative<InspectorHook::CurrentResponsiveScreenPublisher>(request))
                 return environment.publishers;
             return {};
+        };
+        inspector.asyncHook = [picture = picture](InspectorHookAppKit request) -> Platform::Task<std::any> {
+            if (!std::holds_alternative<InspectorHook::Image>(request))
+                co_return std::any();
+            // Answered from memory, after a hop off the main thread as a host's lookup would.
+            co_await Platform::resumeOn(Platform::ThreadPool::shared());
+            co_return std::any(picture);
         };
         inspector.resize(320, viewportHeight);
         inspector.show();
@@ -169,6 +223,8 @@ void BM_InspectorRebuild(benchmark::State& state)
             scene.select(which);
             samples.push_back(milliseconds(std::chrono::steady_clock::now() - start));
             which = 1 - which;
+            // The image rows' loads end on later turns of the event loop, never inside a rebuild.
+            scene.environment.drain();
         }
         state.counters["rows"] = double(scene.inspector.inspectorScrollView()->items().size());
     }
@@ -181,6 +237,67 @@ BENCHMARK(BM_InspectorRebuild)
     ->Args({ 1, 1 })
     ->Args({ 0, 1 })
     ->Unit(benchmark::kMillisecond);
+
+/// A row widget of the mix's kind, without a model.
+QWidget* anchorRow(int kind)
+{
+    switch (kind) {
+    case 0:
+    case 1:
+    case 2: {
+        auto* buttons = new ButtonsVC;
+        std::vector<ListChildVC*> children;
+        for (int c = 0; c < (kind == 0 ? 3 : 2); ++c) {
+            if (kind == 0)
+                children.push_back(new ButtonVC);
+            else if (kind == 1)
+                children.push_back(new CheckboxVC);
+            else
+                children.push_back(new SwitchVC);
+        }
+        buttons->setViews(children);
+        return buttons;
+    }
+    case 3:
+    case 7: {
+        auto* inputs = new InputsVC;
+        inputs->setViews({ new InputVC, new InputVC });
+        return inputs;
+    }
+    case 4: {
+        auto* numbers = new NumbersVC;
+        numbers->setViews({ new NumberVC, new NumberVC });
+        return numbers;
+    }
+    case 5: {
+        auto* colors = new ColorsVC;
+        colors->setViews({ new ColorVC, new ColorVC });
+        return colors;
+    }
+    case 6:
+        return new MultiVC;
+    case 8:
+        return new SelectVC;
+    case 9:
+        return new SegmentedVC;
+    case 10:
+        return new SliderVC;
+    case 11:
+        return new ImageVC;
+    case 12:
+        return new LinkVC;
+    case 13:
+        return new CollectionVC;
+    case 14:
+        return new HeadingVC;
+    case 15:
+        return new InformationVC;
+    case 16:
+        return new DividerVC;
+    default:
+        return new DetailVC;
+    }
+}
 
 /// The anchor: the same 45 row widgets (5 headers, 40 property rows) made and laid out in a QVBoxLayout.
 void BM_RowWidgetsInLayoutAnchor(benchmark::State& state)
@@ -195,32 +312,8 @@ void BM_RowWidgetsInLayoutAnchor(benchmark::State& state)
         layout->setSpacing(0);
         for (int g = 0; g < 5; ++g) {
             layout->addWidget(new GroupVC);
-            for (int i = 0; i < 3; ++i) {
-                auto* buttons = new ButtonsVC;
-                std::vector<ListChildVC*> children;
-                for (int c = 0; c < (i == 0 ? 3 : 2); ++c) {
-                    if (i == 0)
-                        children.push_back(new ButtonVC);
-                    else if (i == 1)
-                        children.push_back(new CheckboxVC);
-                    else
-                        children.push_back(new SwitchVC);
-                }
-                buttons->setViews(children);
-                layout->addWidget(buttons);
-            }
-            for (int i = 0; i < 2; ++i) {
-                auto* inputs = new InputsVC;
-                inputs->setViews({ new InputVC, new InputVC });
-                layout->addWidget(inputs);
-            }
-            auto* numbers = new NumbersVC;
-            numbers->setViews({ new NumberVC, new NumberVC });
-            layout->addWidget(numbers);
-            auto* colors = new ColorsVC;
-            colors->setViews({ new ColorVC, new ColorVC });
-            layout->addWidget(colors);
-            layout->addWidget(new MultiVC);
+            for (int i = 0; i < 8; ++i)
+                layout->addWidget(anchorRow((g * 8 + i) % 18));
         }
         area.setWidget(content);
         area.resize(320, 4000);
@@ -284,7 +377,7 @@ private:
 
 void BM_EditToCanvasBatch(benchmark::State& state)
 {
-    const int what = int(state.range(0)); // 0 keystroke, 1 committed number, 2 anchor
+    const int what = int(state.range(0)); // 0 keystroke, 1 committed number, 2 anchor, 3 slider drag step
     Scene scene(true, 4000);
     auto canvas = std::make_shared<CanvasPage>();
     scene.inspector.page = canvas;
@@ -296,14 +389,17 @@ void BM_EditToCanvasBatch(benchmark::State& state)
     // The first text field and the first number field of the element.
     QLineEdit* text = nullptr;
     QLineEdit* number = nullptr;
+    QSlider* slider = nullptr;
     auto& list = *scene.inspector.inspectorScrollView();
     for (std::size_t i = 0; i < list.items().size(); ++i) {
         if (auto* inputs = dynamic_cast<InputsVC*>(list.rowWidget(i)); inputs && !text)
             text = static_cast<InputVC*>(inputs->children().front())->input();
         if (auto* numbers = dynamic_cast<NumbersVC*>(list.rowWidget(i)); numbers && !number)
             number = static_cast<NumberVC*>(numbers->children().front())->number();
+        if (auto* sliderRow = dynamic_cast<SliderVC*>(list.rowWidget(i)); sliderRow && !slider)
+            slider = sliderRow->slider();
     }
-    if (!text || !number) {
+    if (!text || !number || !slider) {
         state.SkipWithError("no fields");
         return;
     }
@@ -319,6 +415,10 @@ void BM_EditToCanvasBatch(benchmark::State& state)
             number->setText(QString::number(counter % 100));
             emit number->textEdited(number->text());
             emit number->editingFinished();
+        } else if (what == 3) {
+            // One step of a drag: the knob is held, so the value goes out as a changing edit.
+            slider->setSliderDown(true);
+            slider->setValue(counter % SliderVC::numericSteps);
         } else {
             canvas->updateProperty(ContextValue::string(std::to_string(counter)), "a0t", "Text", {}, std::nullopt, std::nullopt, EditPhase::changing);
         }
@@ -335,6 +435,6 @@ void BM_EditToCanvasBatch(benchmark::State& state)
     benchmark::DoNotOptimize(canvas->bytes);
     reportPercentiles(state, std::move(samples));
 }
-BENCHMARK(BM_EditToCanvasBatch)->ArgName("keystroke0_number1_anchor2")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditToCanvasBatch)->ArgName("keystroke0_number1_anchor2_slider3")->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }
