@@ -14,7 +14,8 @@ std::shared_ptr<T> findById(const ZelvoTheme::List<T>& list, const std::string& 
 }
 
 template <class T>
-std::vector<ThemeSectionRow> rowsOf(const ZelvoTheme::List<T>& list, bool removable, bool overridable, ThemeItemSections& sections)
+std::vector<ThemeSectionRow> rowsOf(const ZelvoTheme::List<T>& list, bool removable, bool overridable, ThemeItemSections& sections,
+    bool duplicable = false)
 {
     std::vector<ThemeSectionRow> rows;
     rows.reserve(list.size());
@@ -23,6 +24,8 @@ std::vector<ThemeSectionRow> rowsOf(const ZelvoTheme::List<T>& list, bool remova
         const std::string id = item->id;
         if (removable)
             row.menu.push_back({ "trash", "Remove " + row.name, [&sections, id] { sections.remove(id); } });
+        if (duplicable)
+            row.menu.push_back({ "doc.on.doc", "Duplicate " + row.name, [&sections, id] { sections.duplicate(id); } });
         if (overridable)
             row.menu.push_back({ "doc.on.doc.fill", "Override " + row.name, [&sections, id] { sections.override(id); } });
         rows.push_back(std::move(row));
@@ -66,6 +69,12 @@ std::array<ThemeSection, 2> ThemeItemSections::sections()
         custom.rows = rowsOf(theme_->shadows.value(), true, false, self);
         theme.rows = rowsOf(theme_->baseShadows.value(), base, true, self);
         break;
+    case ThemeItemPage::typographies:
+        custom.title = "Custom Typography";
+        theme.title = "Theme Typography";
+        custom.rows = rowsOf(theme_->typographies.value(), true, false, self, true);
+        theme.rows = rowsOf(theme_->baseTypographies.value(), base, true, self);
+        break;
     }
     return { std::move(custom), std::move(theme) };
 }
@@ -78,9 +87,11 @@ std::string ThemeItemSections::toolbarTitle() const
     case ThemeItemPage::fontStyles:
         return "Add Style";
     case ThemeItemPage::shadows:
+        return "Add Shadow";
+    case ThemeItemPage::typographies:
         break;
     }
-    return "Add Shadow";
+    return {};
 }
 
 void ThemeItemSections::toolbarAdd()
@@ -94,6 +105,9 @@ void ThemeItemSections::toolbarAdd()
         return;
     case ThemeItemPage::shadows:
         theme_->addShadow();
+        return;
+    case ThemeItemPage::typographies:
+        theme_->addTypography();
         return;
     }
 }
@@ -115,6 +129,9 @@ void ThemeItemSections::add(ThemeSection::Kind section)
     case ThemeItemPage::shadows:
         id = (custom ? theme_->addShadow() : theme_->addBaseShadow())->id;
         break;
+    case ThemeItemPage::typographies:
+        id = (custom ? theme_->addTypography() : theme_->addBaseTypography())->id;
+        break;
     }
     select_(id);
 }
@@ -134,6 +151,9 @@ void ThemeItemSections::move(ThemeSection::Kind section, const ZelvoTheme::Posit
         return;
     case ThemeItemPage::shadows:
         custom ? theme_->moveShadow(from, to) : theme_->moveBaseShadow(from, to);
+        return;
+    case ThemeItemPage::typographies:
+        custom ? theme_->moveTypography(from, to) : theme_->moveBaseTypography(from, to);
         return;
     }
 }
@@ -156,6 +176,12 @@ void ThemeItemSections::remove(const std::string& id)
             theme_->removeShadow(*item);
         else if (auto base = findById(theme_->baseShadows.value(), id))
             theme_->removeShadow(*base);
+        break;
+    case ThemeItemPage::typographies:
+        if (auto item = findById(theme_->typographies.value(), id))
+            theme_->removeTypography(*item);
+        else if (auto base = findById(theme_->baseTypographies.value(), id))
+            theme_->removeTypography(*base);
         break;
     }
     // Whichever item was selected.
@@ -190,9 +216,29 @@ void ThemeItemSections::override(const std::string& id)
             copyId = copy->id;
         }
         break;
+    case ThemeItemPage::typographies:
+        if (auto base = findById(theme_->baseTypographies.value(), id)) {
+            auto copy = Typography::copy(*base);
+            copy->name = base->name.value();
+            theme_->addTypography(copy);
+            copyId = copy->id;
+        }
+        break;
     }
     if (!copyId.empty())
         select_(copyId);
+}
+
+void ThemeItemSections::duplicate(const std::string& id)
+{
+    if (page_ != ThemeItemPage::typographies)
+        return;
+    auto source = findById(theme_->typographies.value(), id);
+    if (!source)
+        return;
+    auto copy = Typography::copy(*source);
+    theme_->addTypography(copy);
+    select_(copy->id);
 }
 
 bool ThemeItemSections::isReadOnly(const ZelvoTheme& theme, ThemeItemPage page, const std::string& id)
@@ -205,9 +251,11 @@ bool ThemeItemSections::isReadOnly(const ZelvoTheme& theme, ThemeItemPage page, 
     case ThemeItemPage::fontStyles:
         return !findById(theme.fontStyles.value(), id);
     case ThemeItemPage::shadows:
+        return !findById(theme.shadows.value(), id);
+    case ThemeItemPage::typographies:
         break;
     }
-    return !findById(theme.shadows.value(), id);
+    return !findById(theme.typographies.value(), id);
 }
 
 }

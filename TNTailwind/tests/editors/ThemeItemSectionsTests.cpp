@@ -33,6 +33,7 @@ struct SectionsPage {
         font->family = "Inter";
         auto heading = std::make_shared<FontFamily>("heading", std::shared_ptr<const GoogleFont>(font));
         theme->baseFontFamilies = { heading, std::make_shared<FontFamily>("body", "Georgia, serif") };
+        theme->baseTypographies = { Typography::make("article"), Typography::make("prose") };
     }
     std::vector<std::string> menu(ThemeSection::Kind kind, std::size_t row)
     {
@@ -87,6 +88,8 @@ TEST(ThemeItemSections, MenusRemoveAndTheReadOnlyRule)
         { ThemeItemPage::fontStyles, true, { "trash Remove lg", "doc.on.doc.fill Override lg" } },
         { ThemeItemPage::shadows, false, { "doc.on.doc.fill Override md" } },
         { ThemeItemPage::shadows, true, { "trash Remove md", "doc.on.doc.fill Override md" } },
+        { ThemeItemPage::typographies, false, { "doc.on.doc.fill Override article" } },
+        { ThemeItemPage::typographies, true, { "trash Remove article", "doc.on.doc.fill Override article" } },
     };
     for (const auto& row : rows) {
         SectionsPage page(row.page);
@@ -105,7 +108,8 @@ TEST(ThemeItemSections, MenusRemoveAndTheReadOnlyRule)
         page.sections.toolbarAdd();
         page.selected = customId;
         auto custom = page.sections.sections()[0].rows;
-        ASSERT_EQ(custom.back().menu.size(), 1u);
+        // Typographies also duplicate: "Remove", then "Duplicate".
+        ASSERT_EQ(custom.back().menu.size(), row.page == ThemeItemPage::typographies ? 2u : 1u);
         EXPECT_EQ(custom.back().menu[0].symbol, "trash");
         custom.back().menu[0].action();
         EXPECT_EQ(page.selected, "");
@@ -176,4 +180,69 @@ TEST(ThemeItemSections, BaseMovesOnlyInADevelopersThemeWithBaseEditing)
     auto first = page.theme->shadows.value()[0];
     page.sections.move(ThemeSection::Kind::custom, { 0 }, 2); // custom rows move while locked
     EXPECT_EQ(page.theme->shadows.value()[1], first);
+}
+
+TEST(ThemeItemSections, Typographies)
+{
+    SectionsPage page(ThemeItemPage::typographies);
+    auto titles = page.sections.sections();
+    EXPECT_EQ(titles[0].title, "Custom Typography");
+    EXPECT_EQ(titles[1].title, "Theme Typography");
+    EXPECT_EQ(page.sections.toolbarTitle(), ""); // no toolbar add on this page
+
+    // Two adds: two typographies at the end, under the theme's name for new ones, the last one selected.
+    page.sections.add(ThemeSection::Kind::custom);
+    page.sections.add(ThemeSection::Kind::custom);
+    auto custom = page.theme->typographies.value();
+    ASSERT_EQ(custom.size(), 2u);
+    const std::string newName = page.theme->addTypography()->name.value();
+    EXPECT_EQ(custom[0]->name.value(), newName);
+    EXPECT_EQ(custom[1]->name.value(), newName);
+    EXPECT_EQ(page.selected, custom[1]->id);
+
+    // A base add goes to the front, and only while base settings may be edited.
+    page.sections.add(ThemeSection::Kind::theme);
+    EXPECT_EQ(page.theme->baseTypographies.value().size(), 2u);
+    page.theme->canEditBaseSettings = true;
+    page.sections.add(ThemeSection::Kind::theme);
+    ASSERT_EQ(page.theme->baseTypographies.value().size(), 3u);
+    EXPECT_EQ(page.selected, page.theme->baseTypographies.value()[0]->id);
+    page.theme->canEditBaseSettings = false;
+
+    // Duplicate: "<name> Copy", selected; a copy of the copy adds " Copy" again; nothing shared.
+    custom[0]->name = "Article";
+    page.sections.duplicate(custom[0]->id);
+    auto copy = page.theme->typographies.value().back();
+    EXPECT_EQ(copy->name.value(), "Article Copy");
+    EXPECT_EQ(page.selected, copy->id);
+    EXPECT_NE(copy->body, custom[0]->body);
+    page.sections.duplicate(copy->id);
+    EXPECT_EQ(page.theme->typographies.value().back()->name.value(), "Article Copy Copy");
+    const auto count = page.theme->typographies.value().size();
+    page.sections.duplicate(page.theme->baseTypographies.value()[0]->id); // base rows have no duplicate
+    EXPECT_EQ(page.theme->typographies.value().size(), count);
+
+    // Override "article" while locked: a custom "article" with a new id, selected, editable; the base stays.
+    auto article = page.theme->baseTypographies.value()[1];
+    ASSERT_EQ(article->name.value(), "article");
+    page.sections.override(article->id);
+    auto overridden = page.theme->typographies.value().back();
+    EXPECT_EQ(overridden->name.value(), "article");
+    EXPECT_NE(overridden->id, article->id);
+    EXPECT_EQ(page.selected, overridden->id);
+    EXPECT_FALSE(ThemeItemSections::isReadOnly(*page.theme, ThemeItemPage::typographies, overridden->id));
+    EXPECT_TRUE(ThemeItemSections::isReadOnly(*page.theme, ThemeItemPage::typographies, article->id));
+    EXPECT_EQ(page.theme->baseTypographies.value()[1], article);
+
+    // Remove of a row that is not the selected one still clears the selection.
+    page.sections.remove(custom[0]->id);
+    EXPECT_EQ(page.selected, "");
+    EXPECT_EQ(page.theme->typographies.value().size(), count);
+
+    // The first custom row dragged below the last.
+    auto before = page.theme->typographies.value();
+    page.sections.move(ThemeSection::Kind::custom, { 0 }, before.size());
+    auto after = page.theme->typographies.value();
+    EXPECT_EQ(after.back(), before.front());
+    EXPECT_EQ(after.front(), before[1]);
 }

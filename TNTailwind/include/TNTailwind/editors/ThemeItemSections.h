@@ -1,5 +1,5 @@
 #pragma once
-// The two-section item list of the font family, font style and shadow pages, without widgets: per section its
+// The two-section item list of the font family, font style, shadow and typography pages, without widgets: per section its
 // title, whether it shows an add button, whether its rows move, and its rows (id, verbatim name, menu entries of
 // symbol, text and action); the page's actions (toolbar add, section adds, remove, override, moves) and the
 // read-only rule of a selected item. The selection is the page's: the model reads and writes it through
@@ -15,7 +15,7 @@
 
 namespace TNTailwind {
 
-enum class ThemeItemPage { fontFamilies, fontStyles, shadows };
+enum class ThemeItemPage { fontFamilies, fontStyles, shadows, typographies };
 
 struct ThemeSectionMenuEntry {
     std::string symbol;
@@ -46,7 +46,7 @@ public:
 
     /// Custom, then theme.
     std::array<ThemeSection, 2> sections();
-    /// "Add Font", "Add Style", "Add Shadow".
+    /// "Add Font", "Add Style", "Add Shadow"; none ("") on the typography page, which has no toolbar add.
     std::string toolbarTitle() const;
 
     /// The toolbar's add: a new custom item at the end; the selection stays.
@@ -58,6 +58,8 @@ public:
     void remove(const std::string& id);
     /// A custom copy of a theme item under its name, with a new id, selected.
     void override(const std::string& id);
+    /// Typographies only: a copy of a custom typography named "<name> Copy", appended and selected.
+    void duplicate(const std::string& id);
 
     /// A selected item is read-only while base settings are locked and no custom item has its id.
     static bool isReadOnly(const ZelvoTheme& theme, ThemeItemPage page, const std::string& id);

@@ -367,6 +367,10 @@ void ThemeItemListView::follow()
         followItems(theme_->shadows.value(), schedule, itemWillChange_);
         followItems(theme_->baseShadows.value(), schedule, itemWillChange_);
         break;
+    case ThemeItemPage::typographies:
+        followItems(theme_->typographies.value(), schedule, itemWillChange_);
+        followItems(theme_->baseTypographies.value(), schedule, itemWillChange_);
+        break;
     }
 }
 
@@ -445,10 +449,13 @@ QMenu* ThemeItemListView::makeMenu(const std::string& id)
     if (row.menu.empty())
         return nullptr;
     auto* menu = new QMenu(this);
-    const QString name = fromStd(row.name);
+    // A name is shown as it is: a "&" in it must not become a shortcut mark.
+    const QString name = fromStd(row.name).replace(QLatin1Char('&'), QLatin1String("&&"));
     for (const auto& entry : row.menu) {
         // One localised text with the name as its argument.
-        const QString text = entry.symbol == "trash" ? localized("Remove %1").arg(name) : localized("Override %1").arg(name);
+        const QString text = entry.symbol == "trash" ? localized("Remove %1").arg(name)
+            : entry.symbol == "doc.on.doc"           ? localized("Duplicate %1").arg(name)
+                                                     : localized("Override %1").arg(name);
         auto action = entry.action;
         menu->addAction(symbolIcon(entry.symbol), text, this, [action] { action(); });
     }

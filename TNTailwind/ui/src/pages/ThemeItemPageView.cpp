@@ -51,7 +51,9 @@ ThemeItemPageView::ThemeItemPageView(std::shared_ptr<TNTailwind::ZelvoTheme> the
 
     toolbarAction_->setText(localized(list_->sections().toolbarTitle().c_str()));
     connect(toolbarAction_, &QAction::triggered, this, [this] { list_->sections().toolbarAdd(); });
-    addAction(toolbarAction_);
+    // A page without a toolbar add (typographies) offers none to its window.
+    if (!toolbarAction_->text().isEmpty())
+        addAction(toolbarAction_);
 
     themeWillChange_ = theme_->objectWillChange.sink([this] { scheduleRefresh(); });
     modelWillChange_ = model_->objectWillChange.sink([this] { scheduleRefresh(); });
