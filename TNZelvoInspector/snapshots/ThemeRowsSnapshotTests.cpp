@@ -1,5 +1,5 @@
-// Pictures of the theme shadow row (named, and custom with its editor) and of an inspector holding every built theme
-// row, light and dark, compared with the references kept in tests/view/snapshots.
+// Pictures of the theme shadow row (named, and custom with its editor) and of an inspector holding every theme row,
+// light and dark, compared with the references kept in tests/view/snapshots.
 
 #include "support/InspectorFixture.h"
 
@@ -10,12 +10,14 @@
 
 #include <Platform/UserDefaults.h>
 #include <TNTailwind/theme/BorderStep.h>
+#include <TNTailwind/theme/ColorStrip.h>
 #include <TNTailwind/theme/FontFamily.h>
 #include <TNTailwind/theme/FontStyle.h>
 #include <TNTailwind/theme/Shadow.h>
 #include <TNTailwind/theme/Typography.h>
 #include <TNZelvoExtensions/TNThemeBorderRadiusValue.h>
 #include <TNZelvoExtensions/TNThemeBorderWidthValue.h>
+#include <TNZelvoExtensions/TNThemeColorValue.h>
 #include <TNZelvoExtensions/TNThemeShadowValue.h>
 #include <TNZelvoExtensions/TNThemeSpacingValue.h>
 #include <TNZelvoUITesting/Harness.h>
@@ -66,6 +68,7 @@ void fillTheme(TNTailwind::ZelvoTheme& theme)
     theme.shadows.set({ glow });
     theme.baseShadows.set({ std::make_shared<TNTailwind::Shadow>("sm", std::vector<std::shared_ptr<TNTailwind::ShadowLayer>> {}),
         std::make_shared<TNTailwind::Shadow>("md", std::vector<std::shared_ptr<TNTailwind::ShadowLayer>> {}) });
+    theme.colorStrips = { std::make_shared<TNTailwind::ColorStrip>("Moss", "#448833") };
     theme.fontFamilies = {};
     theme.baseFontFamilies = { std::make_shared<TNTailwind::FontFamily>("body", "Arial") };
     theme.typographies = {};
@@ -145,6 +148,8 @@ TEST_P(ThemeRowSnapshots, InspectorOfEveryThemeRow)
     context->setValue<std::optional<ContextValue>>("family", responsive({ { "base", "body" } }));
     context->setValue<std::optional<ContextValue>>("type", responsive({ { "base", "article" } }));
     context->setValue<std::optional<ContextValue>>("style", responsive({ { "base", "lg" } }));
+    context->setValue<std::optional<ContextValue>>(
+        "tint", ContextValue::themeColor({ environment.theme->colorStrips.value().front()->id, TNZelvoExtensions::Brightness::fiveHunred }));
 
     const std::vector<std::string> properties = {
         themeProperty("offset", "Margin", "themeSpacing", R"(,"mode":"translate","allowNegative":false)"),
@@ -155,6 +160,7 @@ TEST_P(ThemeRowSnapshots, InspectorOfEveryThemeRow)
         themeProperty("family", "Font", "themeFont"),
         themeProperty("type", "Typography", "themeTypography"),
         themeProperty("style", "Text Style", "themeTextStyle"),
+        R"({"identifier":"tint","title":"Tint","responsive":false,"kind":"themeColor","themeColor":{"propertyName":"tint"}})",
     };
     std::string list;
     for (const auto& entry : properties)
@@ -180,8 +186,8 @@ TEST_P(ThemeRowSnapshots, InspectorOfEveryThemeRow)
         return {};
     };
     inspector.groups = { { group } };
-    window.resize(320, 640);
-    inspector.resize(320, 640);
+    window.resize(320, 680);
+    inspector.resize(320, 680);
     inspector.rebuildInspector();
     window.show();
     environment.drain();

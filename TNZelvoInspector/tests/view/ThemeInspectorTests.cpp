@@ -15,6 +15,7 @@
 #include <TNZelvoInspector/view/SpacingPopup.h>
 #include <TNZelvoInspector/view/SpacingView.h>
 #include <TNZelvoInspector/view/ThemeBorderVCs.h>
+#include <TNZelvoInspector/view/ThemeColorVC.h>
 #include <TNZelvoInspector/view/ThemePopupVCs.h>
 #include <TNZelvoInspector/view/ThemeShadowVC.h>
 #include <TNZelvoInspector/view/ThemeSpacingSingleVC.h>
@@ -22,10 +23,15 @@
 #include <TNZelvoInspector/view/ZelvoNSPopup.h>
 
 #include <Platform/UserDefaults.h>
+#include <TNTailwind/theme/ColorStrip.h>
 #include <TNTailwind/theme/FontFamily.h>
 #include <TNTailwind/theme/FontStyle.h>
 #include <TNTailwind/theme/Typography.h>
 #include <TNZelvoUITesting/Harness.h>
+
+#include <TNTailwindUI/ThemeColorChooserVC.h>
+#include <TNTailwind/editors/InspectorColorModel.h>
+#include <TNZelvoExtensions/TNThemeColorValue.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,6 +65,7 @@ std::shared_ptr<const TNElement::TNElementPropertyGroupProtocol> themeGroup()
         themeProperty("family", "Font", "themeFont"),
         themeProperty("type", "Typography", "themeTypography"),
         themeProperty("style", "Text Style", "themeTextStyle"),
+        R"({"identifier":"tint","title":"Tint","responsive":false,"kind":"themeColor","themeColor":{"propertyName":"tint"}})",
     };
     std::string list;
     for (const auto& property : properties)
@@ -99,6 +106,7 @@ struct ThemeInspector : ApplicationFirst {
         };
         inspector.resize(320, 1000);
         auto& theme = *environment.theme;
+        theme.colorStrips = { std::make_shared<TNTailwind::ColorStrip>("Sand", "#ddbb77"), std::make_shared<TNTailwind::ColorStrip>("Moss", "#448833") };
         theme.fontFamilies = {};
         theme.baseFontFamilies = { std::make_shared<TNTailwind::FontFamily>("heading", "Arial"), std::make_shared<TNTailwind::FontFamily>("body", "Arial") };
         theme.typographies = {};
@@ -145,6 +153,8 @@ struct ThemeInspector : ApplicationFirst {
         context->setValue<std::optional<ContextValue>>("family", responsive({ { "base", "body" }, { "md", "heading" } }));
         context->setValue<std::optional<ContextValue>>("type", responsive({ { "base", "article" }, { "md", "content" } }));
         context->setValue<std::optional<ContextValue>>("style", responsive({ { "base", "sm" }, { "md", "lg" } }));
+        context->setValue<std::optional<ContextValue>>(
+            "tint", ContextValue::themeColor({ stripId("Sand"), TNZelvoExtensions::Brightness::fourHunred }));
         context->setValue<std::optional<ContextValue>>("gap", ContextValue::responsive(gap));
         context->setValue<std::optional<ContextValue>>("edge", ContextValue::responsive(edge));
         context->setValue<std::optional<ContextValue>>("corners", ContextValue::responsive(corners));
@@ -159,6 +169,14 @@ struct ThemeInspector : ApplicationFirst {
                 return found;
         }
         return nullptr;
+    }
+
+    std::string stripId(const std::string& name) const
+    {
+        for (const auto& strip : environment.theme->colorStrips.value())
+            if (strip->name.value() == name)
+                return strip->id;
+        return {};
     }
 
     /// The three theme pop-up rows: font, typography, text style.
@@ -314,6 +332,21 @@ TEST(ThemeInspector, UserEditsReachThePageOnceCommittedAtThePrefix)
         EXPECT_EQ(fixture.page->calls.back().propertyName, choices[i].first);
         EXPECT_EQ(fixture.page->calls.back().value, responsive({ { "base", choices[i].second }, { "md", choices[i].second } })) << titles[i];
     }
+
+    // The colour, chosen in its chooser: its plain value, not a responsive one.
+    auto* colour = fixture.row<ThemeColorVC>();
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(colour->inspectorColorModel()->colorStrip.value()->name.value(), "Sand");
+    before = fixture.page->calls.size();
+    colour->inspectorColorModel()->toggleColorPicker();
+    QApplication::processEvents();
+    colour->chooser()->setFilter("mo");
+    colour->chooser()->model().pick();
+    QApplication::processEvents();
+    ASSERT_EQ(fixture.page->calls.size(), before + 1);
+    EXPECT_EQ(fixture.page->calls.back().phase, EditPhase::committed);
+    EXPECT_EQ(fixture.page->calls.back().title, "Tint");
+    EXPECT_EQ(fixture.page->calls.back().value, ContextValue::themeColor({ fixture.stripId("Moss"), TNZelvoExtensions::Brightness::fourHunred }));
 }
 
 TEST(ThemeInspector, ThemeListChangesArriveATurnLaterAndTheInspectorIsIdle)
