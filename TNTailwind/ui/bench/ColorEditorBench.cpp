@@ -1,6 +1,6 @@
 // The colour palette's reaction to one theme change on a theme of 200 strips: a strip added, renamed or
-// recoloured. The row model alone (the two groups read anew), and the whole update of a shown palette (the
-// queued rebuild and row refreshes, then a repaint into an offscreen image). The change itself (for a recolour
+// recoloured. The row model alone (the two groups read anew), and the whole update of a shown palette: the
+// queued rebuild and row refreshes and the repaint of what they marked, as the window's backing store does it. The change itself (for a recolour
 // the colour-scale engine) is the theme's work and is not timed; fixed iteration counts keep that untimed work
 // from multiplying.
 
@@ -12,7 +12,6 @@
 #include <TNTailwind/editors/ColorEditorModel.h>
 
 #include <QApplication>
-#include <QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -88,19 +87,19 @@ void PaletteWholeUpdate(benchmark::State& state)
     view.resize(760, 700);
     view.show();
     QApplication::processEvents();
-    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
     const auto kind = Change(state.range(0));
     bool flip = false;
     for (auto _ : state) {
         state.PauseTiming();
         change(*theme, kind, flip = !flip);
         state.ResumeTiming();
+        // The rebuild runs first; the repaint it asks for is the next posted event.
         QApplication::processEvents();
-        view.render(&image);
+        QApplication::processEvents();
     }
     benchmark::DoNotOptimize(view.rows(ColorStripGroup::Kind::custom).size());
 }
-// The fourth form changes nothing: the repaint alone, as the baseline of the others.
+// The fourth form changes nothing: the event loop's own cost, as the baseline of the others.
 BENCHMARK(PaletteWholeUpdate)->ArgName("added_renamed_recoloured_unchanged")->DenseRange(0, 3)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }
