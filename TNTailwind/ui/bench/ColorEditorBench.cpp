@@ -40,7 +40,8 @@ std::shared_ptr<ZelvoTheme> themeWith200Strips()
 // One change of the given kind; `flip` alternates so the theme keeps its size and no write repeats the last.
 void change(ZelvoTheme& theme, Change kind, bool flip)
 {
-    auto strip = theme.colorStrips.value()[100];
+    // A strip in view, so its row is repainted.
+    auto strip = theme.colorStrips.value()[3];
     switch (kind) {
     case added:
         if (flip)
@@ -49,7 +50,7 @@ void change(ZelvoTheme& theme, Change kind, bool flip)
             theme.removeColorStrip(*theme.colorStrips.value().back());
         break;
     case renamed:
-        strip->name = flip ? "Renamed" : "Strip 100";
+        strip->name = flip ? "Renamed" : "Strip 3";
         break;
     case recoloured:
         strip->color = flip ? Platform::Color { 0.8, 0.2, 0.1, 1 } : Platform::Color { 0.2, 0.4, 0.6, 1 };
@@ -86,7 +87,21 @@ void PaletteWholeUpdate(benchmark::State& state)
     ColorEditorView view(theme, model);
     view.resize(760, 700);
     view.show();
+    // The first paint of the whole view is not part of an update.
     QApplication::processEvents();
+    QApplication::processEvents();
+    // Counts the widgets painted, to show that the update is drawn.
+    struct PaintCounter : QObject {
+        std::int64_t count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } painted;
+    view.installEventFilter(&painted);
+    for (auto* child : view.findChildren<QWidget*>())
+        child->installEventFilter(&painted);
     const auto kind = Change(state.range(0));
     bool flip = false;
     for (auto _ : state) {
@@ -97,6 +112,7 @@ void PaletteWholeUpdate(benchmark::State& state)
         QApplication::processEvents();
         QApplication::processEvents();
     }
+    state.counters["paints"] = benchmark::Counter(double(painted.count), benchmark::Counter::kAvgIterations);
     benchmark::DoNotOptimize(view.rows(ColorStripGroup::Kind::custom).size());
 }
 // The fourth form changes nothing: the event loop's own cost, as the baseline of the others.
