@@ -357,6 +357,8 @@ TEST(TypographyEditor, ListPane)
     EXPECT_EQ(model->rightSpacingId.value(), std::optional<std::string>("0"));
     EXPECT_FALSE(first->list->indent.value()); // nothing stored by showing
     EXPECT_EQ(listPane->unorderedPicker()->currentText(), "Disc");
+    EXPECT_TRUE(listPane->positionSegment(0)->isChecked());
+    EXPECT_FALSE(listPane->positionSegment(1)->isChecked());
 
     choose(*listPane->orderedPicker(), "Upper Roman");
     EXPECT_EQ(first->list->orderedType.value(), TNTailwind::TypographyListStyle::OrderedType::upperRoman);

@@ -157,7 +157,7 @@ TypographyStyle::TypographyStyle(std::shared_ptr<TNTailwind::ZelvoTheme> theme, 
 
     // Style rows. Switches and pickers carry their title as their label; the row title is the shown one.
     auto* styleBox = group(localized("Style"), this);
-    styleBox->setFixedWidth(columnWidth);
+    styleBox->setFixedWidth(columnWidth + 20); // the column, then its padding
     auto* rows = new QVBoxLayout(styleBox);
     rows->setContentsMargins(10, 10, 10, 10);
     rows->setSpacing(10);
@@ -228,7 +228,7 @@ TypographyStyle::TypographyStyle(std::shared_ptr<TNTailwind::ZelvoTheme> theme, 
 
     auto* right = new QVBoxLayout;
     auto* colorBox = group(localized("Color"), this);
-    colorBox->setFixedWidth(columnWidth);
+    colorBox->setFixedWidth(columnWidth + 20); // the column, then its padding
     auto* colorColumn = new QVBoxLayout(colorBox);
     colorColumn->setContentsMargins(10, 10, 10, 10);
     colorColumn->setSpacing(4);
@@ -242,7 +242,7 @@ TypographyStyle::TypographyStyle(std::shared_ptr<TNTailwind::ZelvoTheme> theme, 
     colorColumn->addWidget(colors_[1]);
     right->addWidget(colorBox, 0, Qt::AlignTop);
     auto* marginBox = group(localized("Margins"), this);
-    marginBox->setFixedWidth(columnWidth);
+    marginBox->setFixedWidth(columnWidth + 20); // the column, then its padding
     auto* marginColumn = new QVBoxLayout(marginBox);
     marginColumn->setContentsMargins(10, 10, 10, 10);
     marginColumn->setSpacing(0);
@@ -426,7 +426,7 @@ TypographyListStyle::TypographyListStyle(std::shared_ptr<TNTailwind::ZelvoTheme>
         picker->setFixedWidth(mainControlWidth);
         inner->addWidget(row(box, localized("Marker"), picker, mainControlWidth));
         inner->addStretch(1);
-        box->setFixedWidth(columnWidth);
+        box->setFixedWidth(columnWidth + 20); // the column, then its padding
         markers->addWidget(box, 0, Qt::AlignTop);
     }
     markers->addStretch(1);
