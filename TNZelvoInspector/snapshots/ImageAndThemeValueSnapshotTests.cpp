@@ -1,5 +1,6 @@
 // Pictures of the image well (empty, with a picture, disabled, under an accepted drag), of the theme colour
-// chooser and the theme font pop-up, light and dark, compared with the references kept in tests/view/snapshots.
+// row (enabled and disabled) and the theme font pop-up, light and dark, compared with the references kept in
+// tests/view/snapshots. The colour chooser's pictures are the theme editors' own (one chooser for both).
 
 #include "support/ImageProperties.h"
 #include "support/ThemeValueProperties.h"
@@ -9,7 +10,6 @@
 #include <TNZelvoInspector/view/ImageVC.h>
 #include <TNZelvoInspector/view/RowEnvironment.h>
 #include <TNZelvoInspector/view/RowRegistry.h>
-#include <TNZelvoInspector/view/ThemeColorChooserVC.h>
 #include <TNZelvoInspector/view/ThemePopupVCs.h>
 
 #include <TNZelvoUITesting/Harness.h>
@@ -117,29 +117,45 @@ TEST_P(ThemeValueSnapshots, ImageWells)
     EXPECT_TRUE(matchesSnapshot(column, "image-wells" + suffix(), references, pictures));
 }
 
-TEST_P(ThemeValueSnapshots, ColourChooser)
+TEST_P(ThemeValueSnapshots, ColourRows)
 {
     InspectorEnvironment environment;
+    ModelRegistry models;
+    registerBuiltins(models);
+    RowRegistry rows;
+    registerBuiltinRows(rows);
+    RowEnvironment rowEnvironment;
+    auto page = std::make_shared<TestPage>();
+    page->recording = false;
     auto theme = environment.theme;
-    theme->colorStrips = { strip("Brand", "#2f6fde"), strip("Accent", "#e0457b"), strip("Moss", "#4f8a3c"), strip("Sand", "#d9b36c"),
-        strip("Night", "#1d2433") };
-    theme->baseColorStrips = {};
-    QWidget window;
-    window.setAutoFillBackground(true);
-    window.resize(690, 310);
-    const std::optional<std::string> filters[] = { std::nullopt, "a", "zzz" };
-    int x = 5;
-    for (const auto& filter : filters) {
-        auto* chooser = new ThemeColorChooserVC(&window);
-        chooser->theme = theme;
-        chooser->setFilter(filter);
-        chooser->selectIndex(1);
-        chooser->move(x, 5);
-        x += 228;
+    theme->colorStrips = { strip("Brand", "#2f6fde"), strip("Accent", "#e04a86") };
+    const auto colour = property(R"({"identifier":"T","title":"Tint","responsive":false,)"
+                                 R"("enable":{"property":"mode","op":"!=","round":false,"value":{"S":"plain"}},)"
+                                 R"("kind":"themeColor","themeColor":{"propertyName":"key"}})");
+
+    QWidget column;
+    column.setAutoFillBackground(true);
+    std::vector<std::shared_ptr<ItemContextModel>> kept;
+    const bool enabled[] = { true, false };
+    int y = 0;
+    for (bool on : enabled) {
+        auto context = Context::make();
+        context->setValue<std::optional<ContextValue>>("key",
+            ContextValue::themeColor({ theme->colorStrips.value()[on ? 0 : 1]->id, TNZelvoExtensions::Brightness::sevenHunred }));
+        if (!on)
+            context->setValue<std::string>("mode", "plain");
+        auto model = makeItemModel(environment.params(colour, context, page), models);
+        ASSERT_TRUE(model);
+        auto* row = rows.kind("ThemeColorVC")->make(&column);
+        row->setGeometry(0, y, 300, 28);
+        rows.configureItem(*row, model, rowEnvironment);
+        kept.push_back(model);
+        y += 32;
     }
-    window.show();
+    column.resize(300, y);
+    column.show();
     processEventsFor(0);
-    EXPECT_TRUE(matchesSnapshot(window, "colour-chooser" + suffix(), references, pictures));
+    EXPECT_TRUE(matchesSnapshot(column, "colour-rows" + suffix(), references, pictures));
 }
 
 TEST_P(ThemeValueSnapshots, FontPopupOpen)

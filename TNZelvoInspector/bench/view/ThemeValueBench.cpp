@@ -8,8 +8,9 @@
 #include <TNZelvoInspector/ThemePopupContextModels.h>
 #include <TNZelvoInspector/view/RowEnvironment.h>
 #include <TNZelvoInspector/view/RowRegistry.h>
-#include <TNZelvoInspector/view/ThemeColorChooserVC.h>
 #include <TNZelvoInspector/view/ThemePopupVCs.h>
+
+#include <TNTailwindUI/ThemeColorChooserVC.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -88,8 +89,8 @@ void BM_ColourChooserKeystroke(benchmark::State& state)
     TNZelvoInspectorBench::application();
     InspectorEnvironment environment;
     fillLargeTheme(*environment.theme);
-    ThemeColorChooserVC chooser;
-    chooser.theme = environment.theme;
+    TNTailwindUI::ThemeColorChooserVC chooser;
+    chooser.setTheme(environment.theme);
     chooser.reloadItems();
     chooser.show();
     QApplication::processEvents();

@@ -18,11 +18,6 @@ class ZelvoTheme;
 
 namespace TNZelvoInspector {
 
-/// The strips the theme colour chooser lists: the no-colour strip, then every strip of the theme; with a
-/// non-empty filter only those whose lower-cased name contains the lower-cased filter (blanks filter too).
-std::vector<std::shared_ptr<TNTailwind::ColorStrip>> themeColorChooserItems(const TNTailwind::ZelvoTheme* theme,
-    const std::optional<std::string>& filter);
-
 /// The row of a theme colour property: one strip and shade per element instance (not responsive), with a dark
 /// pair that the row edits while the page shows its dark appearance. Writes go to the host; the stored value
 /// comes back through the context.

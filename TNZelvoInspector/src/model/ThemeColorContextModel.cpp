@@ -17,21 +17,6 @@ namespace TNZelvoInspector {
 using TNZelvoExtensions::Brightness;
 using TNZelvoExtensions::TNThemeColorValue;
 
-std::vector<std::shared_ptr<TNTailwind::ColorStrip>> themeColorChooserItems(const TNTailwind::ZelvoTheme* theme,
-    const std::optional<std::string>& filter)
-{
-    std::vector<std::shared_ptr<TNTailwind::ColorStrip>> items { TNTailwind::ColorStrip::none() };
-    if (theme) {
-        for (const auto& strip : theme->allColorStrips())
-            items.push_back(strip);
-    }
-    if (!filter || filter->empty())
-        return items;
-    const std::string wanted = Platform::lowercased(*filter);
-    std::erase_if(items, [&](const auto& strip) { return !strip || Platform::lowercased(strip->name.value()).find(wanted) == std::string::npos; });
-    return items;
-}
-
 void ThemeColorContextModel::setUp()
 {
     auto kind = property->themeColor();

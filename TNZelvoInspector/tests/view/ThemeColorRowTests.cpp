@@ -12,6 +12,7 @@
 #include <TNZelvoUITesting/Harness.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -79,6 +80,14 @@ struct ColourRowFixture : ApplicationFirst {
     }
 
     TNTailwind::InspectorColorModel& control() { return *row->inspectorColorModel(); }
+    std::vector<std::string> names()
+    {
+        std::vector<std::string> found;
+        for (const auto& strip : row->chooser()->model().items())
+            found.push_back(strip->name.value());
+        return found;
+    }
+
     std::vector<EditPhase> phases() const
     {
         std::vector<EditPhase> found;
@@ -88,6 +97,54 @@ struct ColourRowFixture : ApplicationFirst {
     }
 };
 
+bool key(QWidget& target, int code)
+{
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(&target, &press);
+    return press.isAccepted();
+}
+
+}
+
+TEST(ThemeColorRow, TheChooserListsFiltersAndChooses)
+{
+    ColourRowFixture fixture;
+    auto& chooser = *fixture.row->chooser();
+    chooser.reloadItems();
+    EXPECT_EQ(fixture.names(), std::vector<std::string> { "none" }) << "no theme: only the no-colour row";
+
+    auto theme = fixture.environment.theme;
+    theme->colorStrips = { strip("Nordic"), strip("brand"), strip("Snow"), strip("Innocent") };
+    theme->baseColorStrips = {};
+    chooser.setTheme(theme);
+    chooser.setFilter("NO");
+    EXPECT_EQ(fixture.names(), (std::vector<std::string> { "none", "Nordic", "Snow", "Innocent" })) << "any case, the none row too";
+    chooser.setFilter(" ");
+    EXPECT_TRUE(chooser.model().items().empty()) << "blanks are a filter";
+    EXPECT_TRUE(chooser.showsNoColors());
+
+    std::vector<std::string> chosen;
+    chooser.setChooseColor([&](const std::shared_ptr<TNTailwind::ColorStrip>& strip) { chosen.push_back(strip->id); });
+    chooser.show();
+    EXPECT_TRUE(key(*chooser.searchField(), Qt::Key_Return)) << "Return without a row is consumed";
+    EXPECT_TRUE(chosen.empty()) << "and chooses nothing";
+    chooser.setFilter(std::nullopt);
+    EXPECT_FALSE(chooser.showsNoColors());
+    EXPECT_EQ(chooser.listView()->sizeHintForRow(0), TNTailwind::ThemeColorChooserModel::itemHeight);
+
+    EXPECT_TRUE(key(*chooser.searchField(), Qt::Key_Up)) << "consumed at the top";
+    EXPECT_EQ(chooser.model().selectedIndex(), std::optional<std::size_t>(0));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(key(*chooser.searchField(), Qt::Key_Down)) << "consumed at the bottom";
+    EXPECT_EQ(chooser.model().selectedIndex(), std::optional<std::size_t>(chooser.model().items().size() - 1));
+
+    // The pointer over a row selects it without choosing.
+    emit chooser.listView()->entered(chooser.listView()->model()->index(0, 0));
+    EXPECT_EQ(chooser.model().selectedIndex(), std::optional<std::size_t>(0));
+    EXPECT_TRUE(chosen.empty());
+    key(*chooser.searchField(), Qt::Key_Return);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0], TNTailwind::ColorStrip::noneId()) << "the none row hands the none strip";
 }
 
 TEST(ThemeColorRow, BindingShowsTheStoredSideAndWritesNothing)

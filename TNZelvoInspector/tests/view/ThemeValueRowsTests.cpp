@@ -4,7 +4,6 @@
 #include <TNZelvoInspector/ThemePopupContextModels.h>
 #include <TNZelvoInspector/view/RowEnvironment.h>
 #include <TNZelvoInspector/view/RowRegistry.h>
-#include <TNZelvoInspector/view/ThemeColorChooserVC.h>
 #include <TNZelvoInspector/view/ThemePopupVCs.h>
 
 #include <TNZelvoUITesting/Harness.h>
@@ -70,61 +69,8 @@ bool key(QWidget& target, int code)
     return press.isAccepted();
 }
 
-std::vector<std::string> names(const ThemeColorChooserVC& chooser)
-{
-    std::vector<std::string> found;
-    for (const auto& strip : chooser.items())
-        found.push_back(strip->name.value());
-    return found;
-}
-
 bool isSeparator(QComboBox& box, int index) { return box.itemData(index, Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator"); }
 
-}
-
-TEST(ThemeColorChooser, ListsFiltersAndChooses)
-{
-    ThemeRowFixture fixture;
-    ThemeColorChooserVC chooser;
-    chooser.reloadItems();
-    EXPECT_EQ(names(chooser), std::vector<std::string> { "none" }) << "no theme: only the no-colour row";
-
-    auto theme = fixture.environment.theme;
-    theme->colorStrips = { strip("Nordic"), strip("brand"), strip("Snow"), strip("Innocent") };
-    theme->baseColorStrips = {};
-    chooser.theme = theme;
-    chooser.setFilter("NO");
-    EXPECT_EQ(names(chooser), (std::vector<std::string> { "none", "Nordic", "Snow", "Innocent" })) << "any case, the none row too";
-    chooser.setFilter(" ");
-    EXPECT_TRUE(chooser.items().empty()) << "blanks are a filter";
-    EXPECT_TRUE(chooser.showsNoColors());
-    chooser.setFilter(std::nullopt);
-    EXPECT_FALSE(chooser.showsNoColors());
-    EXPECT_EQ(chooser.tableView()->sizeHintForRow(0), ThemeColorChooserVC::itemHeight);
-
-    std::vector<std::string> chosen;
-    chooser.chooseColor = [&](const std::shared_ptr<TNTailwind::ColorStrip>& strip) { chosen.push_back(strip->id); };
-    chooser.show();
-    EXPECT_TRUE(key(*chooser.searchField(), Qt::Key_Return)) << "Return without a selection is consumed";
-    EXPECT_TRUE(chosen.empty()) << "and chooses nothing";
-
-    EXPECT_TRUE(key(*chooser.searchField(), Qt::Key_Up)) << "consumed at the top";
-    EXPECT_EQ(chooser.selectedIndex(), -1);
-    EXPECT_TRUE(key(*chooser.searchField(), Qt::Key_Down));
-    EXPECT_EQ(chooser.selectedIndex(), 0);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_TRUE(key(*chooser.searchField(), Qt::Key_Down)) << "consumed at the bottom";
-    EXPECT_EQ(chooser.selectedIndex(), int(chooser.items().size()) - 1);
-    EXPECT_TRUE(key(*chooser.searchField(), Qt::Key_Up));
-    EXPECT_EQ(chooser.selectedIndex(), int(chooser.items().size()) - 2);
-
-    // The pointer over a row selects it without choosing.
-    emit chooser.tableView()->entered(chooser.tableView()->model()->index(0, 0));
-    EXPECT_EQ(chooser.selectedIndex(), 0);
-    EXPECT_TRUE(chosen.empty());
-    key(*chooser.searchField(), Qt::Key_Return);
-    ASSERT_EQ(chosen.size(), 1u);
-    EXPECT_EQ(chosen[0], TNTailwind::ColorStrip::noneId()) << "the none row hands the none strip";
 }
 
 TEST(ThemePopupRows, FontEntriesSelectionAndWrites)
