@@ -1,6 +1,7 @@
 // The theme value rows over a large theme (200 colour strips, 30 font families, 20 typographies, 50 text
-// styles): each pop-up row's reaction to one theme change of its kind (entries rebuilt, selection kept) and one
-// keystroke in the colour chooser's search field (filter, list rebuilt). Offscreen; each goal is per operation.
+// styles): each row's reaction to one theme change of its kind (pop-up entries rebuilt with the selection kept,
+// the colour row's strip looked up again) and one keystroke in the colour chooser's search field (filter, list
+// rebuilt). Offscreen; each goal is per operation.
 
 #include "BenchApplication.h"
 #include "support/ThemeValueProperties.h"
@@ -50,10 +51,10 @@ void fillLargeTheme(TNTailwind::ZelvoTheme& theme)
     theme.baseFontStyles = { textStyle("sm"), textStyle("md"), textStyle("lg") };
 }
 
-void BM_ThemePopupThemeChange(benchmark::State& state)
+void BM_ThemeValueRowThemeChange(benchmark::State& state)
 {
     TNZelvoInspectorBench::application();
-    const char* kinds[] = { "themeFont", "themeTypography", "themeTextStyle" };
+    const char* kinds[] = { "themeFont", "themeTypography", "themeTextStyle", "themeColor" };
     const std::string kind = kinds[state.range(0)];
     InspectorEnvironment environment;
     fillLargeTheme(*environment.theme);
@@ -63,18 +64,23 @@ void BM_ThemePopupThemeChange(benchmark::State& state)
     registerBuiltinRows(rows);
     RowEnvironment rowEnvironment;
     auto context = Context::make();
-    context->setValue<std::optional<ContextValue>>("key", responsive({ { "base", "body" } }));
+    if (kind == "themeColor")
+        context->setValue<std::optional<ContextValue>>("key",
+            ContextValue::themeColor({ environment.theme->colorStrips.value()[100]->id, TNZelvoExtensions::Brightness::sevenHunred }));
+    else
+        context->setValue<std::optional<ContextValue>>("key", responsive({ { "base", "body" } }));
     auto page = std::make_shared<TestPage>();
     page->recording = false;
-    auto model = makeItemModel(environment.params(themeProperty(kind), context, page), models);
+    auto model = makeItemModel(environment.params(themeProperty(kind, kind != "themeColor"), context, page), models);
     std::unique_ptr<QWidget> row(rows.kind(model->itemIdentifier())->make(nullptr));
     rows.configureItem(*row, model, rowEnvironment);
-    row->resize(320, 22);
+    row->resize(320, int(model->height(320)));
     row->show();
     QApplication::processEvents();
     auto theme = environment.theme;
     const auto& subject = kind == "themeFont" ? theme->fontFamiliesChanged
         : kind == "themeTypography"           ? theme->typographiesChanged
+        : kind == "themeColor"                ? theme->colorStripsChanged
                                               : theme->fontStylesChanged;
     for (auto _ : state) {
         subject.send(theme);
@@ -82,7 +88,7 @@ void BM_ThemePopupThemeChange(benchmark::State& state)
     }
     state.SetLabel(kind);
 }
-BENCHMARK(BM_ThemePopupThemeChange)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThemeValueRowThemeChange)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_ColourChooserKeystroke(benchmark::State& state)
 {
