@@ -238,6 +238,17 @@ TEST(ThemeColorRow, TheChooserOpensClearedOnTheCurrentStripAndChoosesOne)
     QApplication::processEvents();
     EXPECT_FALSE(fixture.row->popover()->isVisible());
     EXPECT_FALSE(fixture.control().popoverVisible.value());
+
+    // A stored strip the theme lacks: the control keeps its strip, the chooser no row of its own.
+    fixture.store({ "gone", Brightness::fourHunred });
+    chooser.setFilter("sa");
+    fixture.control().toggleColorPicker();
+    QApplication::processEvents();
+    EXPECT_TRUE(chooser.searchField()->text().isEmpty());
+    ASSERT_TRUE(chooser.model().selectedIndex());
+    EXPECT_EQ(chooser.model().items()[*chooser.model().selectedIndex()]->id, TNTailwind::ColorStrip::noneId()) << "the reload's first row";
+    EXPECT_EQ(fixture.control().colorStrip.value()->name.value(), "Moss");
+    fixture.control().toggleColorPicker();
 }
 
 TEST(ThemeColorRow, AReboundRowHearsOnlyItsNewModel)
