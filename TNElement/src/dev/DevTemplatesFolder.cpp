@@ -223,16 +223,21 @@ void TemplatesFolder::insert(const Insertions& insertions)
     // Compiled before they are subscribed: their first compilations are part of this listing's one event.
     auto files = TemplateFile::makeAll(insertions, context_);
     std::weak_ptr<TemplatesFolder> weak = weak_from_this();
-    std::vector<Entry> previous; // released after the lock
-    std::lock_guard lock(mutex_);
+    // Subscribed before the lock: a file's delivery may reach a reader that takes this lock.
+    std::vector<Entry> entries;
     for (auto& file : files) {
         auto subscription = file->templateChanged().sink([weak] {
             if (auto self = weak.lock())
                 self->templatesChanged_.send();
         });
-        auto& entry = filesOf(file->scope())[file->url()];
+        entries.push_back(Entry { std::move(file), std::move(subscription) });
+    }
+    std::vector<Entry> previous; // released after the lock
+    std::lock_guard lock(mutex_);
+    for (auto& added : entries) {
+        auto& entry = filesOf(added.file->scope())[added.file->url()];
         previous.push_back(std::move(entry));
-        entry = Entry { std::move(file), std::move(subscription) };
+        entry = std::move(added);
     }
 }
 

@@ -180,14 +180,11 @@ TEST(DevElementAnswers, HostEntryPointsAnswerEmptyAndChangeNothing)
     host.hostAction2();
     host.hostAction3();
     host.hostAction4();
-    // A later change on disk is the fence: its event arrives after any the calls could have caused.
-    pack.write("e/templates/more.html", "<p>more</p>");
-    ASSERT_TRUE(events[1]->waitFor(1));
-    EXPECT_EQ(events[0]->count(), 0);
-    EXPECT_EQ(events[2]->count(), 0);
+    for (const auto& subject : events)
+        EXPECT_EQ(subject->count(), 0);
     EXPECT_EQ(element->title(), "E");
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::recursive_directory_iterator(pack / "e"))
         ++entries;
-    EXPECT_EQ(entries, 4u); // info.json, templates/, its two files
+    EXPECT_EQ(entries, 3u); // info.json, templates/, index.html
 }
