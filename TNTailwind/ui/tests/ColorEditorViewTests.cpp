@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace TNTailwind;
 using namespace TNTailwindUI;
 using namespace TNTailwindUITests;
@@ -184,11 +186,13 @@ TEST(ColorEditorView, PickersWriteWhatThePanelReportsAndCancelRestores)
 TEST(ColorEditorView, RenamingInPlace)
 {
     Palette p;
+    AnimationClock animations;
     showActive(*p.view);
     auto* a = p.row(Kind::custom, 0)->editor()->title();
     auto* b = p.row(Kind::custom, 1)->editor()->title();
 
     sendEnter(*a);
+    animations.advance(1);
     EXPECT_EQ(a->icon()->symbolName(), "pencil.circle");
     sendClick(*a, { 5, 5 });
     p.settle();
@@ -237,6 +241,7 @@ TEST(ColorEditorView, RenamingInPlace)
 TEST(ColorEditorView, InspectorStyleChooser)
 {
     Palette p(ColorEditorStyle::inspector);
+    AnimationClock animations;
     auto red2 = std::make_shared<ColorStrip>("red", "#FF0000");
     p.theme->colorStrips = { p.brand, red2 };
     p.settle();
@@ -262,12 +267,14 @@ TEST(ColorEditorView, InspectorStyleChooser)
     // Hovering hides the strip's titles (both strips of that name); entering another shows them again.
     hover(*base->swatches(), cellCentre(*base->swatches(), Brightness::sixHunred));
     p.settle();
+    animations.advance(140);
     EXPECT_EQ(p.model->hoveredBrightness.value(), Brightness::sixHunred);
     EXPECT_FALSE(base->titleLabel()->isVisibleTo(base));
     EXPECT_FALSE(twin->titleLabel()->isVisibleTo(twin));
     auto* brand = p.row(Kind::custom, 0)->chooser();
     hover(*brand->swatches(), cellCentre(*brand->swatches(), Brightness::fifty));
     p.settle();
+    animations.advance(140);
     EXPECT_TRUE(base->titleLabel()->isVisibleTo(base));
     EXPECT_FALSE(brand->titleLabel()->isVisibleTo(brand));
 
@@ -276,6 +283,170 @@ TEST(ColorEditorView, InspectorStyleChooser)
     p.settle();
     EXPECT_TRUE(p.row(Kind::custom, 0)->editor());
     EXPECT_EQ(p.view->widget()->layout()->contentsMargins().left(), 10); // the padding follows the display only
+}
+
+TEST(ColorStripTitle, ThePencilFadesInAndOutEasingOut)
+{
+    Palette p;
+    AnimationClock animations;
+    p.unlock(false);
+    showActive(*p.view);
+    auto* title = p.row(Kind::custom, 0)->editor()->title();
+
+    // Entering: the pencil fades in over 0.2 s, past half its opacity at half the time.
+    sendEnter(*title);
+    EXPECT_EQ(title->pencilOpacity(), 0);
+    animations.advance(100);
+    EXPECT_GT(title->pencilOpacity(), 0.5);
+    EXPECT_LT(title->pencilOpacity(), 1);
+    EXPECT_EQ(title->icon()->symbolName(), "pencil.circle");
+    animations.advance(100);
+    EXPECT_EQ(title->pencilOpacity(), 1);
+    EXPECT_FALSE(title->icon()->graphicsEffect()); // at rest drawn plainly
+    // Leaving: it stays drawn while it fades out, then goes.
+    sendLeave(*title);
+    animations.advance(100);
+    EXPECT_GT(title->pencilOpacity(), 0);
+    EXPECT_LT(title->pencilOpacity(), 0.5);
+    EXPECT_EQ(title->icon()->symbolName(), "pencil.circle");
+    animations.advance(100);
+    EXPECT_EQ(title->pencilOpacity(), 0);
+    EXPECT_TRUE(title->icon()->symbolName().isEmpty());
+
+    // Return ends renaming and takes the pencil away at once; the checkmark never fades.
+    sendEnter(*title);
+    animations.advance(200);
+    sendClick(*title, { 5, 5 });
+    p.settle();
+    EXPECT_EQ(title->icon()->symbolName(), "checkmark.circle");
+    EXPECT_FALSE(title->icon()->graphicsEffect());
+    QTest::keyClick(title->nameField(), Qt::Key_Return);
+    EXPECT_EQ(title->pencilOpacity(), 0);
+    EXPECT_TRUE(title->icon()->symbolName().isEmpty());
+
+    // A read-only title never shows it.
+    auto* base = p.row(Kind::theme, 0)->editor()->title();
+    sendEnter(*base);
+    animations.advance(100);
+    EXPECT_EQ(base->pencilOpacity(), 0);
+    EXPECT_TRUE(base->icon()->symbolName().isEmpty());
+}
+
+TEST(ColorStripChooserView, HoverFadesTitlesAndIndicatorsEasingOut)
+{
+    Palette p(ColorEditorStyle::inspector);
+    AnimationClock animations;
+    showActive(*p.view);
+    auto* brand = p.row(Kind::custom, 0)->chooser();
+    auto* red = p.row(Kind::theme, 0)->chooser();
+    ASSERT_TRUE(brand && red);
+
+    // Entering brand's 700: its title fades out and the cell's indicator in, both in 0.14 s.
+    hover(*brand->swatches(), cellCentre(*brand->swatches(), Brightness::sevenHunred));
+    p.settle();
+    EXPECT_EQ(brand->titleOpacity(), 1);
+    EXPECT_EQ(brand->swatches()->indicatorOpacity(Brightness::sevenHunred), 0);
+    animations.advance(70);
+    EXPECT_GT(brand->titleOpacity(), 0);
+    EXPECT_LT(brand->titleOpacity(), 0.5);
+    EXPECT_TRUE(brand->titleLabel()->isVisibleTo(brand));
+    EXPECT_GT(brand->swatches()->indicatorOpacity(Brightness::sevenHunred), 0.5);
+    EXPECT_LT(brand->swatches()->indicatorOpacity(Brightness::sevenHunred), 1);
+    animations.advance(70);
+    EXPECT_EQ(brand->titleOpacity(), 0);
+    EXPECT_FALSE(brand->titleLabel()->isVisibleTo(brand));
+    EXPECT_EQ(brand->swatches()->indicatorOpacity(Brightness::sevenHunred), 1);
+
+    // Moving on to 800, then to red: the cell left fades out while the next fades in; brand's title comes back.
+    hover(*brand->swatches(), cellCentre(*brand->swatches(), Brightness::eightHunred));
+    p.settle();
+    animations.advance(70);
+    const double leaving = brand->swatches()->indicatorOpacity(Brightness::sevenHunred);
+    EXPECT_GT(leaving, 0);
+    EXPECT_LT(leaving, 0.5);
+    EXPECT_GT(brand->swatches()->indicatorOpacity(Brightness::eightHunred), 0.5);
+    EXPECT_EQ(brand->titleOpacity(), 0);
+    animations.advance(70);
+    hover(*red->swatches(), cellCentre(*red->swatches(), Brightness::fifty));
+    p.settle();
+    animations.advance(70);
+    EXPECT_GT(brand->titleOpacity(), 0.5);
+    EXPECT_LT(brand->titleOpacity(), 1);
+    EXPECT_LT(brand->swatches()->indicatorOpacity(Brightness::eightHunred), 0.5);
+    EXPECT_LT(red->titleOpacity(), 0.5);
+    animations.advance(70);
+    EXPECT_EQ(brand->titleOpacity(), 1);
+    EXPECT_FALSE(brand->titleLabel()->graphicsEffect());
+    EXPECT_EQ(brand->swatches()->indicatorOpacity(Brightness::eightHunred), 0);
+    EXPECT_EQ(red->swatches()->indicatorOpacity(Brightness::fifty), 1);
+
+    // The selection's indicator shows at once: only the pointer fades.
+    p.model->selectedColorStrip = p.brand->standardizedColorName();
+    p.model->selectedBrightness = Brightness::twoHunred;
+    p.settle();
+    EXPECT_EQ(brand->swatches()->indicatorOpacity(Brightness::twoHunred), 1);
+    // A hover set while the palette is hidden shows at once when it comes back.
+    p.view->hide();
+    p.model->chooserEntered(*p.brand, Brightness::fifty);
+    p.settle();
+    p.view->show();
+    EXPECT_EQ(brand->titleOpacity(), 0);
+    EXPECT_EQ(brand->swatches()->indicatorOpacity(Brightness::fifty), 1);
+}
+
+TEST(ColorEditorView, DuplicatedRowsFadeInRemovedOnesFadeOutAddedOnesShowAtOnce)
+{
+    Palette p;
+    AnimationClock animations;
+    showActive(*p.view);
+    auto picturesOfRemovedRows = [&] { return p.view->widget()->findChildren<QWidget*>("removedRow"); };
+
+    // Duplicate: the copy's row fades in over 0.1 s, past half at half the time; the others stay as they are.
+    const auto before = p.view->rows(Kind::custom);
+    p.row(Kind::custom, 0)->editor()->controls()->duplicateButton()->click();
+    p.settle();
+    ASSERT_EQ(p.view->rows(Kind::custom).size(), 3u);
+    ColorStripView* copy = nullptr;
+    for (auto* row : p.view->rows(Kind::custom))
+        if (std::find(before.begin(), before.end(), row) == before.end())
+            copy = row;
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->opacity(), 0);
+    for (auto* row : before)
+        EXPECT_EQ(row->opacity(), 1);
+    animations.advance(50);
+    EXPECT_GT(copy->opacity(), 0.5);
+    EXPECT_LT(copy->opacity(), 1);
+    EXPECT_TRUE(copy->graphicsEffect());
+    animations.advance(50);
+    EXPECT_EQ(copy->opacity(), 1);
+    EXPECT_FALSE(copy->graphicsEffect());
+
+    // Remove: the row goes at once and its picture fades where it stood, then is gone.
+    const QRect stood = copy->geometry();
+    copy->editor()->controls()->removeButton()->click();
+    p.settle();
+    ASSERT_EQ(p.view->rows(Kind::custom).size(), 2u);
+    auto pictures = picturesOfRemovedRows();
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_EQ(pictures[0]->geometry(), stood);
+    EXPECT_TRUE(pictures[0]->testAttribute(Qt::WA_TransparentForMouseEvents));
+    animations.advance(50);
+    EXPECT_GT(pictures[0]->property("opacity").toDouble(), 0);
+    EXPECT_LT(pictures[0]->property("opacity").toDouble(), 0.5);
+    animations.advance(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(picturesOfRemovedRows().empty());
+
+    // Adding runs without animation, and so does a remove refused by the base lock followed by an add.
+    p.view->header(Kind::custom)->addButton()->click();
+    p.settle();
+    EXPECT_EQ(p.view->rows(Kind::custom).back()->opacity(), 1);
+    p.row(Kind::theme, 0)->editor()->controls()->removeButton()->click(); // hidden while locked: refused
+    p.view->header(Kind::custom)->addButton()->click();
+    p.settle();
+    EXPECT_EQ(p.view->rows(Kind::custom).back()->opacity(), 1);
+    EXPECT_TRUE(picturesOfRemovedRows().empty());
 }
 
 TEST(PageEditorView, BoxesFollowTheBaseLockLive)

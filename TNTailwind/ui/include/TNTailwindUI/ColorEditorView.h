@@ -31,6 +31,7 @@ namespace TNTailwindUI {
 
 class SectionHeaderView;
 class SymbolView;
+class Transition;
 
 /// A plain button showing a symbol in the secondary label colour, or in `hoverColor` while the pointer is over it.
 class HoverSymbolButton final : public QAbstractButton {
@@ -52,7 +53,7 @@ private:
 };
 
 /// The strip's name, or while it is renamed the field that writes each edit into the strip; the pencil while
-/// the pointer is over an editable title, the checkmark while renaming.
+/// the pointer is over an editable title (fading in and out in 0.2 s), the checkmark while renaming.
 class ColorStripTitle final : public QWidget {
 public:
     ColorStripTitle(std::shared_ptr<TNTailwind::ColorStrip> strip, std::shared_ptr<TNTailwind::ColorEditorModel> model, bool canEdit,
@@ -64,6 +65,8 @@ public:
     QLabel* nameLabel() const { return label_; }
     QLineEdit* nameField() const { return field_; }
     SymbolView* icon() const { return icon_; }
+    /// 0 hidden ... 1 shown; in between while the pencil fades.
+    double pencilOpacity() const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -72,10 +75,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void hover(bool inside);
+    void showIcon();
+
     TNTailwind::ColorStripTitleModel title_;
     QLabel* label_;
     QLineEdit* field_;
     SymbolView* icon_;
+    Transition* pencil_;
     bool wasRenaming_ = false;
 };
 
@@ -132,6 +139,10 @@ public:
     std::optional<TNZelvoExtensions::Brightness> shadeAt(QPointF point) const;
     QRectF cellRect(TNZelvoExtensions::Brightness shade) const;
     const std::vector<ColorPickerWell*>& pickers() const { return pickers_; }
+    /// Chooser form: takes the model's hovered shade for this strip, its indicator fading over or at once.
+    void followHover(bool animated);
+    /// How strongly the cell's indicator shows: 0 none ... 1 full.
+    double indicatorOpacity(TNZelvoExtensions::Brightness shade) const;
 
     /// The chooser's hooks: a click and the pointer entering a cell.
     std::function<void(TNZelvoExtensions::Brightness)> clicked;
@@ -154,6 +165,11 @@ private:
     bool editable_ = false;
     std::vector<ColorPickerWell*> pickers_;
     std::optional<TNZelvoExtensions::Brightness> inside_;
+    // The hovered cell of this strip with its indicator fading in, and the cell left, fading out.
+    std::optional<TNZelvoExtensions::Brightness> hovered_;
+    std::optional<TNZelvoExtensions::Brightness> left_;
+    Transition* hoverIn_;
+    Transition* hoverOut_;
 };
 
 /// The editing row: the 130-point left panel of title and controls beside the shades, on a rounded grey ground.
@@ -178,8 +194,8 @@ private:
     ColorSwatchRow* swatches_;
 };
 
-/// The chooser row: the shades, the capitalised title over them (hidden while the strip is hovered) and the
-/// accent ring around a selected strip.
+/// The chooser row: the shades, the capitalised title over them (hidden while the strip is hovered; it fades in
+/// 0.14 s when the pointer enters a cell, as the indicator does) and the accent ring around a selected strip.
 class ColorStripChooserView final : public QWidget {
 public:
     ColorStripChooserView(std::shared_ptr<TNTailwind::ColorStrip> strip, std::shared_ptr<TNTailwind::ColorEditorModel> model,
@@ -188,16 +204,25 @@ public:
     void refresh();
     ColorSwatchRow* swatches() const { return swatches_; }
     QLabel* titleLabel() const { return title_; }
+    /// 0 hidden ... 1 shown; in between while the title fades.
+    double titleOpacity() const;
     bool showsRing() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showTitle();
+
     std::shared_ptr<TNTailwind::ColorStrip> strip_;
     std::shared_ptr<TNTailwind::ColorEditorModel> model_;
     ColorSwatchRow* swatches_;
     QLabel* title_;
+    Transition* titleShown_;
+    // The hover changed while the row was on screen: the next refresh fades instead of switching at once.
+    bool hoverAnimated_ = false;
+    Platform::AnyCancellable hoveredStrip_;
+    Platform::AnyCancellable hoveredShade_;
 };
 
 /// One strip: the editing row, or the chooser row in the inspector style. Follows its strip and the model.
@@ -214,6 +239,10 @@ public:
     /// Exactly one of the two is set.
     ColorStripEditorView* editor() const { return editor_; }
     ColorStripChooserView* chooser() const { return chooser_; }
+    /// Fades the row in from nothing (a duplicated strip).
+    void fadeIn();
+    /// 0 ... 1 while the row fades in; 1 at rest.
+    double opacity() const;
 
 private:
     void build();
@@ -227,13 +256,16 @@ private:
     TNTailwind::ColorEditorStyle builtStyle_;
     ColorStripEditorView* editor_ = nullptr;
     ColorStripChooserView* chooser_ = nullptr;
+    Transition* fade_ = nullptr;
     bool refreshPending_ = false;
     Platform::AnyCancellable stripWillChange_;
     Platform::AnyCancellable modelWillChange_;
 };
 
 /// The palette: "Custom Colors" and "Theme Colors". Rows are kept by strip object across rebuilds, so a row
-/// being renamed keeps its field, focus and caret while each keystroke changes the theme.
+/// being renamed keeps its field, focus and caret while each keystroke changes the theme. After a duplicate or a
+/// remove on screen the new row fades in and the removed one's picture fades out (0.1 s); an added row shows at
+/// once.
 class ColorEditorView final : public QScrollArea {
 public:
     ColorEditorView(std::shared_ptr<TNTailwind::ZelvoTheme> theme, std::shared_ptr<TNTailwind::ColorEditorModel> model,
@@ -256,6 +288,8 @@ private:
     };
     void scheduleRebuild();
     void rebuildGroup(Group& group, const TNTailwind::ColorStripGroup& rows, std::multimap<const TNTailwind::ColorStrip*, ColorStripView*>& spare);
+    /// Runs a duplicate or remove; the rebuild it causes animates the rows.
+    void animatedChange(const std::function<void()>& change);
 
     TNTailwind::ColorPaletteModel palette_;
     std::shared_ptr<TNTailwind::ColorEditorModel> model_;
@@ -264,6 +298,7 @@ private:
     Group custom_;
     Group theme_;
     bool rebuildPending_ = false;
+    bool animateRows_ = false;
     Platform::AnyCancellable paletteWillChange_;
     Platform::AnyCancellable styleChange_;
 };

@@ -1,14 +1,18 @@
 #include "TNTailwindUI/ColorEditorView.h"
 
+#include "../controls/Transition.h"
+
 #include "TNTailwindUI/EditorKit.h"
 
 #include <TNTailwind/ZelvoTheme.h>
+#include <TNTailwind/editors/ControlAnimation.h>
 
 #include <TNZelvoExtensionsUI/ColorRoles.h>
 #include <TNZelvoExtensionsUI/Switch.h>
 
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <set>
+#include <utility>
 
 namespace TNTailwindUI {
 
@@ -62,6 +67,59 @@ void schedule(QObject& owner, bool& pending, std::function<void()> refresh)
             refresh();
     }, Qt::QueuedConnection);
 }
+
+// Draws `widget` at `opacity`; at rest (1) it carries no effect, which would render it off screen first.
+void setOpacity(QWidget& widget, double opacity)
+{
+    if (opacity >= 1) {
+        if (widget.graphicsEffect())
+            widget.setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget.graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(&widget);
+        widget.setGraphicsEffect(effect);
+    }
+    effect->setOpacity(std::max(opacity, 0.0));
+}
+
+// The picture of a removed row, fading out where the row stood; it deletes itself at the end.
+class FadingPicture final : public QWidget {
+public:
+    FadingPicture(QPixmap picture, const QRect& geometry, QWidget* parent)
+        : QWidget(parent)
+        , picture_(std::move(picture))
+        , fade_(new Transition(*this, TNTailwind::ControlAnimation::paletteRow, [this] { faded(); }, 1))
+    {
+        setObjectName(QStringLiteral("removedRow"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(geometry);
+        setProperty("opacity", 1.0);
+        show();
+        raise();
+        fade_->animateTo(0);
+    }
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(fade_->value());
+        painter.drawPixmap(0, 0, picture_);
+    }
+
+private:
+    void faded()
+    {
+        setProperty("opacity", fade_->value());
+        update();
+        if (fade_->value() <= 0)
+            deleteLater();
+    }
+
+    QPixmap picture_;
+    Transition* fade_;
+};
 
 }
 
@@ -112,6 +170,7 @@ ColorStripTitle::ColorStripTitle(std::shared_ptr<ColorStrip> strip, std::shared_
     , label_(new QLabel(this))
     , field_(new QLineEdit(this))
     , icon_(new SymbolView(12, this))
+    , pencil_(new Transition(*this, TNTailwind::ControlAnimation::titleHover, [this] { showIcon(); }))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -158,17 +217,39 @@ void ColorStripTitle::refresh()
         field_->clearFocus();
     wasRenaming_ = renaming;
     setCursor(title_.canEdit() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    switch (title_.icon()) {
-    case TNTailwind::ColorStripTitleModel::Icon::none:
-        icon_->setSymbolName({});
-        break;
-    case TNTailwind::ColorStripTitleModel::Icon::pencil:
-        icon_->setSymbolName("pencil.circle");
-        break;
-    case TNTailwind::ColorStripTitleModel::Icon::checkmark:
+    // Only hovering fades the pencil; Return, Escape and a lost edit right take it away at once.
+    const double pencil = title_.showsEdit() ? 1 : 0;
+    if (pencil_->target() != pencil)
+        pencil_->jumpTo(pencil);
+    showIcon();
+}
+
+double ColorStripTitle::pencilOpacity() const { return pencil_->value(); }
+
+void ColorStripTitle::showIcon()
+{
+    if (title_.icon() == TNTailwind::ColorStripTitleModel::Icon::checkmark) {
         icon_->setSymbolName("checkmark.circle");
-        break;
+        setOpacity(*icon_, 1);
+    } else if (pencil_->value() > 0) {
+        // Also while it fades out after the pointer left.
+        icon_->setSymbolName("pencil.circle");
+        setOpacity(*icon_, pencil_->value());
+    } else {
+        icon_->setSymbolName({});
+        setOpacity(*icon_, 1);
     }
+}
+
+void ColorStripTitle::hover(bool inside)
+{
+    title_.hover(inside);
+    const double pencil = title_.showsEdit() ? 1 : 0;
+    if (isVisible())
+        pencil_->animateTo(pencil);
+    else
+        pencil_->jumpTo(pencil);
+    refresh();
 }
 
 void ColorStripTitle::mousePressEvent(QMouseEvent* event)
@@ -181,15 +262,13 @@ void ColorStripTitle::mousePressEvent(QMouseEvent* event)
 
 void ColorStripTitle::enterEvent(QEnterEvent* event)
 {
-    title_.hover(true);
-    refresh();
+    hover(true);
     QWidget::enterEvent(event);
 }
 
 void ColorStripTitle::leaveEvent(QEvent* event)
 {
-    title_.hover(false);
-    refresh();
+    hover(false);
     QWidget::leaveEvent(event);
 }
 
@@ -304,6 +383,8 @@ ColorSwatchRow::ColorSwatchRow(std::shared_ptr<ColorStrip> strip, std::shared_pt
     : QWidget(parent)
     , strip_(std::move(strip))
     , model_(std::move(model))
+    , hoverIn_(new Transition(*this, TNTailwind::ControlAnimation::chooserHover, [this] { update(); }))
+    , hoverOut_(new Transition(*this, TNTailwind::ControlAnimation::chooserHover, [this] { update(); }))
 {
     setMouseTracking(true);
     setFixedHeight(TNTailwind::colorSwatchRowHeight(model_->style.value()));
@@ -344,6 +425,42 @@ void ColorSwatchRow::placePickers()
     }
 }
 
+void ColorSwatchRow::followHover(bool animated)
+{
+    std::optional<Brightness> hovered;
+    if (model_->isHovered(*strip_))
+        hovered = model_->hoveredBrightness.value();
+    if (hovered == hovered_)
+        return;
+    if (animated) {
+        // The cell left fades out from where its indicator stood, the new one fades in.
+        left_ = hovered_;
+        hoverOut_->jumpTo(hovered_ ? hoverIn_->value() : 0);
+        hoverOut_->animateTo(0);
+        hoverIn_->jumpTo(0);
+        if (hovered)
+            hoverIn_->animateTo(1);
+    } else {
+        left_ = std::nullopt;
+        hoverOut_->jumpTo(0);
+        hoverIn_->jumpTo(hovered ? 1 : 0);
+    }
+    hovered_ = hovered;
+    update();
+}
+
+double ColorSwatchRow::indicatorOpacity(Brightness shade) const
+{
+    double opacity = 0;
+    if (model_->isSelected(*strip_) && model_->selectedBrightness.value() == shade)
+        opacity = 1;
+    if (hovered_ == shade)
+        opacity = std::max(opacity, hoverIn_->value());
+    if (left_ == shade)
+        opacity = std::max(opacity, hoverOut_->value());
+    return opacity;
+}
+
 QRectF ColorSwatchRow::cellRect(Brightness shade) const
 {
     const double cell = width() / 11.0;
@@ -376,9 +493,9 @@ void ColorSwatchRow::paintEvent(QPaintEvent*)
         if (editorStyle) {
             painter.setPen(inverted);
             painter.drawText(cell.adjusted(0, 0, 0, -4), Qt::AlignHCenter | Qt::AlignBottom, fromStd(swatch.hex));
-        } else if (model_->drawsIndicator(*strip_, shade)) {
+        } else if (double opacity = indicatorOpacity(shade); opacity > 0) {
             QColor fill = inverted;
-            fill.setAlphaF(0.4f);
+            fill.setAlphaF(float(0.4 * opacity));
             painter.setPen(Qt::NoPen);
             painter.setBrush(fill);
             painter.drawEllipse(cell.center(), 5, 5);
@@ -492,6 +609,7 @@ ColorStripChooserView::ColorStripChooserView(std::shared_ptr<ColorStrip> strip, 
     , model_(model)
     , swatches_(new ColorSwatchRow(strip, model, this))
     , title_(new QLabel(swatches_))
+    , titleShown_(new Transition(*this, TNTailwind::ControlAnimation::chooserHover, [this] { showTitle(); }, model_->showsChooserTitle(*strip_) ? 1 : 0))
 {
     auto* row = new QHBoxLayout(this);
     // Room for the ring just outside the shades.
@@ -502,10 +620,23 @@ ColorStripChooserView::ColorStripChooserView(std::shared_ptr<ColorStrip> strip, 
     title_->setTextFormat(Qt::PlainText);
     title_->setAttribute(Qt::WA_TransparentForMouseEvents);
     title_->move(10, 0);
+    // Only the pointer entering a cell changes the hover; the row fades only while it is on screen then.
+    auto hoverChanging = [this] { hoverAnimated_ = hoverAnimated_ || isVisible(); };
+    hoveredStrip_ = model_->hoveredColorStrip.publisher().sink([hoverChanging](const std::optional<std::string>&) { hoverChanging(); });
+    hoveredShade_ = model_->hoveredBrightness.publisher().sink([hoverChanging](const std::optional<Brightness>&) { hoverChanging(); });
+    swatches_->followHover(false);
     refresh();
 }
 
 bool ColorStripChooserView::showsRing() const { return model_->isSelected(*strip_); }
+
+double ColorStripChooserView::titleOpacity() const { return titleShown_->value(); }
+
+void ColorStripChooserView::showTitle()
+{
+    title_->setVisible(titleShown_->value() > 0);
+    setOpacity(*title_, titleShown_->value());
+}
 
 void ColorStripChooserView::refresh()
 {
@@ -520,7 +651,16 @@ void ColorStripChooserView::refresh()
         title_->setStyleSheet(style);
     title_->adjustSize();
     title_->move(10, (swatches_->height() - title_->height()) / 2);
-    title_->setVisible(model_->showsChooserTitle(*strip_));
+    const bool animated = std::exchange(hoverAnimated_, false) && isVisible();
+    const double shown = model_->showsChooserTitle(*strip_) ? 1 : 0;
+    if (titleShown_->target() != shown) {
+        if (animated)
+            titleShown_->animateTo(shown);
+        else
+            titleShown_->jumpTo(shown);
+    }
+    showTitle();
+    swatches_->followHover(animated);
     swatches_->refresh();
     update();
 }
@@ -583,6 +723,16 @@ void ColorStripView::setFlags(const ColorStripRow& flags)
     if (editor_)
         editor_->setFlags(flags_);
 }
+
+void ColorStripView::fadeIn()
+{
+    if (!fade_)
+        fade_ = new Transition(*this, TNTailwind::ControlAnimation::paletteRow, [this] { setOpacity(*this, fade_->value()); }, 1);
+    fade_->jumpTo(0);
+    fade_->animateTo(1);
+}
+
+double ColorStripView::opacity() const { return fade_ ? fade_->value() : 1; }
 
 void ColorStripView::scheduleRefresh()
 {
@@ -665,16 +815,37 @@ void ColorEditorView::scheduleRebuild()
 void ColorEditorView::rebuild()
 {
     rebuildPending_ = false;
+    const bool animated = std::exchange(animateRows_, false) && isVisible();
     std::multimap<const ColorStrip*, ColorStripView*> spare;
+    std::set<ColorStripView*> before;
     for (Group* group : { &custom_, &theme_ })
-        for (auto* row : group->rows)
+        for (auto* row : group->rows) {
             spare.emplace(row->strip().get(), row);
+            before.insert(row);
+        }
     // Rows are looked up by strip object; a strip listed twice gets a second row.
     auto groups = palette_.groups();
     rebuildGroup(custom_, groups[0], spare);
     rebuildGroup(theme_, groups[1], spare);
-    for (auto& [strip, row] : spare)
+    for (auto& [strip, row] : spare) {
+        if (animated && row->isVisible())
+            new FadingPicture(row->grab(), row->geometry(), row->parentWidget());
         delete row;
+    }
+    if (animated)
+        for (Group* group : { &custom_, &theme_ })
+            for (auto* row : group->rows)
+                if (!before.contains(row))
+                    row->fadeIn();
+}
+
+void ColorEditorView::animatedChange(const std::function<void()>& change)
+{
+    animateRows_ = true;
+    change();
+    // A refused change (a locked base strip) schedules nothing, and the next rebuild is not this one's.
+    if (!rebuildPending_)
+        animateRows_ = false;
 }
 
 void ColorEditorView::rebuildGroup(Group& group, const ColorStripGroup& rows, std::multimap<const ColorStrip*, ColorStripView*>& spare)
@@ -699,11 +870,11 @@ void ColorEditorView::rebuildGroup(Group& group, const ColorStripGroup& rows, st
             std::weak_ptr<ColorStrip> weak = row.strip;
             auto duplicate = [this, weak] {
                 if (auto strip = weak.lock())
-                    palette_.duplicate(*strip);
+                    animatedChange([&] { palette_.duplicate(*strip); });
             };
             auto remove = [this, weak, kind] {
                 if (auto strip = weak.lock())
-                    palette_.remove(kind, *strip);
+                    animatedChange([&] { palette_.remove(kind, *strip); });
             };
             view = new ColorStripView(row.strip, model_, row, duplicate, remove, group.rowsLayout->parentWidget());
             made.insert(view);
