@@ -80,6 +80,21 @@ TEST(TypographyFromTheme, ResolvesAStyleAgainstTheTheme)
     EXPECT_EQ(fixture.blocks().dump().find("dark:text-"), std::string::npos) << "no dark class anywhere, lists included";
 }
 
+TEST(TypographyFromTheme, TheNoColourStripGivesNoColourClass)
+{
+    Fixture fixture;
+    auto typography = Typography::make("none");
+    typography->body->color = ColorValue { ColorStrip::noneId(), Brightness::fiveHunred, ColorStrip::noneId(), Brightness::threeHunred };
+    fixture.theme->typographies = { typography };
+
+    const Platform::JSON blocks = fixture.blocks();
+    ASSERT_TRUE(blocks.contains("none")) << blocks.dump();
+    const Platform::JSON& block = blocks["none"];
+    EXPECT_EQ(rule(block, ":not(blockquote) > p"), R"({"@apply leading-[1.0] mt-0 mb-0 ml-0 mr-0":{},"a":{"@apply no-underline":{},)"
+                                                   R"("&:hover":{"@apply no-underline":{}},"&:visited":{"@apply no-underline":{}}}})");
+    EXPECT_EQ(rule(block, "ul").find("text-"), std::string::npos) << rule(block, "ul");
+}
+
 TEST(TypographyFromTheme, BlocksTagsAndFallbacks)
 {
     Fixture fixture;
