@@ -3,6 +3,7 @@
 #include "DevLiveFixture.h"
 
 #include "TNElement/DevElement.h"
+#include "TNElement/DevPack.h"
 #include "TNElement/PropertyGroup.h"
 
 #include <TNZelvoIL/Context.h>
@@ -191,6 +192,41 @@ TEST(DevRenderOperation, ASaveReRendersTheElement)
     }));
     DevLive::saveByRename(pack / "e/templates/index.html", "<p>fixed</p>");
     EXPECT_TRUE(shows("<p>fixed</p>"));
+    EXPECT_EQ(html.items().back().find("Template parsing error"), std::string::npos);
+    subscription.cancel();
+}
+
+// The same road in the sample pack, as its developer meets it: the card saved with a new text, with a syntax
+// error, then fixed.
+TEST(DevRenderOperation, SavesInACopyOfTheSamplePackReRenderTheCard)
+{
+    TestSupport::ScratchFolder scratch;
+    fs::copy(fs::path(ZELVO_SOURCE_DIR) / "examples/sample-pack", scratch / "sample", fs::copy_options::recursive);
+    auto pack = TNElement::Dev::Pack::open(URL::fileURL(scratch / "sample", URL::DirectoryHint::isDirectory));
+    auto card = std::dynamic_pointer_cast<const Element>(pack->components().at("card"));
+    ASSERT_TRUE(card);
+    auto operation = card->makeRenderOperation(card->defaultValues()->mergedWith({ { "title", Platform::AnyValue(std::string("Hello")) } }));
+    TestSupport::Recorder<std::string> html;
+    auto subscription = card->templatesChanged().sink([&] { html.add(operation->render().editorContent->html); });
+    auto shows = [&](const std::string& text) {
+        return html.waitFor([&](const auto& items) { return !items.empty() && items.back().find(text) != std::string::npos; });
+    };
+    const fs::path file = scratch / "sample/components/card/templates/index.html";
+    const std::string original = TestSupport::readFile(file);
+
+    DevLive::saveByRename(file, "<section class=\"p-2\">Saved {{ title }}</section>\n");
+    EXPECT_TRUE(shows("<section class=\"p-2\">Saved Hello</section>"));
+    DevLive::saveByRename(file, "<section>{{#if}}</section>\n");
+    EXPECT_TRUE(shows("\U0001F4A5 Template parsing error"));
+    EXPECT_TRUE(TestSupport::eventually([&] {
+        for (const auto& group : card->elementLog()->groups())
+            for (const auto& item : group.items)
+                if (item.kind == ElementLog::Kind::templateError && item.value.starts_with("Error parsing template \"index.html\"\n"))
+                    return true;
+        return false;
+    }));
+    DevLive::saveByRename(file, original);
+    EXPECT_TRUE(shows("<h2 class=\"text-xl font-bold\">Hello</h2>"));
     EXPECT_EQ(html.items().back().find("Template parsing error"), std::string::npos);
     subscription.cancel();
 }
