@@ -394,15 +394,19 @@ TEST(ColorStripChooserView, HoverFadesTitlesAndIndicatorsEasingOut)
     EXPECT_EQ(brand->swatches()->indicatorOpacity(Brightness::fifty), 1);
 }
 
-TEST(ColorEditorView, DuplicatedRowsFadeInRemovedOnesFadeOutAddedOnesShowAtOnce)
+TEST(ColorEditorView, DuplicateAndRemoveFadeAndSlideRowsAddingShowsAtOnce)
 {
     Palette p;
     AnimationClock animations;
     showActive(*p.view);
     auto picturesOfRemovedRows = [&] { return p.view->widget()->findChildren<QWidget*>("removedRow"); };
 
-    // Duplicate: the copy's row fades in over 0.1 s, past half at half the time; the others stay as they are.
+    // Duplicate: the copy's row fades in over 0.1 s, past half at half the time; the rows already there stay opaque.
     const auto before = p.view->rows(Kind::custom);
+    auto* accentRow = p.row(Kind::custom, 1);
+    auto* themeGroup = p.view->header(Kind::theme)->parentWidget();
+    const int accentWas = accentRow->y();
+    const int groupWas = themeGroup->y();
     p.row(Kind::custom, 0)->editor()->controls()->duplicateButton()->click();
     p.settle();
     ASSERT_EQ(p.view->rows(Kind::custom).size(), 3u);
@@ -414,13 +418,22 @@ TEST(ColorEditorView, DuplicatedRowsFadeInRemovedOnesFadeOutAddedOnesShowAtOnce)
     EXPECT_EQ(copy->opacity(), 0);
     for (auto* row : before)
         EXPECT_EQ(row->opacity(), 1);
+    // The rows after the copy and the "Theme Colors" group slide down to their new places.
+    ASSERT_EQ(p.row(Kind::custom, 2), accentRow);
+    EXPECT_EQ(accentRow->y(), accentWas); // where it stood, the copy now under it
+    EXPECT_EQ(copy->y(), accentWas);
     animations.advance(50);
+    EXPECT_GT(accentRow->y(), accentWas + (copy->height() + 4) / 2);
+    EXPECT_LT(accentRow->y(), accentWas + copy->height() + 4);
+    EXPECT_GT(themeGroup->y(), groupWas);
+    EXPECT_LT(themeGroup->y(), groupWas + copy->height() + 4);
     EXPECT_GT(copy->opacity(), 0.5);
     EXPECT_LT(copy->opacity(), 1);
     EXPECT_TRUE(copy->graphicsEffect());
     animations.advance(50);
     EXPECT_EQ(copy->opacity(), 1);
     EXPECT_FALSE(copy->graphicsEffect());
+    EXPECT_EQ(accentRow->y(), accentWas + copy->height() + 4);
 
     // Remove: the row goes at once and its picture fades where it stood, then is gone.
     const QRect stood = copy->geometry();
@@ -430,12 +443,16 @@ TEST(ColorEditorView, DuplicatedRowsFadeInRemovedOnesFadeOutAddedOnesShowAtOnce)
     auto pictures = picturesOfRemovedRows();
     ASSERT_EQ(pictures.size(), 1);
     EXPECT_EQ(pictures[0]->geometry(), stood);
+    EXPECT_EQ(accentRow->y(), stood.bottom() + 1 + 4); // the next row slides up into the removed one's place
     EXPECT_TRUE(pictures[0]->testAttribute(Qt::WA_TransparentForMouseEvents));
     animations.advance(50);
     EXPECT_GT(pictures[0]->property("opacity").toDouble(), 0);
     EXPECT_LT(pictures[0]->property("opacity").toDouble(), 0.5);
+    EXPECT_GT(accentRow->y(), stood.y());
+    EXPECT_LT(accentRow->y(), stood.y() + (stood.height() + 4) / 2);
     animations.advance(50);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(accentRow->y(), accentWas);
     EXPECT_TRUE(picturesOfRemovedRows().empty());
 
     // Adding runs without animation, and so does a remove refused by the base lock followed by an add.

@@ -11,6 +11,7 @@
 #include <Platform/Cancellable.h>
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -264,8 +265,8 @@ private:
 
 /// The palette: "Custom Colors" and "Theme Colors". Rows are kept by strip object across rebuilds, so a row
 /// being renamed keeps its field, focus and caret while each keystroke changes the theme. After a duplicate or a
-/// remove on screen the new row fades in and the removed one's picture fades out (0.1 s); an added row shows at
-/// once.
+/// remove on screen the new row fades in, the removed one's picture fades out and the rows and groups that moved
+/// slide to their places (0.1 s); an added row shows at once.
 class ColorEditorView final : public QScrollArea {
 public:
     ColorEditorView(std::shared_ptr<TNTailwind::ZelvoTheme> theme, std::shared_ptr<TNTailwind::ColorEditorModel> model,
@@ -279,6 +280,9 @@ public:
     /// Rebuilds now (the view otherwise rebuilds once at the next turn of the event loop after a change).
     void rebuild();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Group {
         QWidget* box = nullptr;
@@ -290,6 +294,11 @@ private:
     void rebuildGroup(Group& group, const TNTailwind::ColorStripGroup& rows, std::multimap<const TNTailwind::ColorStrip*, ColorStripView*>& spare);
     /// Runs a duplicate or remove; the rebuild it causes animates the rows.
     void animatedChange(const std::function<void()>& change);
+    /// The rows and group boxes with their positions in their parents, to slide from after a rebuild.
+    std::vector<std::pair<QPointer<QWidget>, QPoint>> positions() const;
+    void slideFrom(const std::vector<std::pair<QPointer<QWidget>, QPoint>>& before);
+    void placeSliding();
+    void endSlide();
 
     TNTailwind::ColorPaletteModel palette_;
     std::shared_ptr<TNTailwind::ColorEditorModel> model_;
@@ -299,6 +308,15 @@ private:
     Group theme_;
     bool rebuildPending_ = false;
     bool animateRows_ = false;
+    struct Sliding {
+        QPointer<QWidget> widget;
+        QPoint home;
+        QPoint offset;
+    };
+    std::vector<Sliding> sliding_;
+    bool placing_ = false;
+    // 1 at the old places ... 0 at home.
+    Transition* slide_;
     Platform::AnyCancellable paletteWillChange_;
     Platform::AnyCancellable styleChange_;
 };

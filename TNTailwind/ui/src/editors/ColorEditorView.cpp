@@ -759,6 +759,7 @@ ColorEditorView::ColorEditorView(std::shared_ptr<TNTailwind::ZelvoTheme> theme, 
     , model_(std::move(model))
     , display_(display)
     , content_(new QWidget)
+    , slide_(new Transition(*this, TNTailwind::ControlAnimation::paletteRow, [this] { placeSliding(); }))
 {
     setWidgetResizable(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -816,6 +817,9 @@ void ColorEditorView::rebuild()
 {
     rebuildPending_ = false;
     const bool animated = std::exchange(animateRows_, false) && isVisible();
+    // Where everything stands now, mid-slide included; a slide still running ends here.
+    const auto placed = animated ? positions() : std::vector<std::pair<QPointer<QWidget>, QPoint>>();
+    endSlide();
     std::multimap<const ColorStrip*, ColorStripView*> spare;
     std::set<ColorStripView*> before;
     for (Group* group : { &custom_, &theme_ })
@@ -832,11 +836,88 @@ void ColorEditorView::rebuild()
             new FadingPicture(row->grab(), row->geometry(), row->parentWidget());
         delete row;
     }
-    if (animated)
-        for (Group* group : { &custom_, &theme_ })
-            for (auto* row : group->rows)
-                if (!before.contains(row))
-                    row->fadeIn();
+    if (!animated)
+        return;
+    for (Group* group : { &custom_, &theme_ })
+        for (auto* row : group->rows)
+            if (!before.contains(row)) {
+                // A row added to a shown layout shows at the next turn; it must take its room now to be measured.
+                row->show();
+                row->fadeIn();
+            }
+    slideFrom(placed);
+}
+
+std::vector<std::pair<QPointer<QWidget>, QPoint>> ColorEditorView::positions() const
+{
+    std::vector<std::pair<QPointer<QWidget>, QPoint>> result;
+    for (const Group* group : { &custom_, &theme_ }) {
+        result.emplace_back(group->box, group->box->pos());
+        for (auto* row : group->rows)
+            result.emplace_back(row, row->pos());
+    }
+    return result;
+}
+
+void ColorEditorView::slideFrom(const std::vector<std::pair<QPointer<QWidget>, QPoint>>& before)
+{
+    // The layouts place everything now rather than at the next turn, so the new places are known: inner layouts
+    // first, then the scroll area sizes the content to them, which lays the content out again.
+    for (Group* group : { &custom_, &theme_ }) {
+        group->rowsLayout->activate();
+        group->box->layout()->activate();
+    }
+    content_->layout()->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+    // The requests the change queued would lay the rows out at home again under the slide.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const auto& [widget, was] : before)
+    for (const auto& [widget, was] : before)
+        if (widget && widget->pos() != was) {
+            sliding_.push_back({ widget, widget->pos(), was - widget->pos() });
+            // A later layout pass (a row's text refreshed) puts the widget home: it then slides from there.
+            widget->installEventFilter(this);
+        }
+    if (sliding_.empty())
+        return;
+    slide_->jumpTo(1);
+    slide_->animateTo(0);
+}
+
+void ColorEditorView::placeSliding()
+{
+    const double rest = slide_->value();
+    placing_ = true;
+    for (const auto& entry : sliding_)
+        if (entry.widget)
+            entry.widget->move(entry.home + (QPointF(entry.offset) * rest).toPoint());
+    placing_ = false;
+    if (rest <= 0)
+        endSlide();
+}
+
+void ColorEditorView::endSlide()
+{
+    slide_->jumpTo(0);
+    for (const auto& entry : sliding_)
+        if (entry.widget)
+            entry.widget->removeEventFilter(this);
+    sliding_.clear();
+}
+
+bool ColorEditorView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Move && !placing_)
+        for (auto& entry : sliding_)
+            if (entry.widget == watched) {
+                entry.home = entry.widget->pos();
+                placing_ = true;
+                entry.widget->move(entry.home + (QPointF(entry.offset) * slide_->value()).toPoint());
+                placing_ = false;
+                break;
+            }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void ColorEditorView::animatedChange(const std::function<void()>& change)
