@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 
 namespace Platform {
@@ -53,6 +54,36 @@ void ParentSlot::deliver(JSON&& value) const noexcept
         (object->begin() + static_cast<std::ptrdiff_t>(index))->second = std::move(value);
     else if (array)
         (*array)[index] = std::move(value);
+}
+
+namespace {
+
+void regrow(JSON::object_t::Container& members, std::size_t capacity)
+{
+    JSON::object_t::Container larger;
+    larger.reserve(capacity);
+    // Each pair's key is copied (it is const), its value moved.
+    for (auto& member : members)
+        larger.emplace_back(std::move(member));
+    members.swap(larger);
+}
+
+}
+
+JSON& appendMember(JSON::object_t& object, std::string key)
+{
+    auto& members = static_cast<JSON::object_t::Container&>(object);
+    if (members.size() == members.capacity())
+        regrow(members, members.empty() ? 1 : members.size() * 2);
+    members.emplace_back(std::move(key), nullptr);
+    return members.back().second;
+}
+
+void reserveMembers(JSON::object_t& object, std::size_t count)
+{
+    auto& members = static_cast<JSON::object_t::Container&>(object);
+    if (members.capacity() - members.size() < count)
+        regrow(members, members.size() + count);
 }
 
 namespace {
@@ -287,8 +318,7 @@ JSON& KeyedEncodingContainer::member(std::string_view key)
         if (name == key)
             return value;
     }
-    static_cast<JSON::object_t::Container&>(*object_).emplace_back(std::string(key), nullptr);
-    return object_->back().second;
+    return detail::appendMember(*object_, std::string(key));
 }
 
 KeyedEncodingContainer KeyedEncodingContainer::nestedContainer(std::string_view key)
@@ -437,9 +467,7 @@ public:
 
     bool key(std::string& name)
     {
-        auto& members = static_cast<JSON::object_t::Container&>(*stack_.back()->get_ptr<JSON::object_t*>());
-        members.emplace_back(std::move(name), nullptr);
-        slot_ = &members.back().second;
+        slot_ = &detail::appendMember(*stack_.back()->get_ptr<JSON::object_t*>(), std::move(name));
         return true;
     }
 
@@ -552,28 +580,84 @@ JSON parseJSON(const Data& data)
 namespace {
 
 // Outside strings JSON text has no "/", so every one belongs to a string or a key.
-std::string escapingSlashes(std::string text)
+template <typename Text>
+Text escapingSlashes(Text text)
 {
     auto slashes = std::count(text.begin(), text.end(), '/');
     if (slashes == 0)
         return text;
-    std::string escaped;
+    Text escaped;
     escaped.reserve(text.size() + static_cast<std::size_t>(slashes));
-    for (char character : text) {
+    for (auto character : text) {
         if (character == '/')
-            escaped += '\\';
-        escaped += character;
+            escaped.push_back('\\');
+        escaped.push_back(character);
     }
     return escaped;
 }
 
 }
 
-std::string serializeJSON(const JSON& value, OutputFormatting formatting)
+namespace {
+
+// nlohmann's writer appending to any byte container, through a buffer of its own: the serializer writes
+// punctuation a character at a time, and container appends are dearer than a store.
+template <typename Text>
+class AppendingOutput final : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit AppendingOutput(Text& text)
+        : text_(text)
+    {
+    }
+    void write_character(char character) override
+    {
+        if (used_ == sizeof buffer_)
+            flush();
+        buffer_[used_++] = character;
+    }
+    void write_characters(const char* characters, std::size_t length) override
+    {
+        if (length > sizeof buffer_ - used_) {
+            flush();
+            if (length > sizeof buffer_) {
+                text_.insert(text_.end(), characters, characters + length);
+                return;
+            }
+        }
+        std::memcpy(buffer_ + used_, characters, length);
+        used_ += length;
+    }
+    void flush()
+    {
+        text_.insert(text_.end(), buffer_, buffer_ + used_);
+        used_ = 0;
+    }
+
+private:
+    Text& text_;
+    char buffer_[16384];
+    std::size_t used_ = 0;
+};
+
+template <typename Value, typename Text>
+void dumpInto(const Value& value, int indent, Text& text)
+{
+    auto output = std::make_shared<AppendingOutput<Text>>(text);
+    nlohmann::detail::serializer<Value> writer(output, ' ', nlohmann::detail::error_handler_t::strict);
+    writer.dump(value, indent >= 0, false, indent >= 0 ? static_cast<unsigned>(indent) : 0);
+    output->flush();
+}
+
+template <typename Text>
+Text serialized(const JSON& value, OutputFormatting formatting)
 {
     int indent = contains(formatting, OutputFormatting::prettyPrinted) ? 2 : -1;
     try {
-        std::string text = contains(formatting, OutputFormatting::sortedKeys) ? nlohmann::json(value).dump(indent) : value.dump(indent);
+        Text text;
+        if (contains(formatting, OutputFormatting::sortedKeys))
+            dumpInto(nlohmann::json(value), indent, text);
+        else
+            dumpInto(value, indent, text);
         if (contains(formatting, OutputFormatting::escapedSlashes))
             return escapingSlashes(std::move(text));
         return text;
@@ -583,6 +667,18 @@ std::string serializeJSON(const JSON& value, OutputFormatting formatting)
             what.erase(0, end + 2);
         throw EncodingError(EncodingError::Kind::invalidValue, {}, what);
     }
+}
+
+}
+
+std::string serializeJSON(const JSON& value, OutputFormatting formatting)
+{
+    return serialized<std::string>(value, formatting);
+}
+
+Data serializeJSONData(const JSON& value, OutputFormatting formatting)
+{
+    return serialized<Data>(value, formatting);
 }
 
 }

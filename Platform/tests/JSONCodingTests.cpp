@@ -240,6 +240,64 @@ TEST(JSONCoding, InterleavedNestedContainersKeepTheirValues)
     EXPECT_EQ(json.size(), 42u);
 }
 
+TEST(JSONCoding, ObjectsKeepEveryMemberWholeAsTheyGrow)
+{
+    // Objects grow past their room while earlier members already hold whole subtrees: written one by one,
+    // as a map, and read back; each is compared with the same tree built by the JSON library alone.
+    struct Record {
+        void encode(Encoder& encoder) const
+        {
+            auto root = encoder.container();
+            for (int i = 0; i < 40; ++i)
+                root.encode("member " + std::to_string(i) + " with a name past the short-string size", std::map<std::string, int> { { "n", i } });
+            std::map<std::string, std::vector<std::string>> many;
+            for (int i = 0; i < 1000; ++i)
+                many["entry " + std::to_string(i + 10000)] = { std::string(20, 'a' + i % 26), "x" };
+            root.encode("many", many);
+        }
+    };
+    JSON expected = JSON::object();
+    for (int i = 0; i < 40; ++i)
+        expected["member " + std::to_string(i) + " with a name past the short-string size"] = { { "n", i } };
+    JSON& many = expected["many"];
+    for (int i = 0; i < 1000; ++i)
+        many["entry " + std::to_string(i + 10000)] = { std::string(20, 'a' + i % 26), "x" };
+
+    auto text = JSONEncoder().encodeToString(Record {});
+    EXPECT_EQ(text, expected.dump());
+    EXPECT_EQ(parseJSON(text), expected);
+    EXPECT_EQ(parseJSON(text).dump(), text);
+}
+
+TEST(JSONCoding, BytesAndTextAreOneWritingInEveryLayout)
+{
+    // Strings shorter and longer than the writer's buffer, so that its edges are crossed every way.
+    JSON value = JSON::object();
+    for (std::size_t length : { 0u, 1u, 100u, 16383u, 16384u, 16385u, 40000u })
+        value["s" + std::to_string(length)] = std::string(length, 'q');
+    value["paths"] = { "a/b", "\u00e9t\u00e9 \"quoted\"\n", 1.5, nullptr, true, -3 };
+    JSON rows = JSON::array();
+    for (int i = 0; i < 2000; ++i)
+        rows.push_back({ { "z", i }, { "a", std::to_string(i) } });
+    value["rows"] = rows;
+
+    for (auto formatting : { OutputFormatting::compact, OutputFormatting::prettyPrinted, OutputFormatting::sortedKeys, OutputFormatting::escapedSlashes,
+             OutputFormatting::prettyPrinted | OutputFormatting::sortedKeys | OutputFormatting::escapedSlashes }) {
+        std::string text = serializeJSON(value, formatting);
+        EXPECT_EQ(serializeJSONData(value, formatting), dataFromString(text)) << unsigned(formatting);
+        EXPECT_EQ(JSONEncoder { formatting }.encode(value), dataFromString(text)) << unsigned(formatting);
+    }
+    EXPECT_EQ(serializeJSON(value), value.dump());
+    EXPECT_EQ(serializeJSON(value, OutputFormatting::prettyPrinted), value.dump(2));
+
+    try {
+        serializeJSONData(JSON { { "k", std::string(20000, 'x') + "\xff" } });
+        ADD_FAILURE() << "wrote text that is not UTF-8";
+    } catch (const EncodingError& error) {
+        EXPECT_STREQ(error.what(), "invalidValue: invalid UTF-8 byte at index 20000: 0xFF");
+    }
+}
+
 TEST(JSONCoding, ParsingKeepsOrderFoldsRepeatedKeysAndLimitsDepth)
 {
     EXPECT_EQ(parseJSON(R"({"b":1,"a":2,"c":3})").dump(), R"({"b":1,"a":2,"c":3})");

@@ -172,6 +172,8 @@ void pageFileDirectDump(benchmark::State& state)
     std::size_t bytes = 0;
     for (auto _ : state) {
         Platform::JSON map = Platform::JSON::object();
+        // Room for every node up front: growing would copy each finished item (the map's keys are const).
+        map.get_ref<Platform::JSON::object_t&>().reserve(nodes.size());
         for (const auto& [node, context] : nodes) {
             Platform::JSON item = Platform::JSON::object();
             item["identifier"] = node->identifier;

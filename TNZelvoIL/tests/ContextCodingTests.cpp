@@ -149,6 +149,10 @@ TEST(ContextCoding, DeferredContextsDoNotEncodeUntilAdopted)
         EXPECT_EQ(error.kind(), Platform::EncodingError::Kind::invalidValue);
         EXPECT_NE(std::string(error.what()).find("Cannot encode deferred context values"), std::string::npos) << error.what();
     }
+    Platform::JSON untouched;
+    Platform::Encoder encoder(untouched);
+    EXPECT_THROW(deferred->encode(encoder), Platform::EncodingError);
+    EXPECT_TRUE(untouched.is_null()) << "a refused context writes nothing: " << untouched.dump();
     // An item of a collection fails the same way, whatever its parent.
     auto item = deferred->dataCollections().at(0)->children().at(0);
     EXPECT_THROW(Platform::JSONEncoder().encodeToString(item), Platform::EncodingError);

@@ -126,6 +126,13 @@ struct ParentSlot {
 };
 std::string_view jsonKindName(const JSON& value);
 
+// Appends a member without searching for an earlier one of its name. The ordered map's pairs hold a
+// const key, so its vector, when it grows, copies every member's value (whole subtrees) instead of
+// moving it; this grows the storage itself, moving the values.
+JSON& appendMember(JSON::object_t& object, std::string key);
+// Room for `count` more members, made the same way.
+void reserveMembers(JSON::object_t& object, std::size_t count);
+
 }
 
 /// A value being read. Borrowed: valid only during the decode call that received it.
@@ -365,6 +372,9 @@ public:
 
     void encodeNil(std::string_view key) { member(key) = nullptr; }
 
+    /// Room for `count` more members: a record that knows how many it writes spares the object its regrowths.
+    void reserve(std::size_t count) { detail::reserveMembers(*object_, count); }
+
     KeyedEncodingContainer nestedContainer(std::string_view key);
     UnkeyedEncodingContainer nestedUnkeyedContainer(std::string_view key);
 
@@ -390,9 +400,9 @@ private:
     template <typename T>
     void encodeNewKey(const std::string& key, const T& value)
     {
-        static_cast<JSON::object_t::Container&>(*object_).emplace_back(key, nullptr);
+        JSON& member = detail::appendMember(*object_, key);
         detail::PathLink link { path_, key };
-        Encoder child(object_->back().second, &link);
+        Encoder child(member, &link);
         Coding<T>::encode(child, value);
     }
 
@@ -609,6 +619,7 @@ struct Coding<std::map<std::string, T>> {
     static void encode(Encoder& encoder, const std::map<std::string, T>& values)
     {
         auto container = encoder.container();
+        container.reserve(values.size());
         for (const auto& [key, value] : values)
             container.encodeNewKey(key, value);
     }
@@ -632,6 +643,7 @@ struct Coding<std::unordered_map<std::string, T>> {
             entries.push_back(&entry);
         std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
         auto container = encoder.container();
+        container.reserve(entries.size());
         for (const auto* entry : entries)
             container.encodeNewKey(entry->first, entry->second);
     }
@@ -685,6 +697,8 @@ JSON parseJSON(const Data& data);
 
 /// Writes a JSON value. Throws EncodingError when a string is not UTF-8.
 std::string serializeJSON(const JSON& value, OutputFormatting formatting = OutputFormatting::compact);
+/// The same text as bytes, written straight into them.
+Data serializeJSONData(const JSON& value, OutputFormatting formatting = OutputFormatting::compact);
 
 struct JSONDecoder {
     /// Reachable from every value read, through Decoder::userInfo().
@@ -712,7 +726,7 @@ struct JSONEncoder {
 
     /// The UTF-8 text of the value. Throws EncodingError.
     template <typename T>
-    Data encode(const T& value) const { return dataFromString(encodeToString(value)); }
+    Data encode(const T& value) const { return serializeJSONData(encodeToJSON(value), outputFormatting); }
     template <typename T>
     std::string encodeToString(const T& value) const { return serializeJSON(encodeToJSON(value), outputFormatting); }
     /// The value as a JSON tree.

@@ -46,6 +46,7 @@ TNElementNode TNElementNode::decode(const Platform::Decoder& decoder)
 void TNElementNode::encode(Platform::Encoder& encoder) const
 {
     auto c = encoder.container();
+    c.reserve(6);
     c.encode("identifier", identifier);
     c.encodeIfPresent("parentIdentifier", parentIdentifier);
     c.encodeIfPresent("elementId", elementId);

@@ -78,29 +78,38 @@ std::shared_ptr<Context> Context::decode(const Platform::Decoder& decoder)
 
 void Context::encode(Platform::Encoder& encoder) const
 {
-    // One consistent snapshot of the guarded members; the rest is written from it outside the lock.
-    Values values;
+    // One consistent snapshot of the guarded members. The values are written under the read lock straight
+    // into the output (copying them first cost more than writing them); the rest is copied and written
+    // outside it, since data items' contexts take their own locks and no two contexts' locks are held together.
     std::set<std::string> propertyOverrides, containerOverrides;
     DataCollections collections;
     bool deferred = false;
+    std::int64_t valueCount = 0;
+    std::uint64_t valueNanoseconds = 0;
+    bool timed = recordEncode.isSet();
+    // Checked before anything is written: a context is deferred only from its making until it adopts
+    // values, so the check under the lock below fails only if that rule is broken.
+    if (valuesAreDeferred)
+        throw encoder.invalidValue("Cannot encode deferred context values");
+    auto c = encoder.container();
+    c.reserve(5);
     accessQueue_.read([&] {
         deferred = valuesAreDeferred;
         if (deferred)
             return;
-        values = values_;
+        std::uint64_t start = timed ? uptimeNanoseconds() : 0;
+        c.encode("values", values_);
+        if (timed)
+            valueNanoseconds = uptimeNanoseconds() - start;
+        valueCount = static_cast<std::int64_t>(values_.size());
         propertyOverrides = globalPropertyOverrides_;
         containerOverrides = globalContainerOverrides_;
         collections = dataCollections_;
     });
     if (deferred)
         throw encoder.invalidValue("Cannot encode deferred context values");
-
-    auto c = encoder.container();
-    bool timed = recordEncode.isSet();
-    std::uint64_t start = timed ? uptimeNanoseconds() : 0;
-    c.encode("values", values);
     if (timed)
-        recordEncode.record(static_cast<std::int64_t>(values.size()), uptimeNanoseconds() - start);
+        recordEncode.record(valueCount, valueNanoseconds);
     if (attributes)
         c.encode("attributes", *attributes);
     c.encode("globalPropertyOverrides", std::vector<std::string>(propertyOverrides.begin(), propertyOverrides.end()));
