@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -92,7 +93,7 @@ AttributedText::AttributedText(std::string_view text, const Attributes& attribut
 AttributedText::AttributedText(std::u16string text, const Attributes& attributes)
     : text_(std::move(text))
 {
-    appendRun(runs_, text_.size(), attributes);
+    appendRun(text_.size(), attributes);
 }
 
 AttributedText AttributedText::withRuns(std::u16string text, std::vector<RunSpec> runs)
@@ -106,11 +107,11 @@ AttributedText AttributedText::withRuns(std::u16string text, std::vector<RunSpec
         if (position >= length)
             break;
         std::size_t taken = std::min(run.length, length - position);
-        appendRun(result.runs_, taken, std::move(run.attributes));
+        result.appendRun(taken, std::move(run.attributes));
         position += taken;
     }
     if (position < length)
-        appendRun(result.runs_, length - position, nullptr);
+        result.appendRun(length - position, nullptr);
     return result;
 }
 
@@ -124,26 +125,88 @@ const std::shared_ptr<const AttributedText::Attributes>& noAttributes()
 
 }
 
-void AttributedText::appendRun(std::vector<Run>& runs, std::size_t length, const Attributes& attributes)
+AttributedText AttributedText::withRuns(std::u16string text, const std::vector<SharedAttributes>& sets,
+    const std::vector<std::pair<std::size_t, std::size_t>>& runs)
+{
+    AttributedText result;
+    result.text_ = std::move(text);
+    const std::size_t length = result.text_.size();
+    result.runs_.reserve(runs.size() + 1);
+    // Where each given set went in the text's table, entered when a run first names it.
+    constexpr std::size_t unplaced = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> placed(sets.size(), unplaced);
+    std::size_t placedNone = unplaced;
+    auto setFor = [&](std::size_t index) {
+        bool given = index < sets.size() && sets[index];
+        std::size_t& slot = given ? placed[index] : placedNone;
+        if (slot == unplaced) {
+            slot = result.sets_.size();
+            result.sets_.push_back(given ? sets[index] : noAttributes());
+        }
+        return slot;
+    };
+    std::size_t position = 0;
+    for (const auto& [runLength, index] : runs) {
+        if (position >= length)
+            break;
+        std::size_t taken = std::min(runLength, length - position);
+        if (taken != 0)
+            result.appendRunOfSet(taken, setFor(index));
+        position += taken;
+    }
+    if (position < length)
+        result.appendRunOfSet(length - position, setFor(sets.size()));
+    return result;
+}
+
+void AttributedText::appendRunOfSet(std::size_t length, std::size_t set)
+{
+    if (!runs_.empty()) {
+        Run& last = runs_.back();
+        if (last.set == set || *sets_[last.set] == *sets_[set]) {
+            last.end += length;
+            return;
+        }
+    }
+    runs_.push_back({ (runs_.empty() ? 0 : runs_.back().end) + length, set });
+}
+
+void AttributedText::appendRun(std::size_t length, const Attributes& attributes)
 {
     if (length == 0)
         return;
-    if (!runs.empty() && *runs.back().attributes == attributes)
-        runs.back().end += length;
-    else
-        runs.push_back({ (runs.empty() ? 0 : runs.back().end) + length, std::make_shared<const Attributes>(attributes) });
+    if (!runs_.empty() && attributesOf(runs_.back()) == attributes) {
+        runs_.back().end += length;
+        return;
+    }
+    sets_.push_back(std::make_shared<const Attributes>(attributes));
+    runs_.push_back({ (runs_.empty() ? 0 : runs_.back().end) + length, sets_.size() - 1 });
 }
 
-void AttributedText::appendRun(std::vector<Run>& runs, std::size_t length, SharedAttributes attributes)
+void AttributedText::appendRun(std::size_t length, SharedAttributes attributes)
 {
     if (length == 0)
         return;
     if (!attributes)
         attributes = noAttributes();
-    if (!runs.empty() && (runs.back().attributes == attributes || *runs.back().attributes == *attributes))
-        runs.back().end += length;
-    else
-        runs.push_back({ (runs.empty() ? 0 : runs.back().end) + length, std::move(attributes) });
+    if (!runs_.empty()) {
+        const SharedAttributes& last = sets_[runs_.back().set];
+        if (last == attributes || *last == *attributes) {
+            runs_.back().end += length;
+            return;
+        }
+    }
+    // Runs that alternate between a few shared sets (a substring, an appended text) reuse their entries.
+    std::size_t set = sets_.size();
+    for (std::size_t back = 0; back < std::min<std::size_t>(sets_.size(), 4); ++back) {
+        if (sets_[sets_.size() - 1 - back] == attributes) {
+            set = sets_.size() - 1 - back;
+            break;
+        }
+    }
+    if (set == sets_.size())
+        sets_.push_back(std::move(attributes));
+    runs_.push_back({ (runs_.empty() ? 0 : runs_.back().end) + length, set });
 }
 
 void AttributedText::append(std::string_view text, const Attributes& attributes)
@@ -154,13 +217,13 @@ void AttributedText::append(std::string_view text, const Attributes& attributes)
 void AttributedText::append(std::u16string_view text, const Attributes& attributes)
 {
     text_.append(text);
-    appendRun(runs_, text.size(), attributes);
+    appendRun(text.size(), attributes);
 }
 
 void AttributedText::append(std::u16string_view text, std::shared_ptr<const Attributes> attributes)
 {
     text_.append(text);
-    appendRun(runs_, text.size(), std::move(attributes));
+    appendRun(text.size(), std::move(attributes));
 }
 
 void AttributedText::append(const AttributedText& other)
@@ -173,7 +236,7 @@ void AttributedText::append(const AttributedText& other)
     text_ += other.text_;
     std::size_t start = 0;
     for (const Run& run : other.runs_) {
-        appendRun(runs_, run.end - start, run.attributes);
+        appendRun(run.end - start, other.sets_[run.set]);
         start = run.end;
     }
 }
@@ -184,22 +247,41 @@ void AttributedText::setAttributes(const Attributes& attributes, Range range)
     std::size_t end = start + std::min(range.length, length() - start);
     if (start >= end)
         return;
-    std::vector<Run> runs;
+    // Rebuilt whole, so that sets no run names any more leave the table.
+    AttributedText rebuilt;
     std::size_t position = 0;
     bool inserted = false;
     auto shared = std::make_shared<const Attributes>(attributes);
     for (const Run& run : runs_) {
         if (position < start)
-            appendRun(runs, std::min(run.end, start) - position, run.attributes);
+            rebuilt.appendRun(std::min(run.end, start) - position, sets_[run.set]);
         if (!inserted && run.end > start) {
-            appendRun(runs, end - start, shared);
+            rebuilt.appendRun(end - start, shared);
             inserted = true;
         }
         if (run.end > end)
-            appendRun(runs, run.end - std::max(position, end), run.attributes);
+            rebuilt.appendRun(run.end - std::max(position, end), sets_[run.set]);
         position = run.end;
     }
-    runs_ = std::move(runs);
+    runs_ = std::move(rebuilt.runs_);
+    sets_ = std::move(rebuilt.sets_);
+}
+
+bool AttributedText::operator==(const AttributedText& other) const
+{
+    if (text_ != other.text_ || runs_.size() != other.runs_.size())
+        return false;
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        const Run& a = runs_[i];
+        const Run& b = other.runs_[i];
+        if (a.end != b.end)
+            return false;
+        const SharedAttributes& x = sets_[a.set];
+        const SharedAttributes& y = other.sets_[b.set];
+        if (x != y && !(*x == *y))
+            return false;
+    }
+    return true;
 }
 
 std::string AttributedText::utf8() const
@@ -222,7 +304,7 @@ void AttributedText::enumerateAttributes(Range range, const std::function<void(c
         std::size_t from = std::max(position, start);
         std::size_t to = std::min(run->end, end);
         if (from < to)
-            body(*run->attributes, Range { from, to - from });
+            body(attributesOf(*run), Range { from, to - from });
     }
 }
 
@@ -237,7 +319,7 @@ AttributedText AttributedText::attributedSubstring(Range range) const
         std::size_t from = std::max(position, start);
         std::size_t to = std::min(run->end, end);
         if (from < to)
-            result.append(std::u16string_view(text_).substr(from, to - from), run->attributes);
+            result.append(std::u16string_view(text_).substr(from, to - from), sets_[run->set]);
     }
     return result;
 }

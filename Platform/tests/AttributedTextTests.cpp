@@ -160,3 +160,48 @@ TEST(AttributedText, TextGivenWithAllItsRunsAtOnce)
     EXPECT_EQ(AttributedText::withRuns(u"abcdefg", { { 2, first } }), grown);
     EXPECT_TRUE(AttributedText::withRuns(u"", { { 2, first } }).string().empty());
 }
+
+TEST(AttributedText, TextGivenWithATableOfSetsAndIndexedRuns)
+{
+    using Shared = std::shared_ptr<const AttributedText::Attributes>;
+    auto first = std::make_shared<const AttributedText::Attributes>(bold());
+    auto twin = std::make_shared<const AttributedText::Attributes>(bold());
+    auto plain = std::make_shared<const AttributedText::Attributes>();
+    const std::vector<Shared> sets { first, nullptr, twin, plain };
+    constexpr std::size_t huge = std::numeric_limits<std::size_t>::max();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+        Runs expected;
+    };
+    const Case cases[] = {
+        { "equal sets at other indexes merge, empty runs vanish", { { 2, 0 }, { 0, 3 }, { 2, 2 }, { 1, 3 }, { 2, 0 } },
+            { { { 0, 4 }, true }, { { 4, 1 }, false }, { { 5, 2 }, true } } },
+        { "a null entry and an index past the table have no attributes, and merge with empty sets", { { 1, 1 }, { 1, 9 }, { 1, 3 }, { 4, 0 } },
+            { { { 0, 3 }, false }, { { 3, 4 }, true } } },
+        { "a run past the end is cut, later ones dropped", { { 3, 3 }, { huge, 0 }, { 5, 3 } }, { { { 0, 3 }, false }, { { 3, 4 }, true } } },
+        { "text after the last run has no attributes", { { 2, 2 } }, { { { 0, 2 }, true }, { { 2, 5 }, false } } },
+        { "no runs", {}, { { { 0, 7 }, false } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AttributedText text = AttributedText::withRuns(u"abcdefg", sets, c.runs);
+        EXPECT_EQ(text.utf8(), "abcdefg");
+        EXPECT_EQ(runs(text, { 0, 7 }), c.expected);
+        // The same text as the run-by-run form gives.
+        std::vector<AttributedText::RunSpec> specs;
+        for (const auto& [length, index] : c.runs)
+            specs.push_back({ length, index < sets.size() ? sets[index] : nullptr });
+        EXPECT_EQ(text, AttributedText::withRuns(u"abcdefg", specs));
+    }
+
+    // Copies, substrings, appends and restyling keep each run's own attributes.
+    AttributedText text = AttributedText::withRuns(u"abcdefg", sets, { { 1, 0 }, { 1, 3 }, { 1, 0 }, { 1, 3 }, { 3, 0 } });
+    AttributedText copy = text;
+    copy.append(text.attributedSubstring({ 1, 3 }));
+    EXPECT_EQ(runs(copy, { 0, 10 }), (Runs { { { 0, 1 }, true }, { { 1, 1 }, false }, { { 2, 1 }, true }, { { 3, 1 }, false }, { { 4, 3 }, true },
+                                          { { 7, 1 }, false }, { { 8, 1 }, true }, { { 9, 1 }, false } }));
+    copy.setAttributes({}, { 0, 10 });
+    EXPECT_EQ(copy, AttributedText(std::u16string(u"abcdefgbcd"), AttributedText::Attributes {}));
+    EXPECT_EQ(runs(text, { 0, 7 }), (Runs { { { 0, 1 }, true }, { { 1, 1 }, false }, { { 2, 1 }, true }, { { 3, 1 }, false }, { { 4, 3 }, true } }));
+}

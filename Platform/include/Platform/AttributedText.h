@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -96,6 +97,11 @@ public:
     /// instead of grown run by run. Runs past the text's end are cut there, text after the last run has no
     /// attributes, and neighbouring runs with equal attributes merge.
     static AttributedText withRuns(std::u16string text, std::vector<RunSpec> runs);
+    /// The same from a table of attribute sets and runs given as (length in code units, index into `sets`):
+    /// a decoder's form, where many runs name few sets. An index past the table or to a null entry means no
+    /// attributes.
+    static AttributedText withRuns(std::u16string text, const std::vector<std::shared_ptr<const Attributes>>& sets,
+        const std::vector<std::pair<std::size_t, std::size_t>>& runs);
 
     /// Appends UTF-8 text with its attributes, merging with the last run when they are equal.
     void append(std::string_view text, const Attributes& attributes = {});
@@ -120,25 +126,30 @@ public:
     /// The text and runs of `range` (clamped to the text).
     AttributedText attributedSubstring(Range range) const;
 
-    bool operator==(const AttributedText&) const = default;
+    /// Equal texts with runs of equal ranges and equal attributes.
+    bool operator==(const AttributedText& other) const;
 
 private:
     using SharedAttributes = std::shared_ptr<const Attributes>;
 
+    // A run names its attributes by index into the text's table of sets: a text of very many runs over few
+    // sets (a decoded archive's) holds one shared pointer per set, not per run.
     struct Run {
         /// The offset just past the run: runs are found by binary search on it.
         std::size_t end;
-        /// Never null.
-        SharedAttributes attributes;
-
-        bool operator==(const Run& other) const { return end == other.end && (attributes == other.attributes || *attributes == *other.attributes); }
+        /// Index into `sets_`.
+        std::size_t set;
     };
 
-    static void appendRun(std::vector<Run>& runs, std::size_t length, const Attributes& attributes);
-    static void appendRun(std::vector<Run>& runs, std::size_t length, SharedAttributes attributes);
+    const Attributes& attributesOf(const Run& run) const { return *sets_[run.set]; }
+    void appendRun(std::size_t length, const Attributes& attributes);
+    void appendRun(std::size_t length, SharedAttributes attributes);
+    void appendRunOfSet(std::size_t length, std::size_t set);
 
     std::u16string text_;
     std::vector<Run> runs_;
+    /// Never null entries; a set may be named by no run after setAttributes.
+    std::vector<SharedAttributes> sets_;
 };
 
 /// UTF-8 to UTF-16; invalid sequences become U+FFFD.

@@ -502,25 +502,19 @@ AttributedText KeyedUnarchiver::State::attributedText(const PropertyList::Dictio
         PathLink link { path, "NSAttributeInfo" };
         throw corrupted(&link, "The attributed text's runs cannot be read.");
     }
-    // Each attribute dictionary read once, its runs sharing the one copy: an archive may hold very many runs.
-    // Runs past the end of the text are cut off; text after the last run keeps no attributes.
+    // Each attribute dictionary that a run within the text names is read once; the runs refer to it by index
+    // (an archive may hold very many runs). Runs past the end of the text are cut off; text after the last
+    // run keeps no attributes.
     std::vector<std::shared_ptr<const AttributedText::Attributes>> read(list->size());
-    std::vector<AttributedText::RunSpec> spans;
-    spans.reserve(runs->size());
     std::size_t position = 0;
     for (const auto& [length, index] : *runs) {
         if (position >= units.size())
             break;
-        std::shared_ptr<const AttributedText::Attributes> runAttributes;
-        if (index < list->size()) {
-            if (!read[index])
-                read[index] = std::make_shared<const AttributedText::Attributes>(attributesFrom((*list)[index]));
-            runAttributes = read[index];
-        }
-        spans.push_back({ length, std::move(runAttributes) });
+        if (index < list->size() && !read[index])
+            read[index] = std::make_shared<const AttributedText::Attributes>(attributesFrom((*list)[index]));
         position += std::min(length, units.size() - position);
     }
-    return AttributedText::withRuns(std::move(units), std::move(spans));
+    return AttributedText::withRuns(std::move(units), read, *runs);
 }
 
 ArchivedColor KeyedUnarchiver::State::color(const PropertyList::Dictionary& entry, const PathLink* path, const std::vector<std::string>& admitted)
