@@ -64,7 +64,8 @@ bool isPackage(const URL& url);
 void setRepresentsPackage(const URL& url);
 /// This platform has no alias files: always false.
 bool isAlias(const URL& url);
-/// The item at the path is a folder (links followed); false when that cannot be read.
+/// The file system's folder flag of the item itself: a link, even to a folder, is no folder; false when
+/// that cannot be read. `isDirectoryURL` follows links.
 bool isDirectory(const URL& url);
 /// The URL itself (no alias files here).
 URL resolvedURL(const URL& url);

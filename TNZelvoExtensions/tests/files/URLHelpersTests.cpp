@@ -312,6 +312,23 @@ TEST(URLHelpers, CreateAndRemove)
     EXPECT_THROW(remove(file(scratch / "a")), fs::filesystem_error);
 }
 
+// `isDirectory` reads the item's own folder flag, as the platform's resource value does; `isDirectoryURL`
+// follows a link to where it points.
+TEST(URLHelpers, FolderFlagsOfLinks)
+{
+    ScratchFolder scratch;
+    URL folder = file(scratch / "real");
+    create(folder);
+    fs::create_directory_symlink(scratch / "real", scratch / "link");
+    URL link = file(scratch / "link");
+    URL plain = file(scratch.write("plain", "x"));
+    EXPECT_TRUE(isDirectory(folder));
+    EXPECT_FALSE(isDirectory(link));
+    EXPECT_TRUE(isDirectoryURL(link));
+    EXPECT_FALSE(isDirectory(plain));
+    EXPECT_FALSE(isDirectory(file(scratch / "missing")));
+}
+
 TEST(TemporaryFolders, LiveInAPrivatePerUserFolder)
 {
     URL folder = applicationTempDir();
