@@ -23,7 +23,8 @@ protected:
 
     bool runUntilReady(TNResourcePreview& preview)
     {
-        return main->runUntil([&] { return preview.state() == TNResourcePreview::State::ready; });
+        // Generous: the first preview also starts the image library, slow under ThreadSanitizer.
+        return main->runUntil([&] { return preview.state() == TNResourcePreview::State::ready; }, std::chrono::minutes(2));
     }
 };
 
