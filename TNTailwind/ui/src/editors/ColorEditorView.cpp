@@ -873,7 +873,6 @@ void ColorEditorView::slideFrom(const std::vector<std::pair<QPointer<QWidget>, Q
     // The requests the change queued would lay the rows out at home again under the slide.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (const auto& [widget, was] : before)
-    for (const auto& [widget, was] : before)
         if (widget && widget->pos() != was) {
             sliding_.push_back({ widget, widget->pos(), was - widget->pos() });
             // A later layout pass (a row's text refreshed) puts the widget home: it then slides from there.
