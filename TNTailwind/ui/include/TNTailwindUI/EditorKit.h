@@ -21,6 +21,10 @@ QFont title3Font(const QFont& base);
 /// The caption style: the widget font at 0.8 times its size.
 QFont captionFont(const QFont& base);
 
+/// Asks for `refresh` on a later turn of the event loop, once however often it is asked before then. `pending`
+/// is the owner's flag: its refresh clears it, so a refresh run directly in between makes the queued one do nothing.
+void scheduleRefresh(QObject* owner, bool& pending, std::function<void()> refresh);
+
 /// A one-pixel horizontal line in the palette's mid colour.
 class Divider : public QFrame {
 public:

@@ -142,6 +142,17 @@ QPixmap symbolPixmap(std::string_view name, int points, const QColor& color, dou
     return result;
 }
 
+void scheduleRefresh(QObject* owner, bool& pending, std::function<void()> refresh)
+{
+    if (pending)
+        return;
+    pending = true;
+    QMetaObject::invokeMethod(owner, [&pending, refresh = std::move(refresh)] {
+        if (pending)
+            refresh();
+    }, Qt::QueuedConnection);
+}
+
 QIcon symbolIcon(std::string_view name)
 {
     auto picture = TNZelvoExtensions::SymbolImages::systemSymbol(name);

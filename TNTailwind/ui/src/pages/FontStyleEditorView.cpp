@@ -123,16 +123,7 @@ FontStyleView::FontStyleView(std::shared_ptr<TNTailwind::FontStyle> style, QWidg
 
 FontStyleView::~FontStyleView() { styleWillChange_.cancel(); }
 
-void FontStyleView::scheduleRefresh()
-{
-    if (refreshPending_)
-        return;
-    refreshPending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (refreshPending_)
-            refresh();
-    }, Qt::QueuedConnection);
-}
+void FontStyleView::scheduleRefresh() { TNTailwindUI::scheduleRefresh(this, refreshPending_, [this] { refresh(); }); }
 
 void FontStyleView::refresh()
 {

@@ -374,16 +374,7 @@ void ThemeItemListView::follow()
     }
 }
 
-void ThemeItemListView::scheduleRefresh()
-{
-    if (refreshPending_)
-        return;
-    refreshPending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (refreshPending_)
-            refresh();
-    }, Qt::QueuedConnection);
-}
+void ThemeItemListView::scheduleRefresh() { TNTailwindUI::scheduleRefresh(this, refreshPending_, [this] { refresh(); }); }
 
 void ThemeItemListView::refresh()
 {

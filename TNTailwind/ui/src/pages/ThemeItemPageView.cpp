@@ -1,5 +1,6 @@
 #include "TNTailwindUI/ThemeItemPageView.h"
 
+#include "TNTailwindUI/EditorKit.h"
 #include "TNTailwindUI/ThemeItemListView.h"
 
 #include <TNTailwind/ZelvoTheme.h>
@@ -65,16 +66,7 @@ ThemeItemPageView::~ThemeItemPageView()
     modelWillChange_.cancel();
 }
 
-void ThemeItemPageView::scheduleRefresh()
-{
-    if (refreshPending_)
-        return;
-    refreshPending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (refreshPending_)
-            refresh();
-    }, Qt::QueuedConnection);
-}
+void ThemeItemPageView::scheduleRefresh() { TNTailwindUI::scheduleRefresh(this, refreshPending_, [this] { refresh(); }); }
 
 void ThemeItemPageView::refresh()
 {

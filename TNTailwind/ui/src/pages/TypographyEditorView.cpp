@@ -349,16 +349,7 @@ void TypographyStyle::setStyle(std::shared_ptr<TNTailwind::TypographyStyle> styl
     refresh();
 }
 
-void TypographyStyle::scheduleRefresh()
-{
-    if (refreshPending_)
-        return;
-    refreshPending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (refreshPending_)
-            refresh();
-    }, Qt::QueuedConnection);
-}
+void TypographyStyle::scheduleRefresh() { TNTailwindUI::scheduleRefresh(this, refreshPending_, [this] { refresh(); }); }
 
 void TypographyStyle::refillFonts()
 {
@@ -481,16 +472,7 @@ void TypographyListStyle::setListStyle(std::shared_ptr<TNTailwind::TypographyLis
     refresh();
 }
 
-void TypographyListStyle::scheduleRefresh()
-{
-    if (refreshPending_)
-        return;
-    refreshPending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (refreshPending_)
-            refresh();
-    }, Qt::QueuedConnection);
-}
+void TypographyListStyle::scheduleRefresh() { TNTailwindUI::scheduleRefresh(this, refreshPending_, [this] { refresh(); }); }
 
 void TypographyListStyle::refresh()
 {
@@ -560,16 +542,7 @@ TypographyView::~TypographyView()
 
 QAbstractButton* TypographyView::choiceSegment(StyleChoice choice) const { return choices_->button(int(choice)); }
 
-void TypographyView::scheduleRefresh()
-{
-    if (refreshPending_)
-        return;
-    refreshPending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (refreshPending_)
-            refresh();
-    }, Qt::QueuedConnection);
-}
+void TypographyView::scheduleRefresh() { TNTailwindUI::scheduleRefresh(this, refreshPending_, [this] { refresh(); }); }
 
 void TypographyView::refresh()
 {
