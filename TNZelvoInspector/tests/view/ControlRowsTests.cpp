@@ -1,4 +1,5 @@
 #include "support/ControlProperties.h"
+#include "support/RowFixture.h"
 
 #include <TNZelvoInspector/ButtonsContextModel.h>
 #include <TNZelvoInspector/ColorsContextModel.h>
@@ -33,33 +34,8 @@ using namespace TNZelvoInspector;
 
 namespace {
 
-struct ApplicationFirst {
-    ApplicationFirst()
-    {
-        TNZelvoUITesting::application();
-        static bool registered = [] {
-            auto file = TNZelvoFontAwesome::fontAwesomeDir_v4_7_0().fileSystemPath() / "fonts" / "fontawesome-webfont.ttf";
-            return QFontDatabase::addApplicationFont(QString::fromStdString(file.string())) >= 0;
-        }();
-        EXPECT_TRUE(registered);
-    }
-};
-
-struct RowFixture : ApplicationFirst {
-    InspectorEnvironment environment;
-    std::shared_ptr<TestPage> page = std::make_shared<TestPage>();
-    std::shared_ptr<Context> context = Context::make();
-    ModelRegistry models;
-    RowRegistry rows;
-    RowEnvironment rowEnvironment;
+struct RowFixture : RowFixtureBase {
     std::vector<std::unique_ptr<QWidget>> widgets;
-
-    RowFixture()
-    {
-        registerBuiltins(models);
-        registerBuiltinRows(rows);
-        page->store = context;
-    }
 
     std::shared_ptr<ItemContextModel> model(std::shared_ptr<const TNElement::TNElementPropertyProtocol> property)
     {

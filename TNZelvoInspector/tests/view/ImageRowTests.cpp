@@ -1,4 +1,5 @@
 #include "support/ImageProperties.h"
+#include "support/RowFixture.h"
 
 #include <TNZelvoInspector/ImageContextModel.h>
 #include <TNZelvoInspector/view/RowEnvironment.h>
@@ -89,17 +90,7 @@ struct AsyncImageHost {
     }
 };
 
-struct ApplicationFirst {
-    ApplicationFirst() { TNZelvoUITesting::application(); }
-};
-
-struct ImageRowFixture : ApplicationFirst {
-    InspectorEnvironment environment;
-    std::shared_ptr<TestPage> page = std::make_shared<TestPage>();
-    std::shared_ptr<Context> context = Context::make();
-    ModelRegistry models;
-    RowRegistry rows;
-    RowEnvironment rowEnvironment;
+struct ImageRowFixture : RowFixtureBase {
     ImageHost host;
     AsyncImageHost images;
     bool hookOffGuiThread = false;
@@ -107,9 +98,6 @@ struct ImageRowFixture : ApplicationFirst {
 
     ImageRowFixture()
     {
-        registerBuiltins(models);
-        registerBuiltinRows(rows);
-        page->store = context;
         row.reset(dynamic_cast<ImageVC*>(rows.kind("ImageVC")->make(nullptr)));
     }
 

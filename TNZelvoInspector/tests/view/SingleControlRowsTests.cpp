@@ -1,3 +1,4 @@
+#include "support/RowFixture.h"
 #include "support/SingleControlProperties.h"
 
 #include <TNZelvoInspector/CollectionContextModel.h>
@@ -31,25 +32,8 @@ using namespace TNZelvoInspector;
 
 namespace {
 
-struct ApplicationFirst {
-    ApplicationFirst() { TNZelvoUITesting::application(); }
-};
-
-struct RowFixture : ApplicationFirst {
-    InspectorEnvironment environment;
-    std::shared_ptr<TestPage> page = std::make_shared<TestPage>();
-    std::shared_ptr<Context> context = Context::make();
-    ModelRegistry models;
-    RowRegistry rows;
-    RowEnvironment rowEnvironment;
+struct RowFixture : RowFixtureBase {
     std::vector<std::unique_ptr<QWidget>> widgets;
-
-    RowFixture()
-    {
-        registerBuiltins(models);
-        registerBuiltinRows(rows);
-        page->store = context;
-    }
 
     std::shared_ptr<ItemContextModel> model(std::shared_ptr<const TNElement::TNElementPropertyProtocol> property)
     {

@@ -1,3 +1,4 @@
+#include "support/RowFixture.h"
 #include "support/ThemeValueProperties.h"
 
 #include <TNZelvoInspector/ThemeColorContextModel.h>
@@ -35,24 +36,11 @@ std::shared_ptr<const TNElement::TNElementPropertyProtocol> colourProperty()
                     R"("kind":"themeColor","themeColor":{"propertyName":"key"}})");
 }
 
-struct ApplicationFirst {
-    ApplicationFirst() { TNZelvoUITesting::application(); }
-};
-
-struct ColourRowFixture : ApplicationFirst {
-    InspectorEnvironment environment;
-    std::shared_ptr<TestPage> page = std::make_shared<TestPage>();
-    std::shared_ptr<Context> context = Context::make();
-    ModelRegistry models;
-    RowRegistry rows;
-    RowEnvironment rowEnvironment;
+struct ColourRowFixture : RowFixtureBase {
     std::unique_ptr<ThemeColorVC> row;
 
     ColourRowFixture()
     {
-        registerBuiltins(models);
-        registerBuiltinRows(rows);
-        page->store = context;
         environment.theme->colorStrips = { strip("Nordic", "#2255aa"), strip("Sand", "#ddbb77"), strip("Moss", "#448833") };
         row.reset(dynamic_cast<ThemeColorVC*>(rows.kind("ThemeColorVC")->make(nullptr)));
     }

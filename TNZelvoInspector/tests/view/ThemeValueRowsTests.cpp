@@ -1,3 +1,4 @@
+#include "support/RowFixture.h"
 #include "support/ThemeValueProperties.h"
 
 #include <TNZelvoInspector/ThemeColorContextModel.h>
@@ -9,7 +10,6 @@
 #include <TNZelvoUITesting/Harness.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QStandardItemModel>
@@ -23,25 +23,8 @@ using namespace TNZelvoInspector;
 
 namespace {
 
-struct ApplicationFirst {
-    ApplicationFirst() { TNZelvoUITesting::application(); }
-};
-
-struct ThemeRowFixture : ApplicationFirst {
-    InspectorEnvironment environment;
-    std::shared_ptr<TestPage> page = std::make_shared<TestPage>();
-    std::shared_ptr<Context> context = Context::make();
-    ModelRegistry models;
-    RowRegistry rows;
-    RowEnvironment rowEnvironment;
+struct ThemeRowFixture : RowFixtureBase {
     std::vector<std::unique_ptr<QWidget>> widgets;
-
-    ThemeRowFixture()
-    {
-        registerBuiltins(models);
-        registerBuiltinRows(rows);
-        page->store = context;
-    }
 
     std::shared_ptr<ItemContextModel> model(std::shared_ptr<const TNElement::TNElementPropertyProtocol> property)
     {
@@ -61,13 +44,6 @@ struct ThemeRowFixture : ApplicationFirst {
         return *made;
     }
 };
-
-bool key(QWidget& target, int code)
-{
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
-    QApplication::sendEvent(&target, &press);
-    return press.isAccepted();
-}
 
 bool isSeparator(QComboBox& box, int index) { return box.itemData(index, Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator"); }
 
