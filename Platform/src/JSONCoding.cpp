@@ -73,8 +73,9 @@ void regrow(JSON::object_t::Container& members, std::size_t capacity)
 JSON& appendMember(JSON::object_t& object, std::string key)
 {
     auto& members = static_cast<JSON::object_t::Container&>(object);
+    // Most records write a handful of members: start at eight rather than regrowing from one.
     if (members.size() == members.capacity())
-        regrow(members, members.empty() ? 1 : members.size() * 2);
+        regrow(members, members.empty() ? 8 : members.size() * 2);
     members.emplace_back(std::move(key), nullptr);
     return members.back().second;
 }

@@ -260,13 +260,16 @@ std::shared_ptr<ColorStrip> ColorStrip::decode(const Platform::Decoder& decoder)
 void ColorStrip::encode(Platform::Encoder& encoder) const
 {
     auto c = encoder.container();
+    c.reserve(7);
     c.encode("name", name.value());
     c.encode("id", id);
     c.encode("useCustomSwatches", useCustomSwatches.value());
+    // Sized up front and written as plain strings: a theme holds hundreds of these maps.
     auto writeMap = [&](std::string_view key, const SwatchMap& map) {
         auto object = c.nestedContainer(key);
+        object.reserve(map.size());
         for (const auto& [shade, swatch] : map)
-            object.encode(shade.title(), swatch);
+            object.encode(shade.title(), swatch.hex);
     };
     writeMap("customSwatches", customSwatches.value());
     writeMap("swatches", swatches.value());

@@ -316,6 +316,7 @@ std::shared_ptr<Typography> Typography::decode(const Platform::Decoder& decoder)
 void Typography::encode(Platform::Encoder& encoder) const
 {
     auto c = encoder.container();
+    c.reserve(12);
     c.encode("id", id);
     c.encode("name", name.value());
     c.encode("body", body);

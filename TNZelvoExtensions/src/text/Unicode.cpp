@@ -1,5 +1,6 @@
 #include "text/Unicode.h"
 
+#include <algorithm>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
@@ -15,6 +16,17 @@ std::vector<std::string_view> graphemeClusters(std::string_view text)
     std::vector<std::string_view> clusters;
     if (text.empty())
         return clusters;
+    // Within ASCII every character stands alone but CR LF (all joining marks lie above it): opening a break
+    // iterator costs far more than the common short texts (hex colours, names) it would split.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        clusters.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            std::size_t length = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+            clusters.push_back(text.substr(i, length));
+            i += length - 1;
+        }
+        return clusters;
+    }
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UText, decltype(&utext_close)> utext(
         utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status), &utext_close);

@@ -23,6 +23,8 @@ TEST(UserCharacters, WholeASCIIAndCount)
         { "prepend mark joins the next", "\xD8\x80[", 2, false, 1 },
         { "other letters do not", "\xC3\xA9[\xC3\xA9", 2, true, 3 },
         { "CR LF is one character", "a\r\nb", 0, true, 3 },
+        { "lone CR, then CR LF", "\r\r\nb", 0, true, 3 },
+        { "ASCII, then a combining mark", "ab\xCC\x81", 0, true, 2 },
         { "emoji sequence", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB!", 11, true, 2 },
         { "invalid bytes stand alone", "\xFF[", 1, true, 2 },
     };
