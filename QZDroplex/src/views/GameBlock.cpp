@@ -10,7 +10,6 @@
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <tuple>
 
 namespace QZDroplex {
 
@@ -25,34 +24,70 @@ QRectF gameBlockFrame(const Platform::Rect& rect, double cellSize, bool fixedPos
 namespace {
 
 constexpr qreal strokeWidth = 1.5;
+constexpr qreal blockOpacity = 0.9;
 
-// The outline of a block of `size` in `color` at `ratio`, drawn once and kept: stroking a rounded path is most
-// of a block's cost, and a board holds few distinct sizes and colours.
-const QImage& outlineImage(const QSizeF& size, const QColor& color, qreal ratio)
+struct BlockKey {
+    int width;
+    int height;
+    QRgb stroke;
+    QRgb fill;
+    qint64 ratio;
+    friend auto operator<=>(const BlockKey&, const BlockKey&) = default;
+};
+
+// A block of `width` x `height` device pixels, its outline with the fill over it, both at the block's opacity,
+// with a margin for the stroke's outer half. Drawn once and kept: a board holds few distinct sizes and colours,
+// and one blit at the identity is far cheaper than stroking a rounded path, filling over it and scaling both for
+// the device pixel ratio, per block.
+QImage blockImage(const BlockKey& key, qreal ratio, int margin)
 {
-    using Key = std::tuple<qint64, qint64, QRgb, qint64>;
-    static std::map<Key, QImage> cache;
+    static std::map<BlockKey, QImage> cache;
     static std::mutex lock;
-    const Key key { qRound64(size.width() * 64), qRound64(size.height() * 64), color.rgba(), qRound64(ratio * 64) };
     std::lock_guard guard(lock);
     if (auto found = cache.find(key); found != cache.end())
         return found->second;
     if (cache.size() > 512)
         cache.clear();
-    const qreal margin = strokeWidth;
-    QImage image(int(std::ceil((size.width() + 2 * margin) * ratio)), int(std::ceil((size.height() + 2 * margin) * ratio)),
-        QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
+    QImage image(key.width + 2 * margin, key.height + 2 * margin, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(blockOpacity);
+    painter.translate(margin, margin);
+    painter.scale(ratio, ratio);
+    const QRectF frame(0, 0, key.width / ratio, key.height / ratio);
     QPainterPath outline;
-    outline.addRoundedRect(QRectF(QPointF(margin, margin), size), 3, 3);
-    QPen pen(color, strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    outline.addRoundedRect(frame, 3, 3);
+    QPen pen(QColor::fromRgba(key.stroke), strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
     painter.strokePath(outline, pen);
+    painter.fillRect(frame, QColor::fromRgba(key.fill));
     painter.end();
     return cache.emplace(key, std::move(image)).first->second;
+}
+
+// Draws `frame` (in the painter's coordinates) from a kept image at whole device pixels; false when the
+// painter's transform is more than a scale and a move, which the kept pictures cannot follow.
+bool drawKeptBlock(QPainter& painter, const QRectF& frame, const QColor& stroke, const QColor& fill)
+{
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0 || std::abs(device.m11() - device.m22()) > 1e-9)
+        return false;
+    const qreal ratio = device.m11();
+    const QRectF mapped = device.mapRect(frame);
+    const int left = qRound(mapped.left()), top = qRound(mapped.top());
+    const int width = qRound(mapped.right()) - left, height = qRound(mapped.bottom()) - top;
+    if (width <= 0 || height <= 0)
+        return true;
+    const int margin = int(std::ceil(strokeWidth * ratio));
+    const QImage kept = blockImage({ width, height, stroke.rgba(), fill.rgba(), qRound64(ratio * 64) }, ratio, margin);
+    painter.save();
+    // Back to device pixels (world times the device's own scale is then the identity), so the blit takes the
+    // unscaled path.
+    painter.setWorldTransform(device.inverted() * painter.worldTransform());
+    painter.drawImage(QPoint(left - margin, top - margin), kept);
+    painter.restore();
+    return true;
 }
 
 }
@@ -74,13 +109,22 @@ void paintGameBlock(QPainter& painter, GComponent& component, const QRectF& fram
         stroke = rgb(115, 76, 255, 0.35);
         fill = rgb(0, 122, 255, 0.14);
     }
+    const bool kept = drawKeptBlock(painter, frame, stroke, fill);
+    const bool highlighted = component.highlight.value();
+    if (kept && !highlighted)
+        return;
     painter.save();
-    painter.setOpacity(painter.opacity() * 0.9);
+    painter.setOpacity(painter.opacity() * blockOpacity);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    painter.drawImage(frame.topLeft() - QPointF(strokeWidth, strokeWidth), outlineImage(frame.size(), stroke, ratio));
-    painter.fillRect(frame, fill);
-    if (component.highlight.value())
+    if (!kept) {
+        QPainterPath outline;
+        outline.addRoundedRect(frame, 3, 3);
+        QPen pen(stroke, strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        painter.strokePath(outline, pen);
+        painter.fillRect(frame, fill);
+    }
+    if (highlighted)
         painter.fillRect(frame, QColor(255, 204, 0));
     painter.restore();
 }
