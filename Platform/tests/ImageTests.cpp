@@ -53,6 +53,8 @@ TEST(ImageSource, ReadsTheHeaderAndMakesThumbnailsWithinTheBound)
     auto notEnlarged = source->thumbnail(400);
     ASSERT_TRUE(notEnlarged);
     EXPECT_EQ(notEnlarged->size(), (Size { 40, 10 }));
+    EXPECT_EQ(source->scaledDown(13, 3)->size(), (Size { 13, 3 })) << "exactly the sides asked";
+    EXPECT_FALSE(source->scaledDown(0, 3));
 }
 
 TEST(ImageSource, ThumbnailsAndPicturesApplyTheRecordedOrientation)
@@ -80,4 +82,5 @@ TEST(ImageSource, ThumbnailsAndPicturesApplyTheRecordedOrientation)
     EXPECT_EQ(source->properties()->orientation, 6);
     EXPECT_EQ(source->thumbnail(15)->size(), (Size { 5, 15 }));
     EXPECT_EQ(source->image()->size(), (Size { 10, 30 }));
+    EXPECT_EQ(source->scaledDown(5, 15)->size(), (Size { 5, 15 }));
 }

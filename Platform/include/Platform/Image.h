@@ -103,6 +103,10 @@ public:
     /// Picture 0 fitted inside maxPixelSize x maxPixelSize (never enlarged), orientation applied, decoded
     /// with the loader's shrink-on-load where the format has one. Absent when decoding fails.
     std::optional<Image> thumbnail(int maxPixelSize) const;
+    /// Picture 0 scaled down to exactly pixelWidth x pixelHeight (for sides that keep its aspect to within a
+    /// pixel), orientation applied, with the loader's shrink-on-load as above. Absent when decoding fails or a
+    /// side is below 1.
+    std::optional<Image> scaledDown(int pixelWidth, int pixelHeight) const;
     /// Picture 0 whole, orientation applied. Absent when decoding fails.
     std::optional<Image> image() const;
 

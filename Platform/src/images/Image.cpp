@@ -207,6 +207,20 @@ std::optional<Image> ImageSource::thumbnail(int maxPixelSize) const
     return toImage(thumbnail.image);
 }
 
+std::optional<Image> ImageSource::scaledDown(int pixelWidth, int pixelHeight) const
+{
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        return std::nullopt;
+    VipsImageHolder scaled;
+    // Forced to the box: the caller's sides keep the aspect, so this only settles the last fraction of a pixel.
+    if (vips_thumbnail_buffer(const_cast<std::uint8_t*>(state_->data.data()), state_->data.size(), scaled.out(), pixelWidth,
+            "height", pixelHeight, "size", VIPS_SIZE_FORCE, nullptr)) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    return toImage(scaled.image);
+}
+
 std::optional<Image> ImageSource::image() const
 {
     VipsImageHolder loaded(vips_image_new_from_buffer(state_->data.data(), state_->data.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr));

@@ -7,6 +7,7 @@
 
 #include <Platform/Diagnostics.h>
 #include <Platform/FileWrapper.h>
+#include <Platform/Image.h>
 #include <Platform/ProcessInfo.h>
 #include <Platform/Task.h>
 #include <Platform/TaskHandle.h>
@@ -35,32 +36,68 @@ std::string ownExtension(const TNResource& resource)
 
 }
 
+namespace {
+
+// The content's picture, opened but not decoded, so an export can decode it with the loader's shrink-on-load:
+// a large photo is never decoded whole for a small export.
+struct FittedPicture {
+    std::shared_ptr<Platform::ImageSource> source;
+    int width = 0; // the whole picture's, orientation applied
+    int height = 0;
+};
+
+// Absent when the content is no picture.
+std::optional<FittedPicture> pictureSource(const TNResource& resource)
+{
+    std::shared_ptr<Platform::ImageSource> source;
+    try {
+        source = Platform::ImageSource::create(resource.wrapperFileContent());
+    } catch (...) {
+        return std::nullopt;
+    }
+    auto properties = source ? source->properties() : std::nullopt;
+    if (!properties || properties->pixelWidth < 1 || properties->pixelHeight < 1)
+        return std::nullopt;
+    FittedPicture fitted { source, properties->pixelWidth, properties->pixelHeight };
+    if (properties->orientation >= 5) // the transposing orientations
+        std::swap(fitted.width, fitted.height);
+    return fitted;
+}
+
+}
+
 std::optional<TNResource::ImageData> TNResource::resizedImageData(const TNResource& resource, Platform::Size size, ImageType format, bool forceExactSize)
 {
-    std::exception_ptr ignored;
-    auto picture = resource.image(ignored);
-    if (picture) {
-        if (picture->pixelWidth() == size.width && picture->pixelHeight() == size.height && ownExtension(resource) == ext(format))
-            return ImageData { resource.wrapperFileContent(), format };
-    } else {
-        // Content that is no picture: its type's icon drawn at the size, always as PNG.
+    namespace IP = ImageProcessing;
+    Platform::FilterImage image;
+    if (auto fitted = pictureSource(resource)) {
+        if (fitted->width == size.width && fitted->height == size.height && ownExtension(resource) == ext(format))
+            return ImageData { fitted->source->data(), format };
+        // Bounded by both sides: a wide request must not let a tall picture through at full height.
+        const double scale = std::min(size.width / fitted->width, size.height / fitted->height);
+        std::optional<Platform::Image> picture;
+        if (scale < 1)
+            picture = fitted->source->scaledDown(std::max(1, int(std::trunc(fitted->width * scale))), std::max(1, int(std::trunc(fitted->height * scale))));
+        else
+            picture = fitted->source->image();
+        if (picture)
+            image = Platform::FilterImage::fromImage(*picture);
+    }
+    if (image.isEmpty()) {
+        // Content that is no picture (or one that cannot be decoded): its type's icon drawn at the size, always as PNG.
         auto icon = ResourceMedia::systemIcon(resource);
         const int iconWidth = int(std::lround(size.width)), iconHeight = int(std::lround(size.height));
         if (!icon || iconWidth < 1 || iconHeight < 1)
             return std::nullopt;
-        picture = icon->rendered(iconWidth, iconHeight);
+        auto picture = icon->rendered(iconWidth, iconHeight);
         if (!picture)
             return std::nullopt;
         format = ImageType::png;
+        const double scale = std::min(size.width / picture->pixelWidth(), size.height / picture->pixelHeight());
+        image = Platform::FilterImage::fromImage(*picture);
+        if (scale < 1)
+            image = IP::resize(image, 1, scale);
     }
-    const double width = picture->pixelWidth(), height = picture->pixelHeight();
-
-    namespace IP = ImageProcessing;
-    auto image = Platform::FilterImage::fromImage(*picture);
-    // Bounded by both sides: a wide request must not let a tall picture through at full height.
-    const double scale = std::min(size.width / width, size.height / height);
-    if (scale < 1)
-        image = IP::resize(image, 1, scale);
     if (forceExactSize) {
         auto canvas = Platform::FilterImage::filled({ 0, 0, 0, 0 }, { {}, size });
         const auto& extent = image.extent();

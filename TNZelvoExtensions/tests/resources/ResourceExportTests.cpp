@@ -47,6 +47,17 @@ std::shared_ptr<TNResource> imageResource(const std::string& name, const Data& b
     return resource;
 }
 
+// The JPEG marked "rotate 90 degrees clockwise" (EXIF orientation 6) by an APP1 segment after its start marker.
+Data turnedJPEG(const Data& jpeg)
+{
+    const std::uint8_t exif[] = { 0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 0x2A, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, 6,
+        0, 0, 0, 0, 0, 0, 0 };
+    Data turned(jpeg.begin(), jpeg.begin() + 2);
+    turned.insert(turned.end(), std::begin(exif), std::end(exif));
+    turned.insert(turned.end(), jpeg.begin() + 2, jpeg.end());
+    return turned;
+}
+
 Data read(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -121,6 +132,18 @@ TEST(ResourceExport, ResizedImageData)
     text->typeIdentifier = "com.example.nothing-known";
     EXPECT_FALSE(TNResource::resizedImageData(*text, { 64, 64 }, TNResource::ImageType::png, false)) << "no type and no file: no icon";
     EXPECT_FALSE(wide->resize({ 10, 10 }));
+}
+
+TEST(ResourceExport, SizesAreThoseOfTheTurnedPicture)
+{
+    // Stored 300 x 100, shown 100 x 300: the bound and the unchanged case both go by what is shown.
+    auto turned = imageResource("turned.jpg", turnedJPEG(encoded(picture(300, 100), TNResource::ImageType::jpeg)));
+    auto scaled = TNResource::resizedImageData(*turned, { 60, 60 }, TNResource::ImageType::jpeg, false);
+    ASSERT_TRUE(scaled && scaled->data);
+    EXPECT_EQ(Platform::Image::fromData(*scaled->data)->size(), (Platform::Size { 20, 60 }));
+    auto same = TNResource::resizedImageData(*turned, { 100, 300 }, TNResource::ImageType::jpeg, false);
+    ASSERT_TRUE(same && same->data);
+    EXPECT_EQ(*same->data, turned->wrapperFileContent()) << "the shown size asked: the bytes as they are";
 }
 
 TEST(ResourceExport, Batches)
