@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -123,6 +124,38 @@ const std::shared_ptr<const AttributedText::Attributes>& noAttributes()
     return none;
 }
 
+void mix(std::size_t& seed, std::size_t value)
+{
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+void mix(std::size_t& seed, double value)
+{
+    // 0.0 and -0.0 compare equal, so they must hash equal.
+    mix(seed, std::hash<double> {}(value == 0 ? 0.0 : value));
+}
+
+// Equal attributes hash equal; links and attachments are left out (rare, and compared in full anyway).
+std::size_t hashOf(const AttributedText::Attributes& attributes)
+{
+    std::size_t seed = 0;
+    if (const auto& font = attributes.font) {
+        mix(seed, std::hash<std::string> {}(font->name));
+        mix(seed, font->pointSize);
+        mix(seed, std::size_t { font->symbolicTraits });
+    }
+    if (const auto& color = attributes.foregroundColor) {
+        mix(seed, static_cast<std::size_t>(color->space));
+        for (double component : color->components)
+            mix(seed, component);
+    }
+    mix(seed, attributes.underlineStyle ? static_cast<std::size_t>(*attributes.underlineStyle) : 0x5a5a);
+    mix(seed, attributes.strikethroughStyle ? static_cast<std::size_t>(*attributes.strikethroughStyle) : 0x5a5a);
+    mix(seed, attributes.alignment ? static_cast<std::size_t>(*attributes.alignment) : 0x5a5a);
+    mix(seed, std::size_t { attributes.link.has_value() } | std::size_t { attributes.attachment.has_value() } << 1);
+    return seed;
+}
+
 }
 
 AttributedText AttributedText::withRuns(std::u16string text, const std::vector<SharedAttributes>& sets,
@@ -132,41 +165,49 @@ AttributedText AttributedText::withRuns(std::u16string text, const std::vector<S
     result.text_ = std::move(text);
     const std::size_t length = result.text_.size();
     result.runs_.reserve(runs.size() + 1);
-    // Where each given set went in the text's table, entered when a run first names it.
-    constexpr std::size_t unplaced = std::numeric_limits<std::size_t>::max();
-    std::vector<std::size_t> placed(sets.size(), unplaced);
-    std::size_t placedNone = unplaced;
-    auto setFor = [&](std::size_t index) {
-        bool given = index < sets.size() && sets[index];
-        std::size_t& slot = given ? placed[index] : placedNone;
-        if (slot == unplaced) {
-            slot = result.sets_.size();
-            result.sets_.push_back(given ? sets[index] : noAttributes());
+    // Where each given set (and, last, "none") goes in the text's table. Equal sets at other indexes share one
+    // entry, so that neighbouring runs merge by comparing entries: attributes are compared by value once per
+    // set (by hash first), never per run.
+    std::vector<std::size_t> slotOf(sets.size() + 1);
+    std::unordered_multimap<std::size_t, std::size_t> entriesByHash;
+    for (std::size_t index = 0; index <= sets.size(); ++index) {
+        const SharedAttributes& set = index < sets.size() && sets[index] ? sets[index] : noAttributes();
+        std::size_t hash = hashOf(*set);
+        std::size_t slot = result.sets_.size();
+        auto [first, last] = entriesByHash.equal_range(hash);
+        for (auto candidate = first; candidate != last; ++candidate) {
+            const SharedAttributes& entry = result.sets_[candidate->second];
+            if (entry == set || *entry == *set) {
+                slot = candidate->second;
+                break;
+            }
         }
-        return slot;
-    };
+        if (slot == result.sets_.size()) {
+            result.sets_.push_back(set);
+            entriesByHash.emplace(hash, slot);
+        }
+        slotOf[index] = slot;
+    }
     std::size_t position = 0;
     for (const auto& [runLength, index] : runs) {
         if (position >= length)
             break;
         std::size_t taken = std::min(runLength, length - position);
         if (taken != 0)
-            result.appendRunOfSet(taken, setFor(index));
+            result.appendRunOfSet(taken, slotOf[std::min(index, sets.size())]);
         position += taken;
     }
     if (position < length)
-        result.appendRunOfSet(length - position, setFor(sets.size()));
+        result.appendRunOfSet(length - position, slotOf[sets.size()]);
     return result;
 }
 
 void AttributedText::appendRunOfSet(std::size_t length, std::size_t set)
 {
-    if (!runs_.empty()) {
-        Run& last = runs_.back();
-        if (last.set == set || *sets_[last.set] == *sets_[set]) {
-            last.end += length;
-            return;
-        }
+    // Equal attributes have one entry here (see withRuns).
+    if (!runs_.empty() && runs_.back().set == set) {
+        runs_.back().end += length;
+        return;
     }
     runs_.push_back({ (runs_.empty() ? 0 : runs_.back().end) + length, set });
 }

@@ -204,4 +204,20 @@ TEST(AttributedText, TextGivenWithATableOfSetsAndIndexedRuns)
     copy.setAttributes({}, { 0, 10 });
     EXPECT_EQ(copy, AttributedText(std::u16string(u"abcdefgbcd"), AttributedText::Attributes {}));
     EXPECT_EQ(runs(text, { 0, 7 }), (Runs { { { 0, 1 }, true }, { { 1, 1 }, false }, { { 2, 1 }, true }, { { 3, 1 }, false }, { { 4, 3 }, true } }));
+
+    // Sets are told apart by value wherever they differ: a colour of -0 and one of 0 are one set, links that
+    // differ only in their text two.
+    auto withColor = [](double red, const char* link) {
+        AttributedText::Attributes attributes;
+        attributes.foregroundColor = Platform::ArchivedColor::rgb(red, 0.5, 0.25);
+        attributes.link = std::string(link);
+        return std::make_shared<const AttributedText::Attributes>(attributes);
+    };
+    const std::vector<Shared> colored { withColor(0.0, "a"), withColor(-0.0, "a"), withColor(0.0, "b") };
+    AttributedText mixed = AttributedText::withRuns(u"abc", colored, { { 1, 0 }, { 1, 1 }, { 1, 2 } });
+    std::vector<std::pair<AttributedText::Range, AttributedText::Attributes>> seen;
+    mixed.enumerateAttributes({ 0, 3 }, [&](const auto& attributes, auto range) { seen.emplace_back(range, attributes); });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].first, (AttributedText::Range { 0, 2 }));
+    EXPECT_EQ(seen[1].second, *colored[2]);
 }

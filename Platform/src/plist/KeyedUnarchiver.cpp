@@ -6,6 +6,7 @@
 #include "Platform/URL.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -164,6 +165,8 @@ struct KeyedUnarchiver::State {
     }
 
     AttributedText attributedText(const PropertyList::Dictionary& entry, const PathLink* path, const std::vector<std::string>& admitted);
+    using AttributeTable = std::vector<std::shared_ptr<const AttributedText::Attributes>>;
+    std::optional<AttributeTable> attributeTable(const PropertyList& reference, const PathLink* path, const std::vector<std::string>& admitted);
     ArchivedColor color(const PropertyList::Dictionary& entry, const PathLink* path, const std::vector<std::string>& admitted);
 };
 
@@ -385,28 +388,27 @@ std::optional<std::vector<std::pair<std::size_t, std::size_t>>> attributeRuns(co
 {
     std::vector<std::pair<std::size_t, std::size_t>> runs;
     runs.reserve(info.size() / 2);
-    std::uint64_t value = 0;
-    unsigned shift = 0;
-    bool haveLength = false;
-    std::size_t length = 0;
-    for (std::uint8_t byte : info) {
-        if (shift > 56)
-            return std::nullopt;
-        value |= std::uint64_t(byte & 0x7F) << shift;
-        if (byte & 0x80) {
-            shift += 7;
-            continue;
+    const std::uint8_t* cursor = info.data();
+    const std::uint8_t* const end = cursor + info.size();
+    // False when the bytes end inside a number or it needs more than 64 bits.
+    auto next = [&](std::size_t& out) {
+        std::uint64_t value = 0;
+        for (unsigned shift = 0; cursor != end && shift <= 56; shift += 7) {
+            std::uint8_t byte = *cursor++;
+            value |= std::uint64_t(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) {
+                out = static_cast<std::size_t>(value);
+                return true;
+            }
         }
-        if (haveLength)
-            runs.emplace_back(length, static_cast<std::size_t>(value));
-        else
-            length = static_cast<std::size_t>(value);
-        haveLength = !haveLength;
-        value = 0;
-        shift = 0;
+        return false;
+    };
+    while (cursor != end) {
+        std::size_t length = 0, index = 0;
+        if (!next(length) || !next(index))
+            return std::nullopt;
+        runs.emplace_back(length, index);
     }
-    if (shift != 0 || haveLength)
-        return std::nullopt;
     return runs;
 }
 
@@ -437,36 +439,56 @@ AttributedText::Link linkFrom(const AnyValue& value)
     return object;
 }
 
+// The attribute keys the reader keeps; the others are dropped.
+constexpr std::array<std::string_view, 7> attributeKeys { "NSFont", "NSColor", "NSUnderline", "NSStrikethrough", "NSParagraphStyle", "NSLink", "NSAttachment" };
+
+void applyAttribute(AttributedText::Attributes& result, std::size_t key, const AnyValue& member)
+{
+    switch (key) {
+    case 0:
+        if (const auto* font = member.as<ArchivedFont>())
+            result.font = AttributedText::Font { font->name, font->pointSize, font->symbolicTraits() };
+        break;
+    case 1:
+        if (const auto* color = member.as<ArchivedColor>())
+            result.foregroundColor = *color;
+        break;
+    case 2:
+        result.underlineStyle = integerOf(member);
+        break;
+    case 3:
+        result.strikethroughStyle = integerOf(member);
+        break;
+    case 4:
+        if (const auto* style = member.as<ArchivedRecord>()) {
+            auto alignment = style->members.find("NSAlignment");
+            auto raw = alignment == style->members.end() ? std::nullopt : integerOf(alignment->second);
+            if (raw && *raw >= 0 && *raw <= 4)
+                result.alignment = static_cast<AttributedText::Alignment>(*raw);
+        }
+        break;
+    case 5:
+        result.link = linkFrom(member);
+        break;
+    case 6:
+        result.attachment = member;
+        break;
+    }
+}
+
+std::size_t attributeKey(std::string_view key)
+{
+    return static_cast<std::size_t>(std::find(attributeKeys.begin(), attributeKeys.end(), key) - attributeKeys.begin());
+}
+
 AttributedText::Attributes attributesFrom(const AnyValue& value)
 {
     AttributedText::Attributes result;
     const auto* dictionary = value.as<AnyValue::Dictionary>();
     if (!dictionary)
         return result;
-    for (const auto& [key, member] : *dictionary) {
-        if (key == "NSFont") {
-            if (const auto* font = member.as<ArchivedFont>())
-                result.font = AttributedText::Font { font->name, font->pointSize, font->symbolicTraits() };
-        } else if (key == "NSColor") {
-            if (const auto* color = member.as<ArchivedColor>())
-                result.foregroundColor = *color;
-        } else if (key == "NSUnderline") {
-            result.underlineStyle = integerOf(member);
-        } else if (key == "NSStrikethrough") {
-            result.strikethroughStyle = integerOf(member);
-        } else if (key == "NSParagraphStyle") {
-            if (const auto* style = member.as<ArchivedRecord>()) {
-                auto alignment = style->members.find("NSAlignment");
-                auto raw = alignment == style->members.end() ? std::nullopt : integerOf(alignment->second);
-                if (raw && *raw >= 0 && *raw <= 4)
-                    result.alignment = static_cast<AttributedText::Alignment>(*raw);
-            }
-        } else if (key == "NSLink") {
-            result.link = linkFrom(member);
-        } else if (key == "NSAttachment") {
-            result.attachment = member;
-        }
-    }
+    for (const auto& [key, member] : *dictionary)
+        applyAttribute(result, attributeKey(key), member);
     return result;
 }
 
@@ -485,12 +507,19 @@ AttributedText KeyedUnarchiver::State::attributedText(const PropertyList::Dictio
         throw mismatch(&link, "An attributed text needs its string.");
     }
     std::u16string units = utf16FromUTF8(*text);
-    std::optional<AnyValue> attributes = member(entry, "NSAttributes", path, admitted);
-    if (!attributes)
-        return AttributedText(std::move(units), {});
-    const auto* list = attributes->as<AnyValue::Array>();
-    if (!list)
-        return AttributedText(std::move(units), attributesFrom(*attributes));
+    std::optional<AttributeTable> table;
+    if (auto found = entry.find("NSAttributes"); found != entry.end())
+        table = attributeTable(found->second, path, admitted);
+    std::optional<AnyValue> attributes;
+    const AnyValue::Array* list = nullptr;
+    if (!table) {
+        attributes = member(entry, "NSAttributes", path, admitted);
+        if (!attributes)
+            return AttributedText(std::move(units), {});
+        list = attributes->as<AnyValue::Array>();
+        if (!list)
+            return AttributedText(std::move(units), attributesFrom(*attributes));
+    }
     std::optional<AnyValue> infoValue;
     const Data* info = plainMember<Data>(entry, "NSAttributeInfo", path, admitted);
     if (!info) {
@@ -502,6 +531,8 @@ AttributedText KeyedUnarchiver::State::attributedText(const PropertyList::Dictio
         PathLink link { path, "NSAttributeInfo" };
         throw corrupted(&link, "The attributed text's runs cannot be read.");
     }
+    if (table)
+        return AttributedText::withRuns(std::move(units), *table, *runs);
     // Each attribute dictionary that a run within the text names is read once; the runs refer to it by index
     // (an archive may hold very many runs). Runs past the end of the text are cut off; text after the last
     // run keeps no attributes.
@@ -515,6 +546,112 @@ AttributedText KeyedUnarchiver::State::attributedText(const PropertyList::Dictio
         position += std::min(length, units.size() - position);
     }
     return AttributedText::withRuns(std::move(units), read, *runs);
+}
+
+// The common shape of an attributed text's attribute list, read straight from the parsed entries: a list
+// entry of dictionary entries with string keys. The attribute values themselves (fonts, colours, links) go
+// through the general decoder, memoised as ever; the list and the dictionaries are never built as values, and
+// members the reader drops are decoded only to be checked. Any other shape (or an entry already met) gives
+// nothing, and the caller decodes the list the general way, which reports what is wrong with it.
+std::optional<KeyedUnarchiver::State::AttributeTable> KeyedUnarchiver::State::attributeTable(const PropertyList& reference, const PathLink* path, const std::vector<std::string>& admitted)
+{
+    auto plainEntry = [&](const PropertyList& item, BuiltIn kind) -> const PropertyList::Dictionary* {
+        const auto* uid = item.get<PropertyList::UID>();
+        if (!uid || uid->value >= objects->size() || status[uid->value] != 0)
+            return nullptr;
+        const auto* dictionary = (*objects)[uid->value].get<PropertyList::Dictionary>();
+        if (!dictionary || !dictionary->count("$class"))
+            return nullptr;
+        const ClassInfo& info = classOf(*dictionary, path);
+        if (info.factory || info.builtIn != kind || !admits(info, admitted))
+            return nullptr;
+        return dictionary;
+    };
+    auto arrayMember = [](const PropertyList::Dictionary& entry, std::string_view key) -> const PropertyList::Array* {
+        auto found = entry.find(key);
+        return found == entry.end() ? nullptr : found->second.get<PropertyList::Array>();
+    };
+    auto keyText = [&](const PropertyList& item) -> const std::string* {
+        const PropertyList* target = &item;
+        if (const auto* uid = item.get<PropertyList::UID>())
+            target = uid->value < objects->size() ? &(*objects)[uid->value] : nullptr;
+        const auto* text = target ? target->get<std::string>() : nullptr;
+        return text && *text != "$null" ? text : nullptr;
+    };
+
+    if (nesting + 2 >= maximumNesting || (secure && std::find(admitted.begin(), admitted.end(), "NSString") == admitted.end()))
+        return std::nullopt;
+    const PropertyList::Array* elements = nullptr;
+    try {
+        const auto* list = plainEntry(reference, BuiltIn::array);
+        elements = list ? arrayMember(*list, "NS.objects") : nullptr;
+        if (!elements)
+            return std::nullopt;
+        for (const PropertyList& element : *elements) {
+            const auto* dictionary = plainEntry(element, BuiltIn::dictionary);
+            const auto* keys = dictionary ? arrayMember(*dictionary, "NS.keys") : nullptr;
+            const auto* values = dictionary ? arrayMember(*dictionary, "NS.objects") : nullptr;
+            if (!keys || !values || keys->size() != values->size())
+                return std::nullopt;
+            for (const PropertyList& key : *keys) {
+                if (!keyText(key))
+                    return std::nullopt;
+            }
+        }
+    } catch (const DecodingError&) {
+        return std::nullopt; // a broken class entry: reported at its path by the general decoder
+    }
+
+    // Marked as being decoded while read, as the general decoder does, so that a value referring back to the
+    // list or one of its dictionaries is refused as a cycle; unmarked afterwards (nothing is memoised).
+    struct Mark {
+        State& state;
+        std::uint64_t uid;
+        Mark(State& state, std::uint64_t uid) : state(state), uid(uid) { state.status[uid] = 1; ++state.nesting; }
+        ~Mark() { state.status[uid] = 0; --state.nesting; }
+    };
+    PathLink listLink { path, "NSAttributes" };
+    Mark listMark(*this, reference.get<PropertyList::UID>()->value);
+    AttributeTable table;
+    table.reserve(elements->size());
+    std::unordered_map<std::uint64_t, std::size_t> seen;
+    for (std::size_t i = 0; i < elements->size(); ++i) {
+        std::uint64_t uid = (*elements)[i].get<PropertyList::UID>()->value;
+        if (auto earlier = seen.find(uid); earlier != seen.end()) {
+            table.push_back(table[earlier->second]);
+            continue;
+        }
+        PathLink elementLink { &listLink, {}, i, true };
+        if (status[uid] != 0) {
+            // Decoded meanwhile through a value read earlier in the list: taken as decoded.
+            auto decoded = entry(uid, &elementLink, admitted, false, false);
+            seen.emplace(uid, table.size());
+            table.push_back(std::make_shared<const AttributedText::Attributes>(decoded ? attributesFrom(*decoded) : AttributedText::Attributes {}));
+            continue;
+        }
+        const auto& dictionary = *(*objects)[uid].get<PropertyList::Dictionary>();
+        const auto& keys = *arrayMember(dictionary, "NS.keys");
+        const auto& values = *arrayMember(dictionary, "NS.objects");
+        Mark mark(*this, uid);
+        // The last value of a key wins, as in a decoded dictionary; nil values are no entries.
+        std::array<std::optional<AnyValue>, attributeKeys.size()> kept;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            const std::string& name = *keyText(keys[k]);
+            PathLink valueLink { &elementLink, name };
+            if (auto member = value(values[k], &valueLink, admitted, false)) {
+                if (std::size_t key = attributeKey(name); key < kept.size())
+                    kept[key] = std::move(*member);
+            }
+        }
+        AttributedText::Attributes attributes;
+        for (std::size_t key = 0; key < kept.size(); ++key) {
+            if (kept[key])
+                applyAttribute(attributes, key, *kept[key]);
+        }
+        seen.emplace(uid, table.size());
+        table.push_back(std::make_shared<const AttributedText::Attributes>(std::move(attributes)));
+    }
+    return table;
 }
 
 ArchivedColor KeyedUnarchiver::State::color(const PropertyList::Dictionary& entry, const PathLink* path, const std::vector<std::string>& admitted)

@@ -115,6 +115,43 @@ TEST(KeyedUnarchiver, AttributedTextKeepsItsRuns)
     EXPECT_EQ(runs[2].strikethroughStyle, 1);
 }
 
+// Attribute lists are read in place, not decoded as values: the runs, merges, errors and their paths are
+// those of the general decoding.
+TEST(KeyedUnarchiver, AttributeListsOfTexts)
+{
+    using Attributes = Platform::AttributedText::Attributes;
+    auto runsOf = [](const AnyValue& value) {
+        std::vector<std::pair<Platform::AttributedText::Range, Attributes>> runs;
+        const auto* text = value.as<Platform::AttributedText>();
+        EXPECT_TRUE(text);
+        if (text)
+            text->enumerateAttributes({ 0, text->length() }, [&](const Attributes& attributes, auto range) { runs.emplace_back(range, attributes); });
+        return runs;
+    };
+    Attributes underlined;
+    underlined.underlineStyle = 1;
+    Attributes linked = underlined;
+    linked.link = std::string("https://example.com/");
+    const auto& classes = KeyedUnarchiver::attributedTextClasses();
+
+    // One dictionary named twice and an equal one (a dropped key aside) merge into one run.
+    for (bool secure : { true, false }) {
+        auto text = unarchive(LegacyFixtures::archive("ka_text_list"), classes, secure);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(runsOf(*text), (std::vector<std::pair<Platform::AttributedText::Range, Attributes>> { { { 0, 4 }, underlined }, { { 4, 2 }, linked } }));
+        auto open = unarchive(LegacyFixtures::archive("ka_text_list_mystery"), classes, false);
+        ASSERT_TRUE(open);
+        EXPECT_EQ(runsOf(*open), (std::vector<std::pair<Platform::AttributedText::Range, Attributes>> { { { 0, 6 }, underlined } }));
+    }
+    EXPECT_EQ(failure(LegacyFixtures::archive("ka_text_list_cycle"), classes), "dataCorrupted at root.NSAttributes[2].NSLink");
+    EXPECT_EQ(failure(LegacyFixtures::archive("ka_text_list_cycle"), classes, false), "dataCorrupted at root.NSAttributes[2].NSLink");
+    EXPECT_EQ(failure(LegacyFixtures::archive("ka_text_list_mystery"), classes), "dataCorrupted at root.NSAttributes[2].NSLink");
+    // Without dictionaries admitted the list is not read in place, and the general decoding refuses it.
+    std::vector<std::string> noDictionaries;
+    std::copy_if(classes.begin(), classes.end(), std::back_inserter(noDictionaries), [](const std::string& name) { return name != "NSDictionary"; });
+    EXPECT_EQ(failure(LegacyFixtures::archive("ka_text_list"), noDictionaries), "dataCorrupted at root.NSAttributes[0]");
+}
+
 TEST(KeyedUnarchiver, ClassTablesAndReferences)
 {
     auto tree = unarchive(LegacyFixtures::archive("ka_tree"), nodeClasses);
