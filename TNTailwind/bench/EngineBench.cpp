@@ -1,8 +1,10 @@
 // The engine's own cost per request, measured with a stub script that answers at once: through
-// TNTailwind::process with one caller and with one caller per context, against the script's run called
-// directly on one context (the floor no pool can go below).
+// TNTailwind::process with one caller and with one caller per context (threads blocked in syncWait, and
+// tasks awaiting in turn), against the script's run called directly on one context (the floor no pool can
+// go below).
 #include <Platform/JavaScriptContext.h>
 #include <Platform/TaskHandle.h>
+#include <Platform/WhenAll.h>
 #include <TNTailwind/TNTailwind.h>
 #include <TNTailwind/TailwindJS.h>
 #include <TNTailwind/TailwindPool.h>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -55,6 +58,30 @@ void ProcessThroughThePool(benchmark::State& state)
 // One caller, then as many callers as the pool has contexts, then twice as many.
 BENCHMARK(ProcessThroughThePool)->Threads(1)->Threads(TNTailwind::TailwindPool::defaultContextCount())
     ->Threads(2 * TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
+
+// Callers that are tasks themselves, as the engine's own callers are: n tasks on the shared pool, each
+// awaiting `requestsPerCaller` requests in turn; no thread blocks between requests.
+constexpr int requestsPerCaller = 200;
+
+Platform::Task<void> callRepeatedly(TNTailwind::TailwindPool& pool)
+{
+    for (int index = 0; index < requestsPerCaller; ++index)
+        benchmark::DoNotOptimize(co_await TNTailwind::process(std::string("{}"), {}, "<p class=\"p-4\">page</p>", TNTailwind::TailwindVersion::v3, pool));
+}
+
+void ProcessFromTasks(benchmark::State& state)
+{
+    TNTailwind::TailwindPool& pool = stubPool();
+    const auto callers = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::vector<Platform::Task<void>> calls;
+        for (int caller = 0; caller < callers; ++caller)
+            calls.push_back(callRepeatedly(pool));
+        Platform::syncWait(Platform::whenAll(std::move(calls)));
+    }
+    state.SetItemsProcessed(state.iterations() * callers * requestsPerCaller);
+}
+BENCHMARK(ProcessFromTasks)->Arg(1)->Arg(TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
 
 // The floor: the same stub's run called on one ready context, with the same request object, JSON
 // configuration and completion, and no pool, queue or task.

@@ -1,5 +1,7 @@
 #include "Platform/detail/IdleSpin.h"
 
+#include "Platform/ProcessInfo.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,7 +19,9 @@ std::atomic<int> watchers { 0 };
 
 int maxWatchers()
 {
-    static const int count = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / 2);
+    // The processors this process may run on, not the machine's: watchers on a narrower affinity mask would
+    // otherwise hold every allowed core while the thread they wait for cannot run.
+    static const int count = std::max(1, activeProcessorCount() / 2);
     return count;
 }
 

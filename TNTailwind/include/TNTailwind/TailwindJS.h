@@ -69,6 +69,9 @@ public:
     /// exception, or with the engine's own text when the script returned without completing it, ran past
     /// the time limit, or no JavaScript context could be made.
     void process(std::shared_ptr<TailwindRequest> request);
+    /// Runs `request` on the queue from the calling thread (the queue's sync) and returns once it has run,
+    /// completed as `process` says. The caller owns this context; its thread is held for the script's run.
+    void processHere(const std::shared_ptr<TailwindRequest>& request);
 
     /// Drops the JavaScript context on the queue; the context is never used again.
     void tearDown();
@@ -83,6 +86,7 @@ public:
 private:
     TailwindJS(TailwindVersion version, Options options);
     void run(const std::shared_ptr<TailwindRequest>& request);
+    void runCurrent(const std::shared_ptr<TailwindRequest>& request);
     void handleException(const Platform::JavaScriptValue& exception);
     void setRequest(std::shared_ptr<TailwindRequest> request);
 

@@ -110,7 +110,9 @@ Platform::Task<std::optional<TailwindResult>> process(std::optional<std::string>
         [completion](std::optional<std::string> output, std::optional<std::string> errorDescription) {
             completion->complete(std::move(output), std::move(errorDescription));
         });
-    context->process(request);
+    // Run on this worker rather than handed to a queue worker and back: each hand-off between threads costs
+    // more than a short script's run, and every completion path ends within the run.
+    context->processHere(request);
     co_await *completion;
     pool.checkIn(std::move(context));
     if (completion->errorDescription_)

@@ -140,27 +140,23 @@ void TailwindJS::process(std::shared_ptr<TailwindRequest> request)
     jsQueue_.async([self = shared_from_this(), request = std::move(request)] { self->run(request); });
 }
 
+void TailwindJS::processHere(const std::shared_ptr<TailwindRequest>& request)
+{
+    jsQueue_.sync([&] { run(request); });
+}
+
 void TailwindJS::run(const std::shared_ptr<TailwindRequest>& request)
 {
     prepareContext(); // before the request is current: an exception while loading is not the request's
     setRequest(request);
-    std::weak_ptr<TailwindJS> weak = weak_from_this();
-    std::weak_ptr<TailwindRequest> weakRequest = request;
-    request->chainCompletion([weak, weakRequest] {
-        std::shared_ptr<TailwindJS> self = weak.lock();
-        if (!self)
-            return;
-        self->jsQueue_.async([weak, weakRequest] {
-            std::shared_ptr<TailwindJS> self = weak.lock();
-            if (!self)
-                return;
-            std::lock_guard lock(self->mutex_);
-            // A later request may be current by now: clear only the one that completed.
-            if (self->request_ && self->request_ == weakRequest.lock())
-                self->request_.reset();
-        });
-    });
+    runCurrent(request);
+    // Every path of runCurrent completes the request, and nothing can complete it later: it stops being
+    // current here, still on the queue, before any later request's run.
+    setRequest(nullptr);
+}
 
+void TailwindJS::runCurrent(const std::shared_ptr<TailwindRequest>& request)
+{
     if (!engine_->context || !engine_->run) {
         spent_ = true;
         request->setErrorDescription(engine_->context ? limitText(options_.executionTimeLimit)
