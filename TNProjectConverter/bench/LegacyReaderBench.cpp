@@ -18,25 +18,40 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-const std::string& benchPackage()
+// The generator's package `name`, written once into a scratch folder removed at exit.
+std::string writePackage(const std::string& name)
 {
-    static const std::string path = [] {
+    static const std::string folder = [] {
         char pattern[] = "/tmp/reader-bench-XXXXXX";
         if (!mkdtemp(pattern))
             throw std::runtime_error("cannot make a scratch folder");
         static std::string made = pattern;
-        std::string command = std::string("/usr/bin/python3 ") + ZELVO_SOURCE_DIR + "/TNProjectConverter/tests/fixtures/legacy_packages.py " + made
-            + " binary bench_package";
-        if (std::system(command.c_str()) != 0)
-            throw std::runtime_error("the legacy package generator failed");
         std::atexit([] { std::error_code ignored; std::filesystem::remove_all(made, ignored); });
-        return made + "/bench_package";
+        return made;
     }();
+    std::string command = std::string("/usr/bin/python3 ") + ZELVO_SOURCE_DIR + "/TNProjectConverter/tests/fixtures/legacy_packages.py " + folder
+        + " binary " + name;
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("the legacy package generator failed");
+    return folder + "/" + name;
+}
+
+const std::string& benchPackage()
+{
+    static const std::string path = writePackage("bench_package");
+    return path;
+}
+
+// The same package with about 100 000 nodes in its pages.
+const std::string& bigNodesPackage()
+{
+    static const std::string path = writePackage("bench_package_100k");
     return path;
 }
 
@@ -47,10 +62,10 @@ double peakMegabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-std::uintmax_t packageBytes()
+std::uintmax_t packageBytes(const std::string& package = benchPackage())
 {
     std::uintmax_t total = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(benchPackage()))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(package))
         if (entry.is_regular_file())
             total += entry.file_size();
     return total;
@@ -115,6 +130,50 @@ void readerWholePackage(benchmark::State& state)
     state.counters["peakMB"] = peakMegabytes();
 }
 BENCHMARK(readerWholePackage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The package with about 100 000 nodes: the read with the attribute steps in batches on the pool (0) and all
+// inline on the reader's task (1), and the anchor on the same package.
+void readerManyNodes(benchmark::State& state)
+{
+    const std::string& package = bigNodesPackage();
+    TNProjectConverter::TN8Project::NodeBatching batching;
+    if (state.range(0) == 1)
+        batching.inlineBelow = std::numeric_limits<std::size_t>::max();
+    std::vector<std::string> lines;
+    Platform::ScopedDiagnosticsSink sink([&](std::string_view line) { lines.emplace_back(line); });
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        lines.clear();
+        auto file = Platform::syncWait(TNProjectConverter::TN8Project::from(Platform::URL::fileURL(package), {}, batching));
+        state.PauseTiming();
+        nodes = 0;
+        for (const auto& page : TNProjectConverter::TN8Project::flattenPages(file.pages)) {
+            if (page->node)
+                nodes += 1 + page->node->allDescendants().size();
+        }
+        state.ResumeTiming();
+    }
+    for (const auto& line : lines) {
+        auto space = line.rfind(' ');
+        if (!line.starts_with("[") && space != std::string::npos)
+            state.counters[line.substr(0, space)] = std::stod(line.substr(space + 1));
+    }
+    state.counters["pageNodes"] = static_cast<double>(nodes);
+    state.counters["packageMB"] = static_cast<double>(packageBytes(package)) / (1024.0 * 1024.0);
+}
+BENCHMARK(readerManyNodes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void readerManyNodesAnchor(benchmark::State& state)
+{
+    const std::string& package = bigNodesPackage();
+    for (auto _ : state) {
+        auto wrapper = Platform::FileWrapper::read(std::filesystem::path(package));
+        std::size_t parsed = 0;
+        parseAll(*wrapper, parsed);
+        benchmark::DoNotOptimize(parsed);
+    }
+}
+BENCHMARK(readerManyNodesAnchor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::filesystem::path scratchPackage(const char* name)
 {

@@ -252,10 +252,11 @@ namespace {
 // One read: the phases in order, each ending with its line.
 class Reader {
 public:
-    Reader(std::shared_ptr<Platform::FileWrapper> package, Platform::URL documentURL, ReferenceAccess access)
+    Reader(std::shared_ptr<Platform::FileWrapper> package, Platform::URL documentURL, ReferenceAccess access, NodeBatching batching)
         : package_(std::move(package))
         , documentURL_(std::move(documentURL))
         , access_(std::move(access))
+        , batching_(batching)
     {
     }
 
@@ -384,7 +385,7 @@ private:
             if (page->node)
                 tops.push_back(page->node);
         }
-        co_await StackConverter::buildSettingsContexts(nodeList(tops));
+        co_await StackConverter::buildSettingsContexts(nodeList(tops), batching_.inlineBelow);
     }
 
     Platform::Task<void> createPartialContexts()
@@ -397,7 +398,7 @@ private:
             }
         }
         auto nodes = nodeList(tops);
-        co_await StackConverter::buildSettingsContexts(nodes);
+        co_await StackConverter::buildSettingsContexts(nodes, batching_.inlineBelow);
 
         std::vector<std::string> names;
         for (const auto& node : nodes) {
@@ -415,6 +416,7 @@ private:
     std::shared_ptr<Platform::FileWrapper> package_;
     Platform::URL documentURL_;
     ReferenceAccess access_;
+    NodeBatching batching_;
     PhaseClock clock_;
     StacksDecodingContext decoding_;
 
@@ -433,16 +435,18 @@ private:
 
 }
 
-Platform::Task<File> from(std::shared_ptr<Platform::FileWrapper> wrapper, Platform::URL documentURL, ReferenceAccess access)
+static_assert(NodeBatching {}.inlineBelow == StackConverter::inlineSettingsThreshold);
+
+Platform::Task<File> from(std::shared_ptr<Platform::FileWrapper> wrapper, Platform::URL documentURL, ReferenceAccess access, NodeBatching batching)
 {
-    Reader reader(std::move(wrapper), std::move(documentURL), std::move(access));
+    Reader reader(std::move(wrapper), std::move(documentURL), std::move(access), batching);
     co_return co_await reader.read();
 }
 
-Platform::Task<File> from(Platform::URL url, ReferenceAccess access)
+Platform::Task<File> from(Platform::URL url, ReferenceAccess access, NodeBatching batching)
 {
     auto wrapper = Platform::FileWrapper::read(url);
-    co_return co_await from(std::move(wrapper), std::move(url), std::move(access));
+    co_return co_await from(std::move(wrapper), std::move(url), std::move(access), batching);
 }
 
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -62,7 +63,7 @@ struct Read {
 
 std::string packagePath(const std::string& name, Form form = Form::binary) { return LegacyFixtures::packages(form) + "/" + name; }
 
-Read read(const std::string& name, Form form = Form::binary)
+Read read(const std::string& name, Form form = Form::binary, TN8Project::NodeBatching batching = {})
 {
     Read result;
     std::mutex mutex;
@@ -71,7 +72,7 @@ Read read(const std::string& name, Form form = Form::binary)
         result.lines.emplace_back(line);
     });
     try {
-        result.file = Platform::syncWait(TN8Project::from(Platform::URL::fileURL(packagePath(name, form))));
+        result.file = Platform::syncWait(TN8Project::from(Platform::URL::fileURL(packagePath(name, form)), {}, batching));
     } catch (...) {
         result.error = std::current_exception();
     }
@@ -198,6 +199,35 @@ TEST(LegacyReader, StacksPagesAndTheirNodes)
     auto image = std::dynamic_pointer_cast<ZelvoYHSiteImageNode>(site->allDescendants().back());
     ASSERT_TRUE(image);
     EXPECT_EQ(image->resourceId, "R9") << "pages resolve through the package's resolver";
+}
+
+// The attribute steps of phases 7 and 10 all on the pool (one batch from the first node on) or all inline give
+// the same contexts and the same image names.
+TEST(LegacyReader, NodeBatchingGivesTheSameRead)
+{
+    auto contexts = [](const TN8Project::File& file) {
+        std::vector<std::shared_ptr<ZelvoYHNode>> tops;
+        for (const auto& page : TN8Project::flattenPages(file.pages))
+            tops.push_back(page->node);
+        for (const auto& partial : file.partials().value_or(std::vector<std::shared_ptr<ZelvoYHPartial>> {}))
+            tops.push_back(partial->topNode);
+        std::vector<Platform::AnyValue::Dictionary> values;
+        for (const auto& top : tops) {
+            if (!top)
+                continue;
+            values.push_back(top->context ? top->context->allKeyValues() : Platform::AnyValue::Dictionary {});
+            for (const auto& node : top->allDescendants())
+                values.push_back(node->context ? node->context->allKeyValues() : Platform::AnyValue::Dictionary {});
+        }
+        return values;
+    };
+    auto pooled = read("stacks", Form::binary, { 0 });
+    auto inlined = read("stacks", Form::binary, { std::numeric_limits<std::size_t>::max() });
+    ASSERT_TRUE(pooled.file && inlined.file);
+    auto expected = contexts(*inlined.file);
+    EXPECT_GT(expected.size(), 10u);
+    EXPECT_EQ(contexts(*pooled.file), expected);
+    EXPECT_EQ(pooled.file->usedImageFilenames, inlined.file->usedImageFilenames);
 }
 
 TEST(LegacyReader, SharedPartialsAndUsedImageNames)

@@ -14,6 +14,7 @@
 #include "Platform/Forward.h"
 #include "Platform/URL.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,11 +27,18 @@ struct StacksDecodingContext;
 
 namespace TN8Project {
 
+/// How phases 7 and 10 spread the nodes' attribute steps: in batches on the shared pool from `inlineBelow` nodes
+/// on, inline on the reader's task below. The results are the same either way; benchmarks compare the two.
+struct NodeBatching {
+    std::size_t inlineBelow = 64;
+};
+
 /// Reads the package at `url` (a file URL) through FileWrapper::read: throws std::filesystem::filesystem_error
 /// when it cannot be read, else what the wrapper form throws.
-Platform::Task<File> from(Platform::URL url, ReferenceAccess access = {});
+Platform::Task<File> from(Platform::URL url, ReferenceAccess access = {}, NodeBatching batching = {});
 /// Reads an opened package. `documentURL` only serves the resource database's file references.
-Platform::Task<File> from(std::shared_ptr<Platform::FileWrapper> wrapper, Platform::URL documentURL, ReferenceAccess access = {});
+Platform::Task<File> from(std::shared_ptr<Platform::FileWrapper> wrapper, Platform::URL documentURL, ReferenceAccess access = {},
+    NodeBatching batching = {});
 
 /// The record of a folder's "Contents.plist". Throws ProjectError invalidContentsPlistFile (entry: the file)
 /// when it is missing, no regular file or without contents, and the decoder's error otherwise.
