@@ -1,17 +1,22 @@
 #include "Platform/UUID.h"
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/random.h>
 
 namespace Platform {
 
-UUID UUID::random()
+namespace {
+
+void fillFromKernel(std::uint8_t* bytes, std::size_t size)
 {
-    Bytes bytes;
     std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        ssize_t count = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    while (filled < size) {
+        ssize_t count = getrandom(bytes + filled, size - filled, 0);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -19,6 +24,44 @@ UUID UUID::random()
         }
         filled += static_cast<std::size_t>(count);
     }
+}
+
+// Bumped in a forked child, so that no thread there hands out bytes its parent also holds.
+std::atomic<std::uint64_t> forkGeneration { 0 };
+
+// Kernel random bytes fetched a block at a time per thread: one system call per 256 identifiers instead of one
+// each (conversions make one per node). Bytes are used once and the block is refilled after a fork.
+struct RandomBlock {
+    std::array<std::uint8_t, 4096> bytes {};
+    std::size_t used = bytes.size();
+    std::uint64_t generation = 0;
+
+    void take(std::uint8_t* out, std::size_t size)
+    {
+        static const bool registered = [] {
+            pthread_atfork(nullptr, nullptr, [] { forkGeneration.fetch_add(1, std::memory_order_relaxed); });
+            return true;
+        }();
+        (void)registered;
+        std::uint64_t current = forkGeneration.load(std::memory_order_relaxed);
+        if (used + size > bytes.size() || generation != current) {
+            fillFromKernel(bytes.data(), bytes.size());
+            used = 0;
+            generation = current;
+        }
+        std::memcpy(out, bytes.data() + used, size);
+        std::memset(bytes.data() + used, 0, size);
+        used += size;
+    }
+};
+
+}
+
+UUID UUID::random()
+{
+    thread_local RandomBlock block;
+    Bytes bytes;
+    block.take(bytes.data(), bytes.size());
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40); // version 4
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
     return UUID(bytes);

@@ -2,7 +2,13 @@
 #include "Platform/UUID.h"
 
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <unordered_set>
+#include <vector>
 
 using Platform::UUID;
 
@@ -19,6 +25,46 @@ TEST(UUID, RandomIsVersion4AndUpperCase)
         EXPECT_EQ(UUID::parse(text), uuid);
         EXPECT_TRUE(seen.insert(uuid).second) << "repeated " << text;
     }
+}
+
+// Random bytes are fetched in blocks per thread: threads never share them, and a forked child does not hand out
+// the identifiers its parent will.
+TEST(UUID, RandomAcrossThreadsAndForks)
+{
+    std::mutex mutex;
+    std::unordered_set<UUID> seen;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            std::vector<UUID> made;
+            for (int i = 0; i < 2000; ++i)
+                made.push_back(UUID::random());
+            std::lock_guard lock(mutex);
+            for (const UUID& uuid : made)
+                EXPECT_TRUE(seen.insert(uuid).second) << uuid.uuidString();
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+
+    (void)UUID::random(); // this thread's block is filled before the fork
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        UUID made = UUID::random();
+        ssize_t written = write(pipeEnds[1], made.bytes().data(), made.bytes().size());
+        _exit(written == static_cast<ssize_t>(made.bytes().size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    UUID::Bytes fromChild {};
+    ASSERT_EQ(read(pipeEnds[0], fromChild.data(), fromChild.size()), static_cast<ssize_t>(fromChild.size()));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(UUID(fromChild), UUID::random()) << "the child took the parent's next bytes";
 }
 
 TEST(UUID, ParsesOnlyTheHyphenatedForm)
