@@ -103,22 +103,32 @@ Platform::JavaScriptValue TailwindRequest::scriptObject(Platform::JavaScriptCont
     using Context = Platform::JavaScriptContext;
     using Value = Platform::JavaScriptValue;
     // The object lives in the context, which outlives requests: it holds the request weakly, and a request
-    // that is gone reads as undefined.
-    std::weak_ptr<TailwindRequest> weak = self;
-    auto read = [weak](auto field) {
-        return [weak, field](Context& context) -> Value {
-            std::shared_ptr<TailwindRequest> request = weak.lock();
-            return request ? field(context, *request) : Value();
+    // that is gone reads as undefined. The accessors reach the weak link through a plain pointer, small
+    // enough for std::function to keep without allocating; the first accessor owns the link, and all of
+    // them live and die together in the object. Two dozen allocations per request fewer, each freed later
+    // by a garbage collection on whichever thread runs the context then.
+    struct Link {
+        std::weak_ptr<TailwindRequest> request;
+    };
+    auto owner = std::make_shared<const Link>(Link { self });
+    const Link* link = owner.get();
+    auto read = [link]<class Field>(Field) {
+        return [link](Context& context) -> Value {
+            std::shared_ptr<TailwindRequest> request = link->request.lock();
+            return request ? Field {}(context, *request) : Value();
         };
     };
-    auto write = [weak](auto field) {
-        return [weak, field](Context&, const Value& value) {
-            if (std::shared_ptr<TailwindRequest> request = weak.lock())
-                field(*request, value);
+    auto write = [link]<class Field>(Field) {
+        return [link](Context&, const Value& value) {
+            if (std::shared_ptr<TailwindRequest> request = link->request.lock())
+                Field {}(*request, value);
         };
     };
     std::vector<Context::NativeProperty> properties {
-        { "config", read([](Context& c, TailwindRequest& r) { return c.string(r.config()); }) },
+        { "config",
+            [owner, config = read([](Context& c, TailwindRequest& r) { return c.string(r.config()); })](Context& context) {
+                return config(context);
+            } },
         { "configHash", read([](Context& c, TailwindRequest& r) { return c.string(r.configHash()); }) },
         { "tailwindCSS", read([](Context& c, TailwindRequest& r) { return c.string(r.tailwindCSS()); }),
             write([](TailwindRequest& r, const Value& v) { r.setTailwindCSS(v.toString().value_or("")); }) },
