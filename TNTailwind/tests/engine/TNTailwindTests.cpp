@@ -245,3 +245,19 @@ TEST(TNTailwind, TheVersion3ConfigurationIsSetFromJSONBeforeEveryRun)
     }
     EXPECT_EQ(TailwindTests::run(*pool, "request.output = typeof ran").output(), "undefined");
 }
+
+TEST(TNTailwind, ARequestObjectKeptPastItsRequestReadsUndefinedAndWritesNothing)
+{
+    ScriptFolder scripts;
+    scripts.writeBoth(TailwindTests::evaluatingStub);
+    auto pool = TailwindTests::makePool(scripts, 1);
+    EXPECT_EQ(TailwindTests::run(*pool, "globalThis.kept = request; request.output = 'first'").output(), "first");
+    // The first request is released just after its caller has the result: ask until it is gone.
+    Outcome later;
+    EXPECT_TRUE(TailwindTests::eventually([&] {
+        later = TailwindTests::run(*pool,
+            "kept.output = 'stale'; kept.errorDescription = 'stale'; request.output = typeof kept.content + ',' + typeof kept.output");
+        return later.output() == "undefined,undefined";
+    })) << later.output().value_or(later.failure().value_or("no output"));
+    EXPECT_EQ(later.failure(), std::nullopt);
+}
