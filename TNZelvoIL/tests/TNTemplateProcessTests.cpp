@@ -99,6 +99,9 @@ TEST(TNTemplateProcess, LoopVariables)
         { "loop variables stay after the loop", R"([{"each": {"name": "item", "in": "items", "block": []}}, {"arg": "item::index"},
                 {"arg": "item.label"}])",
             items, "2C" },
+        { "a loop named after its collection leaves the last item under that name",
+            R"([{"each": {"name": "items", "in": "items", "block": [{"arg": "items.label"}]}}, {"arg": "items.label"}, {"arg": "items::index"}])",
+            items, "ABCC2" },
         { "each over a text renders nothing and sets nothing", R"([{"each": {"name": "i", "in": "t", "block": [{"text": "x"}]}},
                 {"arg": "i::index"}])",
             R"({"t": {"S": "abc"}})", "" },
@@ -155,6 +158,21 @@ TEST(TNTemplateProcess, LoopVariablesSeenByEveryReader)
         TNTemplate::Includes includes;
         EXPECT_EQ(render(templateFrom(row.segments), *context, &includes).html, row.expected);
     }
+}
+
+// A loop whose body only reads borrows its collection under the context's read lock; the final variables
+// are written after it is left, so a subscriber may write the context on hearing them.
+TEST(TNTemplateProcess, SubscribersToTheFinalLoopVariablesMayWriteTheContext)
+{
+    auto context = contextFrom(R"({"items": {"ARRAY": [{"S": "a"}, {"S": "b"}]}})");
+    auto token = context->changedValuePublisher().sink([&](const Context::ValueChange& change) {
+        if (change.key == "item")
+            context->setValue<std::string>("heard", "yes");
+    });
+    auto compiled = templateFrom(R"([{"each": {"name": "item", "in": "items", "block": [{"arg": "item"}]}}])");
+    EXPECT_EQ(render(compiled, *context).html, "ab");
+    EXPECT_EQ(context->value<std::string>("heard"), "yes");
+    EXPECT_EQ(context->value<std::string>("item"), "b");
 }
 
 TEST(TNTemplateProcess, LoopIndexIsBalancedAndSuffixesComponentKeys)

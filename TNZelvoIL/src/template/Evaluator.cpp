@@ -44,6 +44,43 @@ std::optional<std::int64_t> maxSizeOf(const std::optional<std::vector<Segment::A
     return std::nullopt;
 }
 
+bool readsOnly(const Segment& segment);
+
+bool readsOnly(std::span<const Segment> block)
+{
+    return std::all_of(block.begin(), block.end(), [](const Segment& segment) { return readsOnly(segment); });
+}
+
+// Whether rendering the segment leaves the rendered context as it is: nothing in it writes loop variables
+// (nested loops, repeats, includes, components and indexed references write them) or registers templates.
+bool readsOnly(const Segment& segment)
+{
+    return std::visit(
+        [](const auto& value) -> bool {
+            using Case = std::decay_t<decltype(value)>;
+            if constexpr (std::same_as<Case, Segment::Text> || std::same_as<Case, Segment::Mode> || std::same_as<Case, Segment::Resource>) {
+                return true;
+            } else if constexpr (std::same_as<Case, Segment::Arg>) {
+                return !value.index;
+            } else if constexpr (std::same_as<Case, Segment::ArgRef>) {
+                return !value.index && readsOnly(*value.segment);
+            } else if constexpr (std::same_as<Case, Segment::Calc>) {
+                return readsOnly(value.left) && readsOnly(value.right);
+            } else if constexpr (std::same_as<Case, Segment::Format>) {
+                return readsOnly(*value.value);
+            } else if constexpr (std::same_as<Case, Segment::Condition>) {
+                for (const auto& branch : value.conditions) {
+                    if (!readsOnly(branch.statement) || !readsOnly(branch.thenBlock))
+                        return false;
+                }
+                return !value.elseBlocks || readsOnly(*value.elseBlocks);
+            } else {
+                return false;
+            }
+        },
+        segment.value);
+}
+
 void appendValue(std::string& out, const TNSegmentValue& value)
 {
     if (auto text = value.as<std::string>()) {
@@ -322,7 +359,7 @@ std::optional<Platform::AnyValue> Evaluator::loopAwareValueForPath(std::string_v
     return context.valueForPath(path);
 }
 
-void Evaluator::writeLoopVariables(LoopScope& scope)
+void Evaluator::writeLoopVariables(LoopScope& scope, const ContextValue* item)
 {
     if (scope.materialized == scope.index)
         return;
@@ -330,7 +367,7 @@ void Evaluator::writeLoopVariables(LoopScope& scope)
     scope.context->dangerouslyUpdateValue(ContextValue::integer(scope.index), scope.indexKey);
     scope.context->dangerouslyUpdateValue(ContextValue::bool_(scope.index == 0), scope.isFirstKey);
     scope.context->dangerouslyUpdateValue(ContextValue::bool_(scope.index == scope.count - 1), scope.isLastKey);
-    scope.context->dangerouslyUpdateValue((*scope.items)[static_cast<std::size_t>(scope.index)], scope.name);
+    scope.context->dangerouslyUpdateValue(item ? *item : (*scope.items)[static_cast<std::size_t>(scope.index)], scope.name);
     scope.materialized = scope.index;
 }
 
@@ -344,24 +381,51 @@ void Evaluator::materializeLoops()
 
 void Evaluator::renderEach(const Segment::Each& each, Context& context, Includes* includes, std::string& out, int depth)
 {
-    // One copy of the collection per loop; its items are read in place by the passes.
+    // A body that only reads may borrow the collection where the rendered context stores it, under the
+    // context's read lock (the body's reads of the same context take it again without waiting). Only the
+    // context's own values: a parent's lock must not be held while the child's is taken.
+    const bool plainName = !each.inArg.empty() && each.inArg.find('.') == std::string::npos;
+    if (plainName && std::none_of(scopes_.begin(), scopes_.end(), [&](const LoopScope& scope) { return scope.hasKey(each.inArg); })
+        && !context.parentContext() && readsOnly(each.block)) {
+        std::optional<ContextValue> lastItem;
+        std::size_t level = scopes_.size();
+        context.visitValueForPath(each.inArg, [&](const ContextValue* found) {
+            if (auto items = found ? found->payload<ContextValue::Array>() : nullptr)
+                level = runPasses(each, *items, context, includes, out, depth, lastItem);
+        });
+        // The final pass's variables are written after the lock is left: a write sends change events,
+        // whose subscribers may write the context.
+        if (lastItem)
+            endLoop(level, &*lastItem);
+        return;
+    }
+    // Otherwise one copy of the collection per loop; its items are read in place by the passes.
     std::optional<Platform::AnyValue> found = loopAwareValueForPath(each.inArg, context);
     const ContextValue::Array* items = found ? found->as<ContextValue::Array>() : nullptr;
     if (!items)
         return;
-    const auto count = static_cast<std::int64_t>(items->size());
+    std::optional<ContextValue> lastItem;
+    std::size_t level = runPasses(each, *items, context, includes, out, depth, lastItem);
+    if (lastItem)
+        endLoop(level, nullptr);
+}
+
+std::size_t Evaluator::runPasses(const Segment::Each& each, const ContextValue::Array& items, Context& context, Includes* includes,
+    std::string& out, int depth, std::optional<ContextValue>& lastItem)
+{
+    const auto count = static_cast<std::int64_t>(items.size());
     const std::int64_t passes = limits_.cappedIterations(count);
+    const std::size_t level = scopes_.size();
     if (passes == 0)
-        return;
+        return level;
     LoopScope scope;
     scope.context = &context;
     scope.name = each.name;
     scope.indexKey = scope.name + "::index";
     scope.isFirstKey = scope.name + "::isFirst";
     scope.isLastKey = scope.name + "::isLast";
-    scope.items = items;
+    scope.items = &items;
     scope.count = count;
-    const std::size_t level = scopes_.size();
     scopes_.push_back(std::move(scope));
     for (std::int64_t index = 0; index < passes; ++index) {
         scopes_[level].index = index;
@@ -370,6 +434,13 @@ void Evaluator::renderEach(const Segment::Each& each, Context& context, Includes
         renderBlock(each.block, context, includes, out, depth);
         context.popLoopIndex();
     }
+    scopes_[level].index = passes - 1;
+    lastItem = items[static_cast<std::size_t>(passes - 1)];
+    return level;
+}
+
+void Evaluator::endLoop(std::size_t level, const ContextValue* lastItem)
+{
     // The final pass's variables stay in the context, written after the enclosing loops' current ones
     // when they share keys, so the enclosing loops then read them from the context as before.
     LoopScope& ended = scopes_[level];
@@ -381,8 +452,7 @@ void Evaluator::renderEach(const Segment::Each& each, Context& context, Includes
                 writeLoopVariables(scopes_[outer]);
         }
     }
-    ended.index = passes - 1;
-    writeLoopVariables(ended);
+    writeLoopVariables(ended, lastItem);
     LoopScope finished = std::move(scopes_[level]);
     scopes_.pop_back();
     for (auto& enclosing : scopes_) {

@@ -77,7 +77,14 @@ private:
     std::optional<Platform::AnyValue> loopAwareValueForPath(std::string_view path, Context& context) const;
     /// Writes the current variables of every live scope into their context, outermost first.
     void materializeLoops();
-    void writeLoopVariables(LoopScope& scope);
+    /// `item` stands for the scope's current item when its collection is no longer readable.
+    void writeLoopVariables(LoopScope& scope, const ContextValue* item = nullptr);
+    /// Pushes the loop's scope and renders its passes over `items`; answers the scope's level and sets
+    /// `lastItem` to the final pass's item (left empty when no pass ran, and then nothing is pushed).
+    std::size_t runPasses(const Segment::Each& each, const ContextValue::Array& items, Context& context, Includes* includes, std::string& out,
+        int depth, std::optional<ContextValue>& lastItem);
+    /// Writes the ended loop's final variables (see renderEach) and pops its scope.
+    void endLoop(std::size_t level, const ContextValue* lastItem);
 
     /// Calls `read` with the stored value a reference names, in place, or with null.
     void visitArg(const std::string& key, bool indexed, Context& context, Platform::FunctionRef<void(const ContextValue*)> read);
