@@ -30,9 +30,19 @@ function(zelvo_library name)
   zelvo_fuzz(${name} LINKS ${name} ${deps})
 endfunction()
 
-# zelvo_program(<name> [LINKS targets...]): a program from <name>/src/**.cpp, tests as above.
+# zelvo_link_allocator(<target>): the program allocates through mimalloc instead of glibc's malloc (when
+# found, see ZELVO_MIMALLOC). Libraries never do: the allocator is the program's choice.
+function(zelvo_link_allocator target)
+  if(TARGET mimalloc)
+    # Nothing calls it by name; it replaces malloc by being loaded before libc, so it must not be dropped.
+    target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" mimalloc "-Wl,--pop-state")
+  endif()
+endfunction()
+
+# zelvo_program(<name> [MIMALLOC] [LINKS targets...]): a program from <name>/src/**.cpp, tests as above;
+# MIMALLOC links the allocator above.
 function(zelvo_program name)
-  cmake_parse_arguments(ARG "" "" "LINKS;TEST_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "MIMALLOC" "" "LINKS;TEST_LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(NOT sources)
     return()
@@ -40,6 +50,9 @@ function(zelvo_program name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  if(ARG_MIMALLOC)
+    zelvo_link_allocator(${name})
+  endif()
   zelvo_tests(${name} LINKS ${ARG_TEST_LINKS})
   if(TARGET ${name}_tests)
     add_dependencies(${name}_tests ${name})
