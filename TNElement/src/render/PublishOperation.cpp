@@ -37,21 +37,40 @@ std::string joined(const TemplateResults& results)
     return text;
 }
 
-/// The results of `chosen`, a filtered part of the list `whole` was rendered from, in list order.
-TemplateResults resultsOf(const TemplateList& chosen, const TemplateResults& whole)
+/// The contents of the results of `whole` that `chosen` (a filtered part of the list `whole` was rendered
+/// from, in list order) holds and `test` keeps, joined; read in place, no result is copied.
+template<typename Test>
+std::string joinedOf(const TemplateList& chosen, const TemplateResults& whole, Test test)
 {
-    TemplateResults results;
+    std::string text;
     auto next = chosen.begin();
     for (const auto& result : whole) {
         if (next == chosen.end())
             break;
         if (result.template_ == *next) {
-            results.push_back(result);
+            if (test(*result.template_))
+                text += result.content;
             ++next;
         }
     }
-    return results;
+    return text;
 }
+
+/// The contents of the results of `whole` that `test` keeps, joined.
+template<typename Test>
+std::string joinedOf(const TemplateResults& whole, Test test)
+{
+    std::string text;
+    for (const auto& result : whole)
+        if (result.template_ && test(*result.template_))
+            text += result.content;
+    return text;
+}
+
+// As the editor's result filters choose.
+bool isMarkup(const TNElementTemplateProtocol& entry) { return entry.isHTML() || entry.isPHP(); }
+bool isCSS(const TNElementTemplateProtocol& entry) { return entry.isCSS(); }
+bool isSCSS(const TNElementTemplateProtocol& entry) { return entry.isSCSS(); }
 
 /// A copy of the host's context in publish mode, so no editing markup reaches a published text.
 std::shared_ptr<TNZelvoIL::Context> publishingContext(const TNZelvoIL::Context& context)
@@ -94,19 +113,24 @@ private:
         // one in publishes as it previews.
         auto includes = element_->includes();
         auto context = publishingContext(*context_);
-        auto whole = render(templates, *context, includes);
+        const auto whole = render(templates, *context, includes);
         // A head or body template renders to the same text in its scope's list as in the whole list, so the
         // insertions take the whole list's results instead of rendering those templates a second time.
-        std::vector<TemplateResults> insertions;
-        for (auto filter : insertionFilters)
-            insertions.push_back(resultsOf(filter(templates), whole));
+        std::string insertions[std::size(insertionFilters)];
+        for (std::size_t index = 0; index < std::size(insertionFilters); ++index)
+            insertions[index] = joinedOf(insertionFilters[index](templates), whole, isMarkup);
 
-        pageCSS_ = joined(cssResults(whole));
-        pageSCSS_ = TNZelvoExtensions::compileSCSS(joined(scssResults(whole)), std::nullopt);
-        pageJS_ = joined(embededInClosure(jsResults(whole), TNZelvoExtensions::jsFriendly(element_->identifier())));
+        pageCSS_ = joinedOf(whole, isCSS);
+        pageSCSS_ = TNZelvoExtensions::compileSCSS(joinedOf(whole, isSCSS), std::nullopt);
+        const auto closure = TNZelvoExtensions::jsFriendly(element_->identifier());
+        std::string script;
+        for (const auto& result : whole)
+            if (result.template_ && result.template_->isJS())
+                script += TNZelvoExtensions::embededInClosure(result.content, closure);
+        pageJS_ = std::move(script);
         std::string* texts[] = { &pageStart_, &pageEnd_, &headStart_, &headEnd_, &bodyStart_, &bodyEnd_ };
-        for (std::size_t index = 0; index < insertions.size(); ++index)
-            *texts[index] = joined(htmlResults(insertions[index]));
+        for (std::size_t index = 0; index < std::size(insertions); ++index)
+            *texts[index] = std::move(insertions[index]);
     }
 
     std::shared_ptr<const TNElementProtocol> element_;
