@@ -3,7 +3,13 @@
 #include <Platform/SerialExecutor.h>
 #include <Platform/ThreadPool.h>
 
+#include <climits>
+#include <fcntl.h>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace TNElement::Dev {
 
@@ -39,6 +45,30 @@ bool isWithin(const std::filesystem::path& path, const std::filesystem::path& ro
     return true;
 }
 
+// Where `path` really lies, every link resolved. The kernel resolves it in one walk when the path is opened;
+// the process's descriptor link then names the result. Absent when it does not resolve.
+std::optional<std::filesystem::path> realLocation(const std::filesystem::path& path)
+{
+    const int descriptor = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (descriptor >= 0) {
+        char buffer[PATH_MAX];
+        const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+        const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
+        ::close(descriptor);
+        const std::string_view target(buffer, length > 0 ? std::size_t(length) : 0);
+        // Anything else (no /proc, an item deleted meanwhile) goes the long way.
+        if (length > 0 && std::size_t(length) < sizeof buffer && target.starts_with('/') && !target.ends_with(" (deleted)"))
+            return std::filesystem::path(target);
+    } else if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    auto target = std::filesystem::canonical(path, error);
+    if (error)
+        return std::nullopt;
+    return target;
+}
+
 }
 
 PackContext PackContext::make(const Platform::URL& packFolder)
@@ -61,13 +91,12 @@ bool PackContext::admits(const Platform::URL& entry) const
     if (root.empty())
         return true;
     const auto path = entry.fileSystemPath();
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(path, error);
-    if (error || !std::filesystem::exists(status))
-        return true; // gone already: nothing is read from it
     // Resolved whole, so an entry below a linked folder is judged by where it really lies.
-    auto target = std::filesystem::canonical(path, error);
-    return !error && isWithin(target, root);
+    if (auto target = realLocation(path))
+        return isWithin(*target, root);
+    // Gone already, nothing is read from it; a link that leads nowhere is not followed.
+    struct stat item;
+    return ::lstat(path.c_str(), &item) != 0;
 }
 
 }
