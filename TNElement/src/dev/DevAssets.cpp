@@ -39,23 +39,9 @@ void AssetFile::startMonitoring()
         std::lock_guard lock(mutex_);
         fileMonitor_ = monitor;
     }
-    std::weak_ptr<AssetFile> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange(
-        [weak](const Platform::Data& bytes) {
-            if (auto self = weak.lock())
-                self->changes_->apply([weak, bytes] {
-                    if (auto self = weak.lock())
-                        self->read(bytes);
-                });
-        },
-        [weak] {
-            if (auto self = weak.lock())
-                self->changes_->apply([weak] {
-                    if (auto self = weak.lock())
-                        self->gone();
-                });
-        });
+    followFile(
+        monitor, *this, *changes_, [](AssetFile& self, const Platform::Data& bytes) { self.read(bytes); },
+        [](AssetFile& self, const std::shared_ptr<TNZelvoExtensions::FileMonitor>&) { self.gone(); });
 }
 
 void AssetFile::read(const Platform::Data& bytes)
@@ -137,15 +123,7 @@ void AssetsFolder::startMonitoring()
     if (!monitor)
         return;
     dirMonitor_ = monitor;
-    std::weak_ptr<AssetsFolder> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
-        if (auto self = weak.lock())
-            self->changes_->apply([weak, changes = ListingChange(difference)] {
-                if (auto self = weak.lock())
-                    self->folderChanged(changes.removed, changes.inserted);
-            });
-    });
+    followFolder(*monitor, *this, *changes_, [](AssetsFolder& self, const ListingChange& change) { self.folderChanged(change.removed, change.inserted); });
 }
 
 void AssetsFolder::folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)
@@ -187,15 +165,7 @@ void AssetsFolder::startSubfolderMonitor(bool isSite, const Platform::URL& folde
         std::lock_guard lock(mutex_);
         (isSite ? siteMonitor_ : pageMonitor_) = monitor;
     }
-    std::weak_ptr<AssetsFolder> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange([weak, isSite](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
-        if (auto self = weak.lock())
-            self->changes_->apply([weak, isSite, changes = ListingChange(difference)] {
-                if (auto self = weak.lock())
-                    self->subfolderChanged(isSite, changes.removed, changes.inserted);
-            });
-    });
+    followFolder(*monitor, *this, *changes_, [isSite](AssetsFolder& self, const ListingChange& change) { self.subfolderChanged(isSite, change.removed, change.inserted); });
 }
 
 void AssetsFolder::subfolderChanged(bool isSite, const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)
@@ -285,15 +255,7 @@ void AssetsFolder::startMonitoring()
     if (!monitor)
         return;
     dirMonitor_ = monitor;
-    std::weak_ptr<AssetsFolder> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
-        if (auto self = weak.lock())
-            self->changes_->apply([weak, changes = ListingChange(difference)] {
-                if (auto self = weak.lock())
-                    self->folderChanged(changes.removed, changes.inserted);
-            });
-    });
+    followFolder(*monitor, *this, *changes_, [](AssetsFolder& self, const ListingChange& change) { self.folderChanged(change.removed, change.inserted); });
 }
 
 void AssetsFolder::folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)

@@ -114,10 +114,11 @@ void DevCollectionDefaults::encode(Platform::Encoder& encoder) const
 
 namespace {
 
+constexpr const char* fileNames[] = { "info.json", "properties.json", "defaults.json" };
+
 const char* fileName(int file)
 {
-    static const char* names[] = { "info.json", "properties.json", "defaults.json" };
-    return names[file];
+    return fileNames[file];
 }
 
 }
@@ -151,24 +152,14 @@ void CollectionFolder::startMonitoring()
         std::lock_guard lock(mutex_);
         dirMonitor_ = monitor;
     }
-    std::weak_ptr<CollectionFolder> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
-        if (auto self = weak.lock())
-            self->changes_->apply([weak, changes = ListingChange(difference)] {
-                if (auto self = weak.lock())
-                    self->folderChanged(changes.removed, changes.inserted);
-            });
-    });
+    followFolder(*monitor, *this, *changes_, [](CollectionFolder& self, const ListingChange& change) { self.folderChanged(change.removed, change.inserted); });
 }
 
 void CollectionFolder::folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)
 {
     auto fileOf = [](const Platform::URL& url) -> std::optional<File> {
-        const auto name = url.lastPathComponent();
-        for (int file = 0; file < 3; ++file)
-            if (name == fileName(file))
-                return File(file);
+        if (auto index = fileNamed(url.lastPathComponent(), fileNames))
+            return File(*index);
         return std::nullopt;
     };
     std::vector<std::shared_ptr<TNZelvoExtensions::FileMonitor>> dropped; // released after the lock
@@ -202,24 +193,9 @@ void CollectionFolder::watch(File file, const Platform::URL& url)
         std::lock_guard lock(mutex_);
         fileMonitors_[file] = monitor;
     }
-    std::weak_ptr<CollectionFolder> weak = weak_from_this();
-    std::weak_ptr<TNZelvoExtensions::FileMonitor> weakMonitor = monitor;
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange(
-        [weak, file](const Platform::Data& bytes) {
-            if (auto self = weak.lock())
-                self->changes_->apply([weak, file, bytes] {
-                    if (auto self = weak.lock())
-                        self->read(file, bytes);
-                });
-        },
-        [weak, file, weakMonitor] {
-            if (auto self = weak.lock())
-                self->changes_->apply([weak, file, weakMonitor] {
-                    if (auto self = weak.lock())
-                        self->gone(file, weakMonitor.lock());
-                });
-        });
+    followFile(
+        monitor, *this, *changes_, [file](CollectionFolder& self, const Platform::Data& bytes) { self.read(file, bytes); },
+        [file](CollectionFolder& self, const std::shared_ptr<TNZelvoExtensions::FileMonitor>& reporter) { self.gone(file, reporter); });
 }
 
 void CollectionFolder::read(File file, const Platform::Data& bytes)
@@ -373,15 +349,7 @@ void CollectionsFolder::startMonitoring()
     if (!monitor)
         return;
     dirMonitor_ = monitor;
-    std::weak_ptr<CollectionsFolder> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
-        if (auto self = weak.lock())
-            self->changes_->apply([weak, changes = ListingChange(difference)] {
-                if (auto self = weak.lock())
-                    self->folderChanged(changes.removed, changes.inserted);
-            });
-    });
+    followFolder(*monitor, *this, *changes_, [](CollectionsFolder& self, const ListingChange& change) { self.folderChanged(change.removed, change.inserted); });
 }
 
 void CollectionsFolder::folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)

@@ -73,15 +73,7 @@ void Components::startMonitoring()
         std::lock_guard lock(mutex_);
         dirMonitor_ = monitor;
     }
-    std::weak_ptr<Components> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
-        if (auto self = weak.lock())
-            self->changes_->apply([weak, changes = ListingChange(difference)] {
-                if (auto self = weak.lock())
-                    self->folderChanged(changes.removed, changes.inserted);
-            });
-    });
+    followFolder(*monitor, *this, *changes_, [](Components& self, const ListingChange& change) { self.folderChanged(change.removed, change.inserted); });
 }
 
 void Components::folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)

@@ -135,23 +135,14 @@ void Element::startMonitoring()
         std::lock_guard lock(mutex_);
         dirMonitor_ = monitor;
     }
-    std::weak_ptr<Element> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
-        if (auto self = weak.lock())
-            self->changes_->apply([weak, changes = ListingChange(difference)] {
-                if (auto self = weak.lock())
-                    self->folderChanged(changes.removed, changes.inserted);
-            });
-    });
+    followFolder(*monitor, *this, *changes_, [](Element& self, const ListingChange& change) { self.folderChanged(change.removed, change.inserted); });
 }
 
 void Element::folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)
 {
     auto fileOf = [](const std::string& name) -> std::optional<File> {
-        for (int file = 0; file < int(std::size(fileNames)); ++file)
-            if (name == fileNames[file])
-                return File(file);
+        if (auto index = fileNamed(name, fileNames))
+            return File(*index);
         return std::nullopt;
     };
     for (const auto& url : removed) {
@@ -230,24 +221,9 @@ void Element::watch(File file, const Platform::URL& url)
             std::lock_guard lock(mutex_);
             fileMonitors_[file] = monitor;
         }
-        std::weak_ptr<Element> weak = weak_from_this();
-        std::weak_ptr<TNZelvoExtensions::FileMonitor> weakMonitor = monitor;
-        ChangeQueue::Starting starting(*changes_);
-        monitor->onChange(
-            [weak, file](const Platform::Data& bytes) {
-                if (auto self = weak.lock())
-                    self->changes_->apply([weak, file, bytes] {
-                        if (auto self = weak.lock())
-                            self->read(file, bytes);
-                    });
-            },
-            [weak, file, weakMonitor] {
-                if (auto self = weak.lock())
-                    self->changes_->apply([weak, file, weakMonitor] {
-                        if (auto self = weak.lock())
-                            self->gone(file, weakMonitor.lock());
-                    });
-            });
+        followFile(
+            monitor, *this, *changes_, [file](Element& self, const Platform::Data& bytes) { self.read(file, bytes); },
+            [file](Element& self, const std::shared_ptr<TNZelvoExtensions::FileMonitor>& reporter) { self.gone(file, reporter); });
     }
     if (isIcon(int(file)))
         touchInfo();

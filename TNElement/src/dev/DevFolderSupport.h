@@ -1,14 +1,18 @@
 #pragma once
 
 #include <TNZelvoExtensions/DirectoryMonitor.h>
+#include <TNZelvoExtensions/FileMonitor.h>
 
 #include <Platform/SerialExecutor.h>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -97,6 +101,61 @@ struct ListingChange {
     }
     bool empty() const { return removed.empty() && inserted.empty(); }
 };
+
+// Following a folder or a file: the monitor's reports go through the owner's change queue to the owner
+// while it lives (those made while the monitor starts, inside these calls, apply at once). The owner keeps
+// the monitor; the queue is the owner's own.
+
+// Each listing difference reaches `changed(owner, change)`.
+template<class Owner, class Changed>
+void followFolder(TNZelvoExtensions::DirectoryMonitor& monitor, Owner& owner, ChangeQueue& queue, Changed changed)
+{
+    std::weak_ptr<Owner> weak = owner.weak_from_this();
+    ChangeQueue::Starting starting(queue);
+    monitor.onChange([weak, &queue, changed](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
+        if (auto self = weak.lock())
+            queue.apply([weak, changes = ListingChange(difference), changed] {
+                if (auto self = weak.lock())
+                    changed(*self, changes);
+            });
+    });
+}
+
+// Each content reaches `read(owner, bytes)`; the file's end reaches `gone(owner, monitor)`, with the monitor
+// that reported it (empty when that one is released already), so an owner that watches the path again
+// meanwhile can tell the old report from its new monitor.
+template<class Owner, class Read, class Gone>
+void followFile(const std::shared_ptr<TNZelvoExtensions::FileMonitor>& monitor, Owner& owner, ChangeQueue& queue, Read read, Gone gone)
+{
+    std::weak_ptr<Owner> weak = owner.weak_from_this();
+    std::weak_ptr<TNZelvoExtensions::FileMonitor> weakMonitor = monitor;
+    ChangeQueue::Starting starting(queue);
+    monitor->onChange(
+        [weak, &queue, read](const Platform::Data& bytes) {
+            if (auto self = weak.lock())
+                queue.apply([weak, bytes, read] {
+                    if (auto self = weak.lock())
+                        read(*self, bytes);
+                });
+        },
+        [weak, &queue, weakMonitor, gone] {
+            if (auto self = weak.lock())
+                queue.apply([weak, weakMonitor, gone] {
+                    if (auto self = weak.lock())
+                        gone(*self, weakMonitor.lock());
+                });
+        });
+}
+
+// The index of `name` in a table of file names.
+template<std::size_t N>
+std::optional<int> fileNamed(const std::string& name, const char* const (&names)[N])
+{
+    for (std::size_t index = 0; index < N; ++index)
+        if (name == names[index])
+            return int(index);
+    return std::nullopt;
+}
 
 inline bool isValidUTF8(const std::string& text)
 {

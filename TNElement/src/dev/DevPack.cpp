@@ -177,15 +177,7 @@ void Pack::startMonitoring()
         std::lock_guard lock(mutex_);
         dirMonitor_ = monitor;
     }
-    std::weak_ptr<Pack> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
-        if (auto self = weak.lock())
-            self->changes_->apply([weak, changes = ListingChange(difference)] {
-                if (auto self = weak.lock())
-                    self->folderChanged(changes.removed, changes.inserted);
-            });
-    });
+    followFolder(*monitor, *this, *changes_, [](Pack& self, const ListingChange& change) { self.folderChanged(change.removed, change.inserted); });
 }
 
 void Pack::folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)
@@ -257,33 +249,21 @@ void Pack::monitorInfo(const Platform::URL& url)
         std::lock_guard lock(mutex_);
         projectInfoMonitor_ = monitor;
     }
-    std::weak_ptr<Pack> weak = weak_from_this();
-    std::weak_ptr<TNZelvoExtensions::FileMonitor> weakMonitor = monitor;
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange(
-        [weak](const Platform::Data& bytes) {
-            if (auto self = weak.lock())
-                self->changes_->apply([weak, bytes] {
-                    auto self = weak.lock();
-                    if (!self || !self->context_.admits(self->url_.appendingPathComponent("info.json")))
-                        return;
-                    auto json = TNZelvoExtensions::FileMonitor::decodableJSON(bytes);
-                    if (!json)
-                        return;
-                    try {
-                        self->infoRead(Platform::JSONDecoder().decode<DevProjectInfo>(*json));
-                    } catch (const Platform::DecodingError&) {
-                        // the last good info stays
-                    }
-                });
+    followFile(
+        monitor, *this, *changes_,
+        [](Pack& self, const Platform::Data& bytes) {
+            if (!self.context_.admits(self.url_.appendingPathComponent("info.json")))
+                return;
+            auto json = TNZelvoExtensions::FileMonitor::decodableJSON(bytes);
+            if (!json)
+                return;
+            try {
+                self.infoRead(Platform::JSONDecoder().decode<DevProjectInfo>(*json));
+            } catch (const Platform::DecodingError&) {
+                // the last good info stays
+            }
         },
-        [weak, weakMonitor] {
-            if (auto self = weak.lock())
-                self->changes_->apply([weak, weakMonitor] {
-                    if (auto self = weak.lock())
-                        self->infoGone(weakMonitor.lock());
-                });
-        });
+        [](Pack& self, const std::shared_ptr<TNZelvoExtensions::FileMonitor>& reporter) { self.infoGone(reporter); });
 }
 
 void Pack::infoRead(const DevProjectInfo& info)
@@ -413,46 +393,34 @@ void Pack::monitorProjectsJSON(const Platform::URL& url)
         std::lock_guard lock(mutex_);
         projectFilesMonitor_ = monitor;
     }
-    std::weak_ptr<Pack> weak = weak_from_this();
-    std::weak_ptr<TNZelvoExtensions::FileMonitor> weakMonitor = monitor;
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange(
-        [weak](const Platform::Data& bytes) {
-            if (auto self = weak.lock())
-                self->changes_->apply([weak, bytes] {
-                    auto self = weak.lock();
-                    if (!self || !self->context_.admits(self->url_.appendingPathComponent("projects.json")))
-                        return;
-                    auto json = TNZelvoExtensions::FileMonitor::decodableJSON(bytes);
-                    if (!json)
-                        return;
-                    try {
-                        auto projects = Platform::JSONDecoder().decode<TNZelvoExtensions::TNDevProjectFiles>(*json);
-                        std::lock_guard lock(self->mutex_);
-                        self->projectFiles_ = std::move(projects);
-                    } catch (const Platform::DecodingError&) {
-                        return;
-                    }
-                    self->restoreProjectWrappers();
-                    self->projectsDidChange_.send();
-                });
+    followFile(
+        monitor, *this, *changes_,
+        [](Pack& self, const Platform::Data& bytes) {
+            if (!self.context_.admits(self.url_.appendingPathComponent("projects.json")))
+                return;
+            auto json = TNZelvoExtensions::FileMonitor::decodableJSON(bytes);
+            if (!json)
+                return;
+            try {
+                auto projects = Platform::JSONDecoder().decode<TNZelvoExtensions::TNDevProjectFiles>(*json);
+                std::lock_guard lock(self.mutex_);
+                self.projectFiles_ = std::move(projects);
+            } catch (const Platform::DecodingError&) {
+                return;
+            }
+            self.restoreProjectWrappers();
+            self.projectsDidChange_.send();
         },
-        [weak, weakMonitor] {
-            if (auto self = weak.lock())
-                self->changes_->apply([weak, weakMonitor] {
-                    auto self = weak.lock();
-                    if (!self)
-                        return;
-                    std::shared_ptr<TNZelvoExtensions::FileMonitor> dropped;
-                    {
-                        std::lock_guard lock(self->mutex_);
-                        if (!weakMonitor.lock() || self->projectFilesMonitor_ != weakMonitor.lock())
-                            return;
-                        dropped = std::exchange(self->projectFilesMonitor_, nullptr);
-                        self->projectFiles_.reset();
-                    }
-                    self->projectsDidChange_.send();
-                });
+        [](Pack& self, const std::shared_ptr<TNZelvoExtensions::FileMonitor>& reporter) {
+            std::shared_ptr<TNZelvoExtensions::FileMonitor> dropped;
+            {
+                std::lock_guard lock(self.mutex_);
+                if (!reporter || self.projectFilesMonitor_ != reporter)
+                    return;
+                dropped = std::exchange(self.projectFilesMonitor_, nullptr);
+                self.projectFiles_.reset();
+            }
+            self.projectsDidChange_.send();
         });
 }
 
@@ -473,18 +441,11 @@ void Pack::monitorProjects()
         std::lock_guard lock(mutex_);
         projectsMonitor_ = monitor;
     }
-    std::weak_ptr<Pack> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference&) {
-        if (auto self = weak.lock())
-            self->changes_->apply([weak] {
-                if (auto self = weak.lock()) {
-                    // Not made again from here: a folder made under the feet of this watcher (whose folder
-                    // may just have been removed) would hide the removal from the pack's own watcher.
-                    self->restoreProjectWrappers(Making::readOnly);
-                    self->projectsDidChange_.send();
-                }
-            });
+    followFolder(*monitor, *this, *changes_, [](Pack& self, const ListingChange&) {
+        // Not made again from here: a folder made under the feet of this watcher (whose folder may just
+        // have been removed) would hide the removal from the pack's own watcher.
+        self.restoreProjectWrappers(Making::readOnly);
+        self.projectsDidChange_.send();
     });
 }
 

@@ -143,15 +143,7 @@ void SharedFolder::startMonitoring()
         std::lock_guard lock(mutex_);
         dirMonitor_ = monitor;
     }
-    std::weak_ptr<SharedFolder> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
-        if (auto self = weak.lock())
-            self->changes_->apply([weak, changes = ListingChange(difference)] {
-                if (auto self = weak.lock())
-                    self->folderChanged(changes.removed, changes.inserted);
-            });
-    });
+    followFolder(*monitor, *this, *changes_, [](SharedFolder& self, const ListingChange& change) { self.folderChanged(change.removed, change.inserted); });
 }
 
 void SharedFolder::folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)
@@ -207,28 +199,13 @@ void SharedFolder::watchPackagingInfo(const Platform::URL& url)
         std::lock_guard lock(mutex_);
         assetPackagingInfoFile_ = monitor;
     }
-    std::weak_ptr<SharedFolder> weak = weak_from_this();
-    std::weak_ptr<TNZelvoExtensions::FileMonitor> weakMonitor = monitor;
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange(
-        [weak](const Platform::Data& bytes) {
-            if (auto self = weak.lock())
-                self->changes_->apply([weak, bytes] {
-                    if (auto self = weak.lock())
-                        self->packagingInfoRead(bytes);
-                });
-        },
-        [weak, weakMonitor] {
-            if (auto self = weak.lock())
-                self->changes_->apply([weak, weakMonitor] {
-                    auto self = weak.lock();
-                    if (!self)
-                        return;
-                    std::shared_ptr<TNZelvoExtensions::FileMonitor> dropped;
-                    std::lock_guard lock(self->mutex_);
-                    if (self->assetPackagingInfoFile_ == weakMonitor.lock())
-                        dropped = std::exchange(self->assetPackagingInfoFile_, nullptr);
-                });
+    followFile(
+        monitor, *this, *changes_, [](SharedFolder& self, const Platform::Data& bytes) { self.packagingInfoRead(bytes); },
+        [](SharedFolder& self, const std::shared_ptr<TNZelvoExtensions::FileMonitor>& reporter) {
+            std::shared_ptr<TNZelvoExtensions::FileMonitor> dropped;
+            std::lock_guard lock(self.mutex_);
+            if (self.assetPackagingInfoFile_ == reporter)
+                dropped = std::exchange(self.assetPackagingInfoFile_, nullptr);
         });
 }
 

@@ -46,28 +46,14 @@ void HooksFile::startMonitoring()
         changes_->created();
         return;
     }
-    std::weak_ptr<HooksFile> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
     {
         // Kept before the first read, so a removal reported during it is not undone afterwards.
         std::lock_guard lock(mutex_);
         fileMonitor_ = monitor;
     }
-    monitor->onChange(
-        [weak](const Platform::Data&) {
-            if (auto self = weak.lock())
-                self->changes_->apply([weak] {
-                    if (auto self = weak.lock())
-                        self->reload();
-                });
-        },
-        [weak] {
-            if (auto self = weak.lock())
-                self->changes_->apply([weak] {
-                    if (auto self = weak.lock())
-                        self->removed();
-                });
-        });
+    followFile(
+        monitor, *this, *changes_, [](HooksFile& self, const Platform::Data&) { self.reload(); },
+        [](HooksFile& self, const std::shared_ptr<TNZelvoExtensions::FileMonitor>&) { self.removed(); });
     changes_->created();
 }
 
@@ -147,40 +133,31 @@ void Hooks::startMonitoring()
         std::lock_guard lock(mutex_);
         dirMonitor_ = monitor;
     }
-    std::weak_ptr<Hooks> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->changes_->apply([weak, difference] {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            std::vector<Entry> dropped;
-            for (const auto& removal : difference.removals) {
-                std::lock_guard lock(self->mutex_);
-                if (auto found = self->hooks_.find(removal.element); found != self->hooks_.end()) {
-                    dropped.push_back(std::move(found->second));
-                    self->hooks_.erase(found);
-                }
+    followFolder(*monitor, *this, *changes_, [](Hooks& self, const ListingChange& change) {
+        std::weak_ptr<Hooks> weak = self.weak_from_this();
+        std::vector<Entry> dropped;
+        for (const auto& url : change.removed) {
+            std::lock_guard lock(self.mutex_);
+            if (auto found = self.hooks_.find(url); found != self.hooks_.end()) {
+                dropped.push_back(std::move(found->second));
+                self.hooks_.erase(found);
             }
-            for (const auto& insertion : difference.insertions) {
-                if (!self->context_.admits(insertion.element))
-                    continue;
-                auto file = HooksFile::make(insertion.element, self->context_);
-                file->startMonitoring();
-                auto subscription = file->jsChanged().sink([weak] {
-                    if (auto self = weak.lock())
-                        self->updateCachedJS();
-                });
-                std::lock_guard lock(self->mutex_);
-                auto& entry = self->hooks_[insertion.element];
-                dropped.push_back(std::move(entry));
-                entry = Entry { std::move(file), std::move(subscription) };
-            }
-            self->updateCachedJS();
-        });
+        }
+        for (const auto& url : change.inserted) {
+            if (!self.context_.admits(url))
+                continue;
+            auto file = HooksFile::make(url, self.context_);
+            file->startMonitoring();
+            auto subscription = file->jsChanged().sink([weak] {
+                if (auto self = weak.lock())
+                    self->updateCachedJS();
+            });
+            std::lock_guard lock(self.mutex_);
+            auto& entry = self.hooks_[url];
+            dropped.push_back(std::move(entry));
+            entry = Entry { std::move(file), std::move(subscription) };
+        }
+        self.updateCachedJS();
     });
     changes_->created();
 }

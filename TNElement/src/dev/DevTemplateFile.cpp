@@ -84,23 +84,9 @@ void TemplateFile::startMonitoring()
         std::lock_guard lock(mutex_);
         fileMonitor_ = monitor;
     }
-    std::weak_ptr<TemplateFile> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange(
-        [weak](const Platform::Data& data) {
-            if (auto self = weak.lock())
-                self->changes_->apply([weak, bytes = std::string(data.begin(), data.end())] {
-                        if (auto self = weak.lock())
-                            self->compile(bytes);
-                    });
-        },
-        [weak] {
-            if (auto self = weak.lock())
-                self->changes_->apply([weak] {
-                    if (auto self = weak.lock())
-                        self->gone();
-                });
-        });
+    followFile(
+        monitor, *this, *changes_, [](TemplateFile& self, const Platform::Data& data) { self.compile(std::string(data.begin(), data.end())); },
+        [](TemplateFile& self, const std::shared_ptr<TNZelvoExtensions::FileMonitor>&) { self.gone(); });
     changes_->created();
 }
 

@@ -106,15 +106,7 @@ void TemplatesFolder::startMonitoring()
     if (!monitor)
         return;
     dirMonitor_ = monitor;
-    std::weak_ptr<TemplatesFolder> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
-        if (auto self = weak.lock())
-            self->changes_->apply([weak, changes = ListingChange(difference)] {
-                if (auto self = weak.lock())
-                    self->folderChanged(changes.removed, changes.inserted);
-            });
-    });
+    followFolder(*monitor, *this, *changes_, [](TemplatesFolder& self, const ListingChange& change) { self.folderChanged(change.removed, change.inserted); });
 }
 
 void TemplatesFolder::folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)
@@ -178,15 +170,7 @@ void TemplatesFolder::startScopeMonitor(Template::FileScope scope, const Platfor
         std::lock_guard lock(mutex_);
         scopeMonitors_[scope] = monitor;
     }
-    std::weak_ptr<TemplatesFolder> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange([weak, scope](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
-        if (auto self = weak.lock())
-            self->changes_->apply([weak, scope, changes = ListingChange(difference)] {
-                if (auto self = weak.lock())
-                    self->scopeChanged(scope, changes.removed, changes.inserted);
-            });
-    });
+    followFolder(*monitor, *this, *changes_, [scope](TemplatesFolder& self, const ListingChange& change) { self.scopeChanged(scope, change.removed, change.inserted); });
 }
 
 void TemplatesFolder::scopeChanged(Template::FileScope scope, const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)

@@ -146,23 +146,14 @@ void ThemeFolder::startMonitoring()
         std::lock_guard lock(mutex_);
         dirMonitor_ = monitor;
     }
-    std::weak_ptr<ThemeFolder> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
-        if (auto self = weak.lock())
-            self->changes_->apply([weak, changes = ListingChange(difference)] {
-                if (auto self = weak.lock())
-                    self->folderChanged(changes.removed, changes.inserted);
-            });
-    });
+    followFolder(*monitor, *this, *changes_, [](ThemeFolder& self, const ListingChange& change) { self.folderChanged(change.removed, change.inserted); });
 }
 
 void ThemeFolder::folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)
 {
     auto fileOf = [](const std::string& name) -> std::optional<File> {
-        for (int file = 0; file < int(std::size(fileNames)); ++file)
-            if (name == fileNames[file])
-                return File(file);
+        if (auto index = fileNamed(name, fileNames))
+            return File(*index);
         return std::nullopt;
     };
     for (const auto& url : removed) {
@@ -198,24 +189,9 @@ void ThemeFolder::watch(File file, const Platform::URL& url)
             std::lock_guard lock(mutex_);
             fileMonitors_[file] = monitor;
         }
-        std::weak_ptr<ThemeFolder> weak = weak_from_this();
-        std::weak_ptr<TNZelvoExtensions::FileMonitor> weakMonitor = monitor;
-        ChangeQueue::Starting starting(*changes_);
-        monitor->onChange(
-            [weak, file](const Platform::Data& bytes) {
-                if (auto self = weak.lock())
-                    self->changes_->apply([weak, file, bytes] {
-                        if (auto self = weak.lock())
-                            self->read(file, bytes);
-                    });
-            },
-            [weak, file, weakMonitor] {
-                if (auto self = weak.lock())
-                    self->changes_->apply([weak, file, weakMonitor] {
-                        if (auto self = weak.lock())
-                            self->gone(file, weakMonitor.lock());
-                    });
-            });
+        followFile(
+            monitor, *this, *changes_, [file](ThemeFolder& self, const Platform::Data& bytes) { self.read(file, bytes); },
+            [file](ThemeFolder& self, const std::shared_ptr<TNZelvoExtensions::FileMonitor>& reporter) { self.gone(file, reporter); });
     }
     // A new icon is announced even when it could not be watched.
     if (file == File::icon)
@@ -315,15 +291,7 @@ void Themes::startMonitoring()
         std::lock_guard lock(mutex_);
         dirMonitor_ = monitor;
     }
-    std::weak_ptr<Themes> weak = weak_from_this();
-    ChangeQueue::Starting starting(*changes_);
-    monitor->onChange([weak](const TNZelvoExtensions::DirectoryMonitor::Difference& difference) {
-        if (auto self = weak.lock())
-            self->changes_->apply([weak, changes = ListingChange(difference)] {
-                if (auto self = weak.lock())
-                    self->folderChanged(changes.removed, changes.inserted);
-            });
-    });
+    followFolder(*monitor, *this, *changes_, [](Themes& self, const ListingChange& change) { self.folderChanged(change.removed, change.inserted); });
 }
 
 void Themes::folderChanged(const std::vector<Platform::URL>& removed, const std::vector<Platform::URL>& inserted)
