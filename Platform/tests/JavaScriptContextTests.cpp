@@ -141,6 +141,28 @@ TEST(JavaScriptContext, TimeLimitStopsAnEndlessLoopAndTheContextStaysUsable)
     EXPECT_EQ(context.evaluate("'still here'").toString(), "still here");
 }
 
+TEST(JavaScriptContext, ContextsOfOneGroupHaveTheirOwnGlobalsAndTimeLimits)
+{
+    std::optional<JavaScriptContextGroup> group = JavaScriptContextGroup::create();
+    ASSERT_TRUE(group);
+    {
+        std::optional<JavaScriptContext> first = JavaScriptContext::create(*group);
+        first->setExecutionTimeLimit(200ms);
+        first->evaluate("var left = 'behind'; Object.prototype.polluted = 1");
+        EXPECT_THROW(first->evaluate("for (;;) {}"), JavaScriptTimeLimitError);
+    }
+    // The first context is gone with its limit: a later one of the group neither sees its globals nor is
+    // stopped through it, and its own limit still stops it.
+    std::optional<JavaScriptContext> second = JavaScriptContext::create(*group);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->evaluate("typeof left + ' ' + typeof ({}).polluted").toString(), "undefined undefined");
+    // Runs past the first context's limit.
+    EXPECT_EQ(second->evaluate("const end = Date.now() + 400; while (Date.now() < end) {} 'done'").toString(), "done");
+    second->setExecutionTimeLimit(200ms);
+    EXPECT_THROW(second->evaluate("while (true) {}"), JavaScriptTimeLimitError);
+    EXPECT_EQ(second->evaluate("'still here'").toString(), "still here");
+}
+
 TEST(JavaScriptContext, ContextsOnDifferentThreadsRunSideBySide)
 {
     // Each context has a group of its own: a context stuck in a long loop does not hold up another.

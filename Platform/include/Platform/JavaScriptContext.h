@@ -12,10 +12,27 @@
 #include <string_view>
 #include <vector>
 
+struct OpaqueJSContextGroup;
+
 namespace Platform {
 
 class AnyValue;
 struct Date;
+
+/// A group of contexts sharing one engine instance: its heap, its lock and its cache of compiled
+/// scripts, so a script evaluated again in a new context of the group is not compiled again. Contexts
+/// of one group run one at a time; the execution time limit is the group's (the last one set holds).
+/// Copies share the group; it ends with its last copy and the last of its contexts.
+class JavaScriptContextGroup {
+public:
+    /// A fresh group; absent when the engine gives none.
+    static std::optional<JavaScriptContextGroup> create();
+
+private:
+    friend class JavaScriptContext;
+    explicit JavaScriptContextGroup(std::shared_ptr<const OpaqueJSContextGroup> group);
+    std::shared_ptr<const OpaqueJSContextGroup> group_;
+};
 
 /// Thrown by evaluations and calls that ran past the context's execution time limit. The run was
 /// stopped where it stood: what the script left in the context is unreliable, so drop the context.
@@ -62,6 +79,8 @@ public:
 
     /// A fresh context in a fresh group; absent when the engine gives none.
     static std::optional<JavaScriptContext> create();
+    /// A fresh context (its own globals) in `group`, for a host that makes one context after another.
+    static std::optional<JavaScriptContext> create(const JavaScriptContextGroup& group);
 
     /// Replaces the exception handler. The handler is kept by the context: it must not hold the context
     /// or its values (capture weak references instead).

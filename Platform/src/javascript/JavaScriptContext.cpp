@@ -39,6 +39,9 @@ JavaScriptContextState::JavaScriptContextState(JSContextGroupRef group, JSGlobal
 JavaScriptContextState::~JavaScriptContextState()
 {
     exceptionHandler = nullptr;
+    // The group's time-limit callback refers to this state: a group that outlives it must not call it.
+    if (timeLimit != 0)
+        JSContextGroupClearExecutionTimeLimit(group_);
     JSGlobalContextRelease(context_);
     JSContextGroupRelease(group_);
 }
@@ -165,6 +168,31 @@ JavaScriptTimeLimitError::JavaScriptTimeLimitError(std::chrono::duration<double>
 JavaScriptContext::JavaScriptContext(std::shared_ptr<detail::JavaScriptContextState> state)
     : state_(std::move(state))
 {
+}
+
+JavaScriptContextGroup::JavaScriptContextGroup(std::shared_ptr<const OpaqueJSContextGroup> group)
+    : group_(std::move(group))
+{
+}
+
+std::optional<JavaScriptContextGroup> JavaScriptContextGroup::create()
+{
+    JSContextGroupRef group = JSContextGroupCreate();
+    if (!group)
+        return std::nullopt;
+    return JavaScriptContextGroup(std::shared_ptr<const OpaqueJSContextGroup>(group, [](JSContextGroupRef group) { JSContextGroupRelease(group); }));
+}
+
+std::optional<JavaScriptContext> JavaScriptContext::create(const JavaScriptContextGroup& group)
+{
+    // The context's state keeps a reference of its own to the group.
+    JSContextGroupRef retained = JSContextGroupRetain(group.group_.get());
+    JSGlobalContextRef context = JSGlobalContextCreateInGroup(retained, nullptr);
+    if (!context) {
+        JSContextGroupRelease(retained);
+        return std::nullopt;
+    }
+    return JavaScriptContext(std::make_shared<detail::JavaScriptContextState>(retained, context));
 }
 
 std::optional<JavaScriptContext> JavaScriptContext::create()

@@ -3,17 +3,20 @@
 #include "TNZelvoILTranspiler/ProcessorProtocol.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace Platform {
 class JavaScriptContext;
+class JavaScriptContextGroup;
 }
 
 namespace TNZelvoILTranspiler {
 
 /// The host of the transpiler script "zelvoLangTranspiler.js": every run evaluates the script in a fresh
-/// context and calls its `exports.run` with the template source. One run at a time.
+/// context and calls its `exports.run` with the template source. One run at a time. The host's contexts
+/// share one engine group, whose cache keeps the script compiled from one run to the next.
 ///
 /// The script sees the globals `console` (whose `log` writes its first argument as one line on standard
 /// output after a timestamp), `exports` and `_consoleLog`; it stores its entry function as `exports.run`
@@ -24,6 +27,7 @@ public:
     TNZelvoJS();
     /// An idle host that reads the script from `scriptFile` instead.
     explicit TNZelvoJS(std::filesystem::path scriptFile);
+    ~TNZelvoJS() override;
 
     /// The script's output for `source`; an empty text when the engine gives no context, `exports` or
     /// `exports.run`. Throws TNZelvoError with the last exception recorded (by this run, or left over
@@ -42,6 +46,7 @@ private:
     std::optional<Platform::JavaScriptContext> makeContext();
 
     std::optional<std::filesystem::path> scriptFile_;
+    std::shared_ptr<Platform::JavaScriptContextGroup> group_;
     std::optional<std::string> errorDescription_;
     std::optional<std::optional<std::string>> jsSource_;
 };

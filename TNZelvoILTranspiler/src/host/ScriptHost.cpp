@@ -78,9 +78,9 @@ std::optional<std::string> readScript(std::string_view name, const std::optional
 }
 
 std::optional<Platform::JavaScriptContext> prepareContext(ExceptionRecorder record, WindowGlobal window,
-    const std::optional<std::string>& script, std::string_view scriptName)
+    const std::optional<std::string>& script, std::string_view scriptName, const Platform::JavaScriptContextGroup* group)
 {
-    std::optional<Platform::JavaScriptContext> context = Platform::JavaScriptContext::create();
+    std::optional<Platform::JavaScriptContext> context = group ? Platform::JavaScriptContext::create(*group) : Platform::JavaScriptContext::create();
     if (!context)
         return std::nullopt;
     context->setExecutionTimeLimit(scriptTimeLimit());

@@ -20,9 +20,10 @@ using ExceptionRecorder = std::function<void(std::string text)>;
 
 /// A fresh context prepared for a script: the exception handler, `console`, `exports`, `window` when
 /// asked for, the `_consoleLog` bridge and the time limit, then the script itself (when there is one).
-/// Absent when the engine gives no context.
+/// Absent when the engine gives no context. Made in `group` when one is given (its own group otherwise).
 enum class WindowGlobal { without, with };
 std::optional<Platform::JavaScriptContext> prepareContext(ExceptionRecorder record, WindowGlobal window,
-    const std::optional<std::string>& script, std::string_view scriptName);
+    const std::optional<std::string>& script, std::string_view scriptName,
+    const Platform::JavaScriptContextGroup* group = nullptr);
 
 }

@@ -18,6 +18,8 @@ TNZelvoJS::TNZelvoJS(std::filesystem::path scriptFile)
 {
 }
 
+TNZelvoJS::~TNZelvoJS() = default;
+
 const std::optional<std::string>& TNZelvoJS::jsSource()
 {
     if (!jsSource_)
@@ -27,9 +29,14 @@ const std::optional<std::string>& TNZelvoJS::jsSource()
 
 std::optional<Platform::JavaScriptContext> TNZelvoJS::makeContext()
 {
+    // A fresh engine group costs more than the script's whole run; the host keeps one for its contexts.
+    if (!group_) {
+        if (auto group = Platform::JavaScriptContextGroup::create())
+            group_ = std::make_shared<Platform::JavaScriptContextGroup>(std::move(*group));
+    }
     // The context lives only inside run(), so the handler may refer to the host directly.
     return ScriptHost::prepareContext([this](std::string text) { errorDescription_ = std::move(text); },
-        ScriptHost::WindowGlobal::without, jsSource(), scriptName);
+        ScriptHost::WindowGlobal::without, jsSource(), scriptName, group_.get());
 }
 
 std::string TNZelvoJS::run(const std::string& source)
@@ -49,6 +56,7 @@ std::string TNZelvoJS::run(const std::string& source)
         if (result)
             output = result.toString();
     } catch (const Platform::JavaScriptTimeLimitError& error) {
+        group_.reset(); // a stopped run leaves the engine unreliable: the next run starts a new group
         throw TNZelvoError::parsingError(error.what());
     }
     if (errorDescription_)
