@@ -55,6 +55,38 @@ function shimPlugin(nodeModules) {
   };
 }
 
+// Tailwind 4's compiler keeps what each build() saw: the candidates, and the theme variables they used, which
+// it then writes for every later page. `reset()` returns a compiler to the state compile() left it in, so one
+// compiled configuration serves page after page, each as if alone. The edits name the minified code of the
+// pinned release: a release they no longer match fails the build here rather than leaking at run time.
+function reusableCompilerPlugin(nodeModules) {
+  const library = path.join(nodeModules, 'tailwindcss', 'dist', 'lib.mjs');
+  const edits = [
+    ['trackUsedVariables(h){c.get(h)},', 'trackUsedVariables(h){c.get(h)},forgetTrackedVariables(){c.clear()},'],
+    ['let{from:w,polyfills:b}=i;return{sources:n,root:s,features:p,build(k){',
+      'let{from:w,polyfills:b}=i;let zelvoUsed=new Set,zelvoNodes=l?l.nodes:null;'
+      + 'for(let[k,v]of r.theme.values)v.options&16&&zelvoUsed.add(k);'
+      + 'return{sources:n,root:s,features:p,reset(){d=new Set;m=null;f=0;h=!1;'
+      + 'for(let k of u)r.invalidCandidates.has(k)||(d.add(k),h=!0);'
+      + 'for(let[k,v]of r.theme.values)zelvoUsed.has(k)?v.options|=16:v.options&=~16;'
+      + 'l&&(l.nodes=zelvoNodes);r.forgetTrackedVariables()},build(k){'],
+  ];
+  return {
+    name: 'zelvo-reusable-compiler',
+    setup(build) {
+      build.onLoad({ filter: /[\\/]tailwindcss[\\/]dist[\\/]lib\.mjs$/ }, (args) => {
+        if (args.path !== library) return undefined;
+        let text = readFileSync(args.path, 'utf8');
+        for (const [from, to] of edits) {
+          if (text.split(from).length !== 2) throw new Error(`${library}: the compiler no longer reads "${from}"`);
+          text = text.replace(from, to);
+        }
+        return { contents: text, loader: 'js' };
+      });
+    },
+  };
+}
+
 const common = {
   bundle: true,
   format: 'iife',
@@ -81,7 +113,7 @@ await build({
   nodePaths: [path.join(v4, 'node_modules')],
   entryPoints: [path.join(here, 'src', 'processor-v4.js')],
   outfile: path.join(output, 'tailwind-processor-v4.js'),
-  plugins: [shimPlugin(path.join(v4, 'node_modules'))],
+  plugins: [shimPlugin(path.join(v4, 'node_modules')), reusableCompilerPlugin(path.join(v4, 'node_modules'))],
 });
 const version = JSON.parse(readFileSync(path.join(v4, 'node_modules', 'tailwindcss', 'package.json'), 'utf8')).version;
 writeFileSync(path.join(output, 'tailwind-v4-version.json'), JSON.stringify({ version }) + '\n');

@@ -92,22 +92,9 @@ std::vector<std::string> corpusPages()
     return pages;
 }
 
-// The pages of one configuration run in turn on one context; each must give what the tool gives for that
-// page alone.
-void expectSameAsTheTool(TailwindVersion version)
+// The requests run in turn on one context; each must give what the tool gives for that page alone.
+void expectSameAsTheTool(TailwindVersion version, const std::vector<CLIRequest>& requests, const std::vector<std::string>& descriptions)
 {
-    std::vector<CLIRequest> requests;
-    std::vector<std::string> descriptions;
-    for (const Configuration& configuration : configurations()) {
-        for (const std::string& page : featurePages()) {
-            requests.push_back({ configuration.config, configuration.screens, page });
-            descriptions.push_back(std::string(configuration.description) + " / " + page.substr(0, 60));
-        }
-    }
-    for (const std::string& page : corpusPages()) {
-        requests.push_back({ configurations()[1].config, noScreens, page });
-        descriptions.push_back("corpus page / " + page.substr(0, 60));
-    }
     // The tool reads the configuration the script receives: for version 4 the text with its keys sorted.
     std::vector<CLIRequest> toolRequests = requests;
     for (CLIRequest& request : toolRequests)
@@ -126,6 +113,24 @@ void expectSameAsTheTool(TailwindVersion version)
     }
 }
 
+// Every configuration with the feature pages in turn, then the corpus pages.
+void expectSameAsTheTool(TailwindVersion version)
+{
+    std::vector<CLIRequest> requests;
+    std::vector<std::string> descriptions;
+    for (const Configuration& configuration : configurations()) {
+        for (const std::string& page : featurePages()) {
+            requests.push_back({ configuration.config, configuration.screens, page });
+            descriptions.push_back(std::string(configuration.description) + " / " + page.substr(0, 60));
+        }
+    }
+    for (const std::string& page : corpusPages()) {
+        requests.push_back({ configurations()[1].config, noScreens, page });
+        descriptions.push_back("corpus page / " + page.substr(0, 60));
+    }
+    expectSameAsTheTool(version, requests, descriptions);
+}
+
 }
 
 TEST(TailwindScripts, Version3GivesTheToolsCSSPageByPage)
@@ -136,6 +141,30 @@ TEST(TailwindScripts, Version3GivesTheToolsCSSPageByPage)
 TEST(TailwindScripts, Version4GivesTheToolsCSSPageByPage)
 {
     expectSameAsTheTool(TailwindVersion::v4);
+}
+
+TEST(TailwindScripts, ReusedCompilersGiveEachPageAlone)
+{
+    // A context keeps compiled configurations: a page after a richer one, after other configurations and after
+    // the same configuration with other screens gets nothing of theirs (classes, theme variables, media rules).
+    const std::vector<Configuration> all = configurations();
+    const Configuration& brand = all[1];
+    const Configuration& containers = all[8];
+    const std::string rich = featurePages()[0] + featurePages()[2] + featurePages()[4];
+    const std::string small = R"(<p class="p-4">)";
+    const std::vector<CLIRequest> requests {
+        { brand.config, noScreens, rich },
+        { containers.config, containers.screens, featurePages()[0] },
+        { brand.config, noScreens, small },
+        { containers.config, noScreens, featurePages()[0] },
+        { brand.config, noScreens, "<p>no classes</p>" },
+        { containers.config, containers.screens, small },
+        { brand.config, noScreens, rich },
+    };
+    const std::vector<std::string> descriptions { "brand, rich page", "containers, screens", "brand, small page after the rich one",
+        "containers without screens", "brand, no classes", "containers, small page", "brand, rich page again" };
+    for (TailwindVersion version : { TailwindVersion::v3, TailwindVersion::v4 })
+        expectSameAsTheTool(version, requests, descriptions);
 }
 
 TEST(TailwindScripts, BrandShadesAndScreens)

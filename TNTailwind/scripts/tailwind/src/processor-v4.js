@@ -26,12 +26,17 @@ function describe(error) {
   return error && error.stack ? `${error}\n${error.stack}` : String(error);
 }
 
-async function build(request) {
-  if (request.getFullConfig) throw new Error('The resolved configuration is answered by the version 3 script only');
+// Compiled configurations of this context, most recently used last. A compile costs tens of milliseconds; a
+// reset compiler builds each page exactly as a fresh one would. The key is the configuration's hash and the
+// screens, which the hash does not cover.
+const compilers = new Map();
+const compilerLimit = 4;
+
+function compileConfig(request) {
   const config = JSON.parse(request.config);
   const input = translate.v4Input(config, request.screens, { configPath });
   const moduleConfig = translate.v4Config(config);
-  const compiler = await compile(input, {
+  return compile(input, {
     base: '/',
     async loadStylesheet(id, base) {
       const content = stylesheets[id.replace(/^\.\//, 'tailwindcss/')];
@@ -44,7 +49,25 @@ async function build(request) {
       throw new Error(`Cannot load the module "${id}"`);
     },
   });
-  return compiler.build(extractCandidates(request.content));
+}
+
+async function build(request) {
+  if (request.getFullConfig) throw new Error('The resolved configuration is answered by the version 3 script only');
+  const key = request.configHash ? `${request.configHash}\n${JSON.stringify(request.screens || {})}` : null;
+  let compiler = key === null ? undefined : compilers.get(key);
+  if (compiler) {
+    compilers.delete(key);
+  } else {
+    compiler = await compileConfig(request);
+  }
+  compiler.reset();
+  const output = compiler.build(extractCandidates(request.content));
+  // Kept only once a build went through: a compiler that threw may be half way through its state.
+  if (key !== null) {
+    compilers.set(key, compiler);
+    if (compilers.size > compilerLimit) compilers.delete(compilers.keys().next().value);
+  }
+  return output;
 }
 
 tn.run = function (request) {
