@@ -51,6 +51,8 @@ struct PreparedConfig {
 /// no style sheet. Throws ProcessorError::noConfig for an absent text, and for v4 the JSON reader's
 /// Platform::DecodingError (or the writer's EncodingError).
 PreparedConfig prepare(const std::optional<std::string>& encodedConfig, TailwindVersion version);
+/// The v4 part of prepare() for a text already written compact with sorted keys: the text and its hash.
+PreparedConfig prepareSorted(std::string sortedConfig);
 
 /// Runs the processor script of `version` on a pooled context of the process's pool and gives what
 /// it delivered (`error` always absent). Throws what prepare() throws, before any context is taken,
@@ -61,5 +63,8 @@ Platform::Task<std::optional<TailwindResult>> process(std::optional<std::string>
 /// The same on `pool`.
 Platform::Task<std::optional<TailwindResult>> process(std::optional<std::string> encodedConfig,
     TailwindScreens screens, std::string content, TailwindVersion version, TailwindPool& pool);
+/// The same for a configuration prepared already (by prepare() or in its form), which is taken as it is.
+Platform::Task<std::optional<TailwindResult>> process(PreparedConfig prepared, TailwindScreens screens, std::string content,
+    TailwindVersion version, TailwindPool& pool);
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TNTailwind/TNTailwind.h"
 #include "TNTailwind/ZelvoTheme.h"
 
 #include <Platform/SerialExecutor.h>
@@ -47,6 +48,10 @@ public:
     /// calls run side by side. Throws Platform::EncodingError when the configuration cannot be written and the
     /// engine's ProcessorError unchanged. Absent when the engine gave no result.
     Platform::Task<std::optional<TailwindResult>> process(std::shared_ptr<ZelvoTheme> theme, std::string pageContentHTML);
+
+    /// What the engine's prepare() gives for the text the platform's JSON encoder writes of `config` (slashes
+    /// escaped), without writing and reading back that text. Throws Platform::EncodingError.
+    static PreparedConfig prepareConfig(const Tailwind::Config& config, TailwindVersion version);
 
 private:
     mutable std::mutex mutex_;

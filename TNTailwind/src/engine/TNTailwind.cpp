@@ -38,9 +38,13 @@ PreparedConfig prepare(const std::optional<std::string>& encodedConfig, Tailwind
     if (!json.is_object() && !json.is_array())
         throw Platform::DecodingError(Platform::DecodingError::Kind::dataCorrupted, {},
             "The top level of the configuration is neither an object nor an array");
-    std::string normalised = Platform::serializeJSON(json, Platform::OutputFormatting::sortedKeys);
-    std::string hash = TNZelvoExtensions::sha256(normalised + "|v4-bundle-1");
-    return { std::move(normalised), std::move(hash), "" };
+    return prepareSorted(Platform::serializeJSON(json, Platform::OutputFormatting::sortedKeys));
+}
+
+PreparedConfig prepareSorted(std::string sortedConfig)
+{
+    std::string hash = TNZelvoExtensions::sha256(sortedConfig + "|v4-bundle-1");
+    return { std::move(sortedConfig), std::move(hash), "" };
 }
 
 namespace {
@@ -103,6 +107,12 @@ Platform::Task<std::optional<TailwindResult>> process(std::optional<std::string>
     TailwindScreens screens, std::string content, TailwindVersion version, TailwindPool& pool)
 {
     PreparedConfig prepared = prepare(encodedConfig, version);
+    co_return co_await process(std::move(prepared), std::move(screens), std::move(content), version, pool);
+}
+
+Platform::Task<std::optional<TailwindResult>> process(PreparedConfig prepared, TailwindScreens screens, std::string content,
+    TailwindVersion version, TailwindPool& pool)
+{
     std::shared_ptr<TailwindJS> context = co_await pool.acquire(version);
     auto completion = std::make_shared<Completion>();
     auto request = std::make_shared<TailwindRequest>(std::move(prepared.config), std::move(prepared.configHash),

@@ -3,6 +3,7 @@
 #include "TNTailwind/TNTailwind.h"
 #include "TNTailwind/TailwindConfig.h"
 #include "TNTailwind/TailwindContentSlimmer.h"
+#include "TNTailwind/TailwindPool.h"
 
 #include <Platform/JSONCoding.h>
 #include <Platform/ThreadPool.h>
@@ -35,6 +36,16 @@ std::shared_ptr<ZelvoTheme::Processor::WebViewBatch> ZelvoTheme::Processor::webV
     return webViewBatch_;
 }
 
+PreparedConfig ZelvoTheme::Processor::prepareConfig(const Tailwind::Config& config, TailwindVersion version)
+{
+    // Made from the encoded tree: for v4 the engine would read the encoder's text back only to write it again
+    // with sorted keys.
+    Platform::JSON tree = Platform::JSONEncoder {}.encodeToJSON(config);
+    if (version == TailwindVersion::v4)
+        return prepareSorted(Platform::serializeJSON(tree, Platform::OutputFormatting::sortedKeys));
+    return { Platform::serializeJSON(tree, Platform::OutputFormatting::escapedSlashes), "", std::string(v3InputStyleSheet) };
+}
+
 Platform::Task<std::optional<ZelvoTheme::Processor::TailwindResult>> ZelvoTheme::Processor::process(std::shared_ptr<ZelvoTheme> theme,
     std::string pageContentHTML)
 {
@@ -51,10 +62,10 @@ Platform::Task<std::optional<ZelvoTheme::Processor::TailwindResult>> ZelvoTheme:
     std::string content = TailwindContentSlimmer::slim(pageContentHTML);
 
     co_await Platform::resumeOn(encoding_);
-    std::string text;
+    PreparedConfig prepared;
     std::exception_ptr failure;
     try {
-        text = Platform::JSONEncoder { Platform::OutputFormatting::escapedSlashes }.encodeToString(config);
+        prepared = prepareConfig(config, version);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -62,7 +73,8 @@ Platform::Task<std::optional<ZelvoTheme::Processor::TailwindResult>> ZelvoTheme:
     co_await Platform::resumeOn(Platform::ThreadPool::shared());
     if (failure)
         std::rethrow_exception(failure);
-    std::optional<TNTailwind::TailwindResult> result = co_await TNTailwind::process(std::move(text), std::move(screens), std::move(content), version);
+    std::optional<TNTailwind::TailwindResult> result
+        = co_await TNTailwind::process(std::move(prepared), std::move(screens), std::move(content), version, TailwindPool::shared());
 
     co_await Platform::resumeOn(encoding_);
     std::optional<TailwindResult> mapped;

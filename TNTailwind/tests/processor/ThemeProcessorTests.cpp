@@ -176,3 +176,26 @@ TEST(ThemeProcessor, GenerateTailwindConfigAsyncWritesTheSameConfiguration)
     EXPECT_EQ(text, expected);
     EXPECT_NE(text->find("\"soft\""), std::string::npos);
 }
+
+TEST(ThemeProcessor, PreparesWhatTheEngineMakesOfTheEncodedText)
+{
+    // The processor skips writing and reading back the text; the request must not tell (same text, same hash).
+    ThemeEnvironment environment;
+    auto theme = ZelvoTheme::make();
+    ASSERT_TRUE(environment.waitUntilLoaded(theme));
+    theme->colorStrips = { customStrip("brand", "#112233"), std::make_shared<ColorStrip>("Accent / Ünïcode", "#0f766e") };
+    theme->spacings = { std::make_shared<Spacing>("gutter", 1.5), std::make_shared<Spacing>("hair", 0.15625) };
+    theme->fontFamilies = { std::make_shared<FontFamily>("sans", "\"Inter Var\", sans-serif"), std::make_shared<FontFamily>("mono", "Mono/Code, monospace") };
+    theme->shadows = { Shadow::fromCSS("card", "0 1px 3px 0 rgb(0 0 0 / 0.1), 0 1px 2px -1px rgb(0 0 0 / 0.1)") };
+    for (TailwindVersion version : { TailwindVersion::v3, TailwindVersion::v4 }) {
+        SCOPED_TRACE(std::string(rawValue(version)));
+        theme->baseTailwindVersion = version;
+        PreparedConfig expected = prepare(theme->generateTailwindConfig().encodedText(), version);
+        PreparedConfig prepared = ZelvoTheme::Processor::prepareConfig(Tailwind::Config::from(*theme), version);
+        EXPECT_EQ(prepared.config, expected.config);
+        EXPECT_EQ(prepared.configHash, expected.configHash);
+        EXPECT_EQ(prepared.tailwindCSS, expected.tailwindCSS);
+        // v3 takes the encoder's text (slashes escaped), v4 the text written again.
+        EXPECT_NE(expected.config.find(version == TailwindVersion::v3 ? "Mono\\/Code" : "Mono/Code"), std::string::npos);
+    }
+}
