@@ -3,6 +3,7 @@
 #include "support/TailwindCLI.h"
 #include "support/ThemeTestSupport.h"
 
+#include <Platform/CodingError.h>
 #include <Platform/TaskHandle.h>
 #include <TNTailwind/TNTailwind.h>
 #include <TNTailwind/TailwindConfig.h>
@@ -137,7 +138,13 @@ TEST(ThemeProcessor, OneProcessorPerThemeThatDoesNotKeepTheThemeAlive)
 
 TEST(ThemeProcessor, PageUpdatesWhileProcessing)
 {
-    // Writers and process calls at once: the stored page and batch are guarded (run under ThreadSanitizer).
+#if defined(__SANITIZE_THREAD__)
+    // Under ThreadSanitizer the engine's collector, stopping the other threads that ran its context, waits for
+    // ever for one of them to take its suspend signal: the sanitizer holds a signal back while the thread is
+    // inside the uninstrumented engine. The guarded fields are checked under it by the test below.
+    GTEST_SKIP() << "the engine's thread suspension hangs under ThreadSanitizer";
+#endif
+    // Writers and process calls at once: the stored page and batch are guarded, and every call gets its page.
     ThemeEnvironment environment;
     auto theme = ZelvoTheme::make();
     ASSERT_TRUE(environment.waitUntilLoaded(theme));
@@ -158,6 +165,37 @@ TEST(ThemeProcessor, PageUpdatesWhileProcessing)
         ASSERT_TRUE(result && result->output);
         EXPECT_NE(result->output->find(".p-" + std::to_string(i)), std::string::npos);
     }
+    stop = true;
+    for (auto& writer : writers)
+        writer.join();
+}
+
+TEST(ThemeProcessor, StoredPageAndBatchAreGuardedAgainstProcessCalls)
+{
+    // Writers and readers of the stored page and batch against process() calls, which drop the batch at their
+    // start. The calls stop at encoding (a font family that is not UTF-8), so this needs no engine and also runs
+    // under ThreadSanitizer, which checks the locking.
+    ThemeEnvironment environment;
+    auto theme = ZelvoTheme::make();
+    ASSERT_TRUE(environment.waitUntilLoaded(theme));
+    theme->fontFamilies = { std::make_shared<FontFamily>("broken", "Bad\xff\xfe, serif") };
+    auto processor = theme->processor();
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 2; ++i)
+        writers.emplace_back([&, i] {
+            for (int n = 0; !stop; ++n) {
+                processor->updatePageContent("<p class=\"w" + std::to_string(i) + "-" + std::to_string(n) + "\"></p>",
+                    std::make_shared<TNZelvoExtensions::WebViewBatch>());
+                EXPECT_EQ(processor->pageContentHTML().rfind("<p class=\"w", 0), 0u);
+                processor->webViewBatch();
+            }
+        });
+    std::vector<Platform::TaskHandle<std::optional<Result>>> calls;
+    for (int i = 0; i < 8; ++i)
+        calls.push_back(Platform::spawn(processor->process(theme, "<p class=\"p-1\"></p>")));
+    for (auto& call : calls)
+        EXPECT_THROW(call.wait(), Platform::EncodingError);
     stop = true;
     for (auto& writer : writers)
         writer.join();
