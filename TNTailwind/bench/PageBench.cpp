@@ -100,6 +100,21 @@ void EngineWarmNewPage(benchmark::State& state)
 }
 BENCHMARK(EngineWarmNewPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Version 4, the same page under a configuration never seen (its hash changes each time): a compile per page,
+// against EngineWarmSamePage/1/1, where the context's compiler for the hash is reused.
+void EngineWarmChangedConfig(benchmark::State& state)
+{
+    const std::string page = realisticPage(0);
+    css(warmPool(), page, TailwindVersion::v4);
+    int salt = 0;
+    for (auto _ : state) {
+        const std::string changed = R"({"theme":{"extend":{"colors":{"brand":"#445566","c)" + std::to_string(++salt) + R"(":"#123456"}}}})";
+        auto result = Platform::syncWait(TNTailwind::process(changed, {}, page, TailwindVersion::v4, warmPool()));
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(EngineWarmChangedConfig)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Requests at once, as many as the pool has contexts and twice as many: pages per second.
 void EngineThroughput(benchmark::State& state)
 {
