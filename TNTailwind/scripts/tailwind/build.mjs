@@ -1,7 +1,7 @@
 // Bundles the two Tailwind processor scripts into classic scripts (no modules, timers or Node built-ins)
 // and writes the version file of the bundled Tailwind 4:
 //   node build.mjs <output folder>
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, realpathSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -60,7 +60,9 @@ function shimPlugin(nodeModules) {
 // compiled configuration serves page after page, each as if alone. The edits name the minified code of the
 // pinned release: a release they no longer match fails the build here rather than leaking at run time.
 function reusableCompilerPlugin(nodeModules) {
-  const library = path.join(nodeModules, 'tailwindcss', 'dist', 'lib.mjs');
+  // esbuild loads files by their real path: a node_modules linked from another checkout must still match.
+  const library = realpathSync(path.join(nodeModules, 'tailwindcss', 'dist', 'lib.mjs'));
+  let edited = false;
   const edits = [
     ['trackUsedVariables(h){c.get(h)},', 'trackUsedVariables(h){c.get(h)},forgetTrackedVariables(){c.clear()},'],
     ['let{from:w,polyfills:b}=i;return{sources:n,root:s,features:p,build(k){',
@@ -75,13 +77,20 @@ function reusableCompilerPlugin(nodeModules) {
     name: 'zelvo-reusable-compiler',
     setup(build) {
       build.onLoad({ filter: /[\\/]tailwindcss[\\/]dist[\\/]lib\.mjs$/ }, (args) => {
-        if (args.path !== library) return undefined;
+        if (realpathSync(args.path) !== library) return undefined;
         let text = readFileSync(args.path, 'utf8');
         for (const [from, to] of edits) {
           if (text.split(from).length !== 2) throw new Error(`${library}: the compiler no longer reads "${from}"`);
           text = text.replace(from, to);
         }
+        edited = true;
         return { contents: text, loader: 'js' };
+      });
+      // A bundle whose compiler was not edited has no reset: every request would fail at run time.
+      build.onEnd((result) => {
+        if (!result.errors.length && !edited)
+          return { errors: [{ text: `${library} was not bundled, so the compiler has no reset` }] };
+        return undefined;
       });
     },
   };

@@ -146,7 +146,8 @@ TEST(TailwindScripts, Version4GivesTheToolsCSSPageByPage)
 TEST(TailwindScripts, ReusedCompilersGiveEachPageAlone)
 {
     // A context keeps compiled configurations: a page after a richer one, after other configurations and after
-    // the same configuration with other screens gets nothing of theirs (classes, theme variables, media rules).
+    // the same configuration with other screens gets nothing of theirs (classes, theme variables, media rules),
+    // nor a page after one with as many utilities, nor after a page naming a theme variable itself.
     const std::vector<Configuration> all = configurations();
     const Configuration& brand = all[1];
     const Configuration& containers = all[8];
@@ -156,13 +157,15 @@ TEST(TailwindScripts, ReusedCompilersGiveEachPageAlone)
         { brand.config, noScreens, rich },
         { containers.config, containers.screens, featurePages()[0] },
         { brand.config, noScreens, small },
+        { brand.config, noScreens, R"(<p class="m-4">)" },
+        { brand.config, noScreens, R"(<p class="--color-red-500 text-sm">)" },
         { containers.config, noScreens, featurePages()[0] },
         { brand.config, noScreens, "<p>no classes</p>" },
         { containers.config, containers.screens, small },
         { brand.config, noScreens, rich },
     };
     const std::vector<std::string> descriptions { "brand, rich page", "containers, screens", "brand, small page after the rich one",
-        "containers without screens", "brand, no classes", "containers, small page", "brand, rich page again" };
+        "brand, as many utilities as the page before", "brand, a theme variable as a class", "containers without screens", "brand, no classes", "containers, small page", "brand, rich page again" };
     for (TailwindVersion version : { TailwindVersion::v3, TailwindVersion::v4 })
         expectSameAsTheTool(version, requests, descriptions);
 }
