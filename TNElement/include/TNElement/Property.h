@@ -123,6 +123,9 @@ public:
 
     /// The property's schema fingerprint, computed once on first use by the compute cache; never coded.
     OnceComputed<std::uint64_t> schemaFingerprintCache;
+    /// The hash of what the raw hash feeds from the definition (kind, format, responsive, the names read),
+    /// computed once; it identifies the property in the compute cache's raw-hash memo.
+    OnceComputed<std::uint64_t> rawRecipeCache;
 
     /// The property protocol's adapter (TNElement/PropertyGroup.h).
     class Proxy;

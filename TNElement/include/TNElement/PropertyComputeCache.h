@@ -88,6 +88,10 @@ std::uint64_t schemaCacheHash(std::uint64_t schemaFingerprint, const TNZelvoIL::
 
 /// The property's raw hash for the context.
 std::uint64_t rawValueHash(const Property&, const TNZelvoIL::Context&);
+/// The same, remembered per context and property definition while the context's chain stamp
+/// (Context::chainValuesGeneration, taken by the caller before any read) stays `stamp`: a page recomputed
+/// after no edit, or one edit, hashes only the values that changed.
+std::uint64_t rawValueHash(const Property&, const TNZelvoIL::Context&, std::uint64_t stamp);
 /// The hash of the property's definition parts that change computed values; computed once per property.
 std::uint64_t schemaFingerprint(const Property&);
 

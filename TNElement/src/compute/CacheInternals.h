@@ -61,6 +61,9 @@ struct HookSlots {
 
 HookSlots& hooks();
 
+/// Forgets every remembered raw hash (Cache::removeAll).
+void clearRawHashMemo();
+
 template <typename Body>
 ComputeResult timedWith(std::string_view kind, Body&& body)
 {

@@ -169,6 +169,7 @@ void Cache::removeAll()
     }
     cache.hits.store(0, std::memory_order_relaxed);
     cache.misses.store(0, std::memory_order_relaxed);
+    detail::clearRawHashMemo();
     DefaultHashes::removeAll();
 }
 

@@ -211,7 +211,7 @@ std::shared_ptr<const PropertyCompute::ComputeResult> Property::cachedCompute(co
     // A write while the result is computed would store it under the key of the values before the write.
     std::uint64_t stamp = cache == PropertyCompute::CacheUse::on ? context.chainValuesGeneration() : 0;
     return PropertyCompute::detail::lookupOrComputeWith(
-        kindText(kind), breakpointNames, [&] { return PropertyCompute::rawValueHash(*this, context); },
+        kindText(kind), breakpointNames, [&] { return PropertyCompute::rawValueHash(*this, context, stamp); },
         [&] { return PropertyCompute::schemaCacheHash(PropertyCompute::schemaFingerprint(*this), context); }, cache,
         [&] { return computeValues(context, breakpointNames, mode, valueFor); }, [&] { return context.chainValuesGeneration() == stamp; });
 }
@@ -219,8 +219,9 @@ std::shared_ptr<const PropertyCompute::ComputeResult> Property::cachedCompute(co
 std::shared_ptr<const PropertyCompute::ComputeResult> Property::cachedComputeResult(const TNZelvoIL::Context& context,
     const std::optional<std::vector<std::string>>& breakpointNames) const
 {
+    std::uint64_t stamp = context.chainValuesGeneration();
     return PropertyCompute::detail::existingCachedResultWith(
-        kindText(kind), breakpointNames, [&] { return PropertyCompute::rawValueHash(*this, context); },
+        kindText(kind), breakpointNames, [&] { return PropertyCompute::rawValueHash(*this, context, stamp); },
         [&] { return PropertyCompute::schemaCacheHash(PropertyCompute::schemaFingerprint(*this), context); });
 }
 

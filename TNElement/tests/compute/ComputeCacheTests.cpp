@@ -257,3 +257,39 @@ TEST_F(CacheTest, AResultComputedWhileItsValuesChangeIsNotStored)
     auto unchanged = Context::make(Context::Values { { "size", responsive({ { "base", text("a") } }) } });
     EXPECT_EQ(textOf(compute(*subject, *unchanged), "size"), "a");
 }
+
+// The raw hash remembered per context must equal a fresh one after every kind of change; a row that reuses
+// a stale hash would serve the result of the values before the change.
+TEST_F(CacheTest, TheRememberedRawHashFollowsEveryChange)
+{
+    auto parent = Context::make(Context::Values { { "size", responsive({ { "base", text("p") } }) } });
+    auto otherParent = Context::make(Context::Values { { "size", responsive({ { "base", text("q") } }) } });
+    auto child = Context::make(Context::Values { { "own", text("x") } });
+    child->setParentContext(parent);
+    auto subject = property(selectJSON);
+    auto payloadNamed = property(R"({"identifier":"P","propertyName":"size","responsive":true,"kind":"select","select":{"propertyName":"own","items":[]}})");
+    const std::vector<std::pair<std::string, std::function<void()>>> changes {
+        { "nothing", [] {} },
+        { "a write in the parent", [&] { parent->setValue<std::optional<ContextValue>>("size", responsive({ { "base", text("p2") } })); } },
+        { "an own value over the parent's", [&] { child->setValue<std::optional<ContextValue>>("size", text("c")); } },
+        { "a loop-style write", [&] { child->dangerouslyUpdateValue(text("c2"), "size"); } },
+        { "value hashes of another function", [&] { child->storeValueHashes([](const ContextValue&) { return std::uint64_t { 7 }; }); } },
+        { "another parent", [&] {
+             child->dangerouslyUpdateValue(std::nullopt, "size");
+             child->setParentContext(otherParent);
+         } },
+        { "a write after the hashes were filled", [&] {
+             fillValueHashes(*child);
+             child->setValue<std::optional<ContextValue>>("own", text("y"));
+         } },
+    };
+    for (const auto& [name, change] : changes) {
+        for (const auto* read : { subject.get(), payloadNamed.get() })
+            (void)rawValueHash(*read, *child, child->chainValuesGeneration());
+        change();
+        for (const auto* read : { subject.get(), payloadNamed.get() })
+            EXPECT_EQ(rawValueHash(*read, *child, child->chainValuesGeneration()), rawValueHash(*read, *child)) << name << ", " << read->identifier;
+    }
+    // Two definitions that read different names never share a remembered hash.
+    EXPECT_NE(rawValueHash(*subject, *child, child->chainValuesGeneration()), rawValueHash(*payloadNamed, *child, child->chainValuesGeneration()));
+}

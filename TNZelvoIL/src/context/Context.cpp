@@ -13,6 +13,8 @@ Context::Context(Token)
     : id(Platform::UUID::random().uuidString())
 {
     renderState.feedback = std::make_shared<TNTemplateFeedback>();
+    // A generation of its own, so a context made where another was freed never shares its stamp.
+    noteValuesChanged();
 }
 
 Context::~Context() = default;

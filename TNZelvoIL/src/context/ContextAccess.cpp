@@ -278,6 +278,9 @@ void Context::storeValueHashes(Platform::FunctionRef<std::uint64_t(const Context
         valueHashes_.clear();
         for (const auto& [name, value] : values_)
             valueHashes_.emplace_hint(valueHashes_.end(), name, hash(value));
+        // Hashes read along the chain are part of what the stamp stands for: `hash` may differ from the
+        // content hash that a reader used before.
+        noteValuesChanged();
     });
 }
 
