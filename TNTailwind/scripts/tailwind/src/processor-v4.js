@@ -31,6 +31,9 @@ function describe(error) {
 // screens, which the hash does not cover.
 const compilers = new Map();
 const compilerLimit = 4;
+// A compiler's caches keep every candidate it has parsed (about 10 KB per page of never-seen arbitrary
+// values), so it is compiled anew after this many pages: a compile per thousand pages bounds its memory.
+const compilerPageLimit = 1000;
 
 function compileConfig(request) {
   const config = JSON.parse(request.config);
@@ -62,8 +65,9 @@ async function build(request) {
   }
   compiler.reset();
   const output = compiler.build(extractCandidates(request.content));
+  compiler.zelvoPages = (compiler.zelvoPages || 0) + 1;
   // Kept only once a build went through: a compiler that threw may be half way through its state.
-  if (key !== null) {
+  if (key !== null && compiler.zelvoPages < compilerPageLimit) {
     compilers.set(key, compiler);
     if (compilers.size > compilerLimit) compilers.delete(compilers.keys().next().value);
   }
