@@ -1,12 +1,14 @@
 #include "Platform/JSONCoding.h"
 
 #include "Platform/Base64.h"
+#include "json/QuickJSONReader.h"
+#include "json/QuickJSONWriter.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <unordered_set>
+#include <type_traits>
 
 namespace Platform {
 
@@ -183,10 +185,17 @@ DecodingError Decoder::typeMismatch(std::string_view expected) const
 
 const JSON* KeyedDecodingContainer::find(std::string_view key) const
 {
-    // Records have few members: a scan is as fast as a search tree and keeps document order.
-    for (const auto& [name, value] : *object_) {
-        if (name == key)
-            return &value;
+    // Records have few members: a scan is as fast as a search tree and keeps document order. It starts
+    // after the last member found, so reading in written order finds each at the first look.
+    const auto count = object_->size();
+    const auto start = next_ < count ? next_ : 0;
+    for (std::size_t step = 0; step < count; ++step) {
+        const auto index = start + step < count ? start + step : start + step - count;
+        const auto& member = *(object_->begin() + static_cast<std::ptrdiff_t>(index));
+        if (member.first == key) {
+            next_ = index + 1;
+            return &member.second;
+        }
     }
     return nullptr;
 }
@@ -474,7 +483,7 @@ public:
 
     bool end_object()
     {
-        foldRepeatedKeys(*stack_.back()->get_ptr<JSON::object_t*>());
+        detail::foldRepeatedKeys(*stack_.back()->get_ptr<JSON::object_t*>());
         stack_.pop_back();
         return true;
     }
@@ -529,36 +538,6 @@ private:
         return true;
     }
 
-    static void foldRepeatedKeys(JSON::object_t& members)
-    {
-        bool repeated = false;
-        if (members.size() <= 16) {
-            for (auto a = members.begin(); a != members.end() && !repeated; ++a) {
-                for (auto b = a + 1; b != members.end(); ++b) {
-                    if (a->first == b->first) {
-                        repeated = true;
-                        break;
-                    }
-                }
-            }
-        } else {
-            std::unordered_set<std::string_view> seen;
-            seen.reserve(members.size());
-            for (const auto& member : members) {
-                if (!seen.insert(member.first).second) {
-                    repeated = true;
-                    break;
-                }
-            }
-        }
-        if (!repeated)
-            return;
-        JSON::object_t folded;
-        for (auto& [name, value] : members)
-            folded[name] = std::move(value);
-        members = std::move(folded);
-    }
-
     std::vector<JSON*> stack_;
     JSON* slot_ = nullptr;
 };
@@ -567,6 +546,10 @@ private:
 
 JSON parseJSON(std::string_view text)
 {
+    // Most text is well-formed: the quick reader takes it; anything it declines, errors included, goes to
+    // nlohmann's parser, whose verdict stands.
+    if (auto quick = detail::readJSONQuickly(text, maximumDepth))
+        return std::move(*quick);
     TreeBuilder builder;
     if (!JSON::sax_parse(text.data(), text.data() + text.size(), &builder))
         throw DecodingError(DecodingError::Kind::dataCorrupted, {}, "The given data was not valid JSON: " + builder.error);
@@ -640,6 +623,21 @@ private:
     std::size_t used_ = 0;
 };
 
+// Appends straight to a string: for the small values written one by one, where a buffer of its own would
+// cost more to make than it saves.
+class StringAppendingOutput final : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit StringAppendingOutput(std::string& text)
+        : text_(text)
+    {
+    }
+    void write_character(char character) override { text_.push_back(character); }
+    void write_characters(const char* characters, std::size_t length) override { text_.append(characters, length); }
+
+private:
+    std::string& text_;
+};
+
 template <typename Value, typename Text>
 void dumpInto(const Value& value, int indent, Text& text)
 {
@@ -649,10 +647,30 @@ void dumpInto(const Value& value, int indent, Text& text)
     output->flush();
 }
 
+EncodingError encodingError(const nlohmann::json::type_error& error)
+{
+    std::string what = error.what();
+    if (auto end = what.find("] "); end != std::string::npos)
+        what.erase(0, end + 2);
+    return EncodingError(EncodingError::Kind::invalidValue, {}, what);
+}
+
 template <typename Text>
 Text serialized(const JSON& value, OutputFormatting formatting)
 {
     int indent = contains(formatting, OutputFormatting::prettyPrinted) ? 2 : -1;
+    if (indent < 0 && !contains(formatting, OutputFormatting::sortedKeys)) {
+        // Compact text comes from the quick writer; what it declines goes to nlohmann's below.
+        std::string quick;
+        if (detail::writeJSONQuickly(value, quick)) {
+            if (contains(formatting, OutputFormatting::escapedSlashes))
+                quick = escapingSlashes(std::move(quick));
+            if constexpr (std::is_same_v<Text, std::string>)
+                return quick;
+            else
+                return Text(quick.begin(), quick.end());
+        }
+    }
     try {
         Text text;
         if (contains(formatting, OutputFormatting::sortedKeys))
@@ -663,13 +681,38 @@ Text serialized(const JSON& value, OutputFormatting formatting)
             return escapingSlashes(std::move(text));
         return text;
     } catch (const nlohmann::json::type_error& error) {
-        std::string what = error.what();
-        if (auto end = what.find("] "); end != std::string::npos)
-            what.erase(0, end + 2);
-        throw EncodingError(EncodingError::Kind::invalidValue, {}, what);
+        throw encodingError(error);
     }
 }
 
+}
+
+void appendJSON(std::string& text, const JSON& value)
+{
+    const auto size = text.size();
+    if (detail::writeJSONQuickly(value, text))
+        return;
+    text.resize(size);
+    try {
+        nlohmann::detail::serializer<JSON> writer(std::make_shared<StringAppendingOutput>(text), ' ', nlohmann::detail::error_handler_t::strict);
+        writer.dump(value, false, false, 0);
+    } catch (const nlohmann::json::type_error& error) {
+        text.resize(size);
+        throw encodingError(error);
+    }
+}
+
+void appendJSONString(std::string& text, std::string_view value)
+{
+    // Printable ASCII without quote or backslash is written as it stands; anything else goes through the
+    // writer, which escapes it and checks the UTF-8.
+    for (char character : value) {
+        if (character < 0x20 || character > 0x7E || character == '"' || character == '\\')
+            return appendJSON(text, JSON(std::string(value)));
+    }
+    text += '"';
+    text.append(value);
+    text += '"';
 }
 
 std::string serializeJSON(const JSON& value, OutputFormatting formatting)

@@ -2,6 +2,7 @@
 #include "Platform/JSONCoding.h"
 
 #include <cmath>
+#include <limits>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -482,4 +483,132 @@ TEST(JSONCoding, RefusesDocumentsNestedDeeperThan512Levels)
     for (int level = 0; level < 600; ++level)
         deep = Platform::JSON::array({ std::move(deep) });
     EXPECT_THROW(Platform::AnyValue::fromJSON(deep), Platform::DecodingError);
+}
+
+namespace {
+
+// Same types all the way down (nlohmann's == takes 1 and 1u and 1.0 as equal).
+bool sameTree(const JSON& a, const JSON& b)
+{
+    if (a.type() != b.type())
+        return false;
+    if (a.is_object()) {
+        if (a.size() != b.size())
+            return false;
+        for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+            if (x.key() != y.key() || !sameTree(*x, *y))
+                return false;
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!sameTree(a[i], b[i]))
+                return false;
+        return true;
+    }
+    if (a.is_number_float())
+        return std::signbit(a.get<double>()) == std::signbit(b.get<double>()) && a == b;
+    return a == b;
+}
+
+}
+
+TEST(JSONCoding, ParsingGivesNlohmannsTreeAndVerdict)
+{
+    struct Row {
+        const char* description;
+        std::string text;
+    };
+    const Row rows[] {
+        { "members in order, nesting", R"( {"b":[1,{"c":null}],"a":{"d":[true,false,[]]},"e":{}} )" },
+        { "repeated key: first place, last value", R"({"a":1,"b":2,"a":[3]})" },
+        { "integers: unsigned, signed, -0", "[0,7,-0,-7,18446744073709551615,-9223372036854775808]" },
+        { "integers past 64 bits become floats", "[18446744073709551616,-9223372036854775809]" },
+        { "floats", "[0.5,-1.25e3,1E2,1e-2,2.2250738585072014e-308,1.7976931348623157e308,-0.0]" },
+        { "float out of range", "[1e400]" },
+        { "float underflow", "[1e-400]" },
+        { "escapes", R"(["\"\\\/\b\f\n\r\t","\u0041\u00e9\u20AC\ud83d\ude00","\u0000"])" },
+        { "UTF-8 of every length", "[\"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x7F\"]" },
+        { "byte-order mark", "\xEF\xBB\xBF[1]" },
+        { "whitespace everywhere", " \t\r\n[ 1 , { \"a\" : 2 } ] \n" },
+        { "lone high surrogate", R"(["\ud83d"])" },
+        { "lone low surrogate", R"(["\ude00"])" },
+        { "high surrogate then no low", R"(["\ud83d\u0041"])" },
+        { "bad escape", R"(["\x"])" },
+        { "short unicode escape", R"(["\u12"])" },
+        { "control character", "[\"a\x01\"]" },
+        { "overlong UTF-8", "[\"\xC0\x80\"]" },
+        { "encoded surrogate", "[\"\xED\xA0\x80\"]" },
+        { "past U+10FFFF", "[\"\xF4\x90\x80\x80\"]" },
+        { "cut UTF-8", "[\"\xE2\x82\"]" },
+        { "leading zero", "[01]" },
+        { "bare minus", "[-]" },
+        { "no fraction digits", "[1.]" },
+        { "no exponent digits", "[1e+]" },
+        { "trailing comma", "[1,]" },
+        { "missing colon", R"({"a" 1})" },
+        { "cut literal", "[tru]" },
+        { "literal run on", "truex" },
+        { "trailing text", "{} x" },
+        { "unclosed string", "[\"abc" },
+        { "empty", "" },
+        { "only spaces", "   " },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.description);
+        auto expected = JSON::parse(row.text, nullptr, false);
+        if (expected.is_discarded()) {
+            EXPECT_THROW(parseJSON(row.text), DecodingError);
+            continue;
+        }
+        JSON actual;
+        ASSERT_NO_THROW(actual = parseJSON(row.text));
+        EXPECT_TRUE(sameTree(actual, expected)) << actual.dump() << " against " << expected.dump();
+    }
+}
+
+TEST(JSONCoding, MembersAreFoundInAnyOrderAndPiecesAreWrittenAsAWhole)
+{
+    JSON document = parseJSON(R"({"a":1,"b":2,"c":3})");
+    auto container = Decoder(document).container();
+    EXPECT_EQ(container.decode<int>("c"), 3);
+    EXPECT_EQ(container.decode<int>("a"), 1);
+    EXPECT_FALSE(container.decodeIfPresent<int>("missing"));
+    EXPECT_EQ(container.decode<int>("b"), 2);
+    EXPECT_EQ(container.decode<int>("c"), 3);
+
+    for (std::string value : { "plain/path", "q\"uote", "back\\slash", "tab\tand\nline", "\x01", "caf\xC3\xA9", "\x7F", "" }) {
+        std::string text = "[";
+        appendJSONString(text, value);
+        EXPECT_EQ(text, "[" + serializeJSON(JSON(value))) << value;
+    }
+    std::string text = "kept";
+    EXPECT_THROW(appendJSONString(text, "bad \xFF byte"), EncodingError);
+    EXPECT_THROW(appendJSON(text, JSON::array({ 1, "bad \xFF byte" })), EncodingError);
+    EXPECT_EQ(text, "kept");
+}
+
+TEST(JSONCoding, CompactTextIsNlohmannsToTheByte)
+{
+    JSON value = JSON::object();
+    value["escapes"] = "\"\\/\b\f\n\r\t\x01\x1F\x7F end";
+    value["unicode"] = "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80";
+    value["floats"] = JSON::array({ 0.1, 1e300, -0.0, 700000000.25, 1e-7, 123456789012345678.0, 5.0, -63114076800.0 });
+    value["integers"] = JSON::array({ std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max(), 0, -1 });
+    value["literals"] = JSON::array({ true, false, nullptr, JSON::object(), JSON::array() });
+    value["not finite"] = std::nan("");
+    value["nested"] = { { "a", { { "b", JSON::array({ JSON::array({ 1 }) }) } } } };
+    EXPECT_EQ(serializeJSON(value), value.dump());
+    std::string escaped;
+    for (char c : value.dump())
+        escaped += c == '/' ? std::string("\\/") : std::string(1, c);
+    EXPECT_EQ(serializeJSON(value, OutputFormatting::escapedSlashes), escaped);
+    const Data bytes = serializeJSONData(value);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), value.dump());
+    std::string appended = "x";
+    appendJSON(appended, value);
+    EXPECT_EQ(appended, "x" + value.dump());
+    EXPECT_THROW(serializeJSON(JSON::array({ "fine", "cut \xE2\x82" })), EncodingError);
 }

@@ -44,12 +44,10 @@ std::shared_ptr<TNResource> filledFolder(int resources)
     return top;
 }
 
+// What a save writes.
 std::string encodedLibrary(const TNResources& library)
 {
-    Platform::JSON json;
-    Platform::Encoder encoder(json);
-    library.encode(encoder);
-    return Platform::serializeJSON(json);
+    return library.encodedText();
 }
 
 // Milliseconds per JSON.parse plus JSON.stringify in Node, or -1 without node.

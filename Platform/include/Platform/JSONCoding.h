@@ -245,6 +245,8 @@ private:
     const JSON& require(std::string_view key) const;
 
     const JSON::object_t* object_;
+    // Where the next search starts: records are mostly read in the order they were written.
+    mutable std::size_t next_ = 0;
     std::string ownKey_;
     detail::PathLink ownLink_;
     const detail::PathLink* path_;
@@ -699,6 +701,11 @@ JSON parseJSON(const Data& data);
 std::string serializeJSON(const JSON& value, OutputFormatting formatting = OutputFormatting::compact);
 /// The same text as bytes, written straight into them.
 Data serializeJSONData(const JSON& value, OutputFormatting formatting = OutputFormatting::compact);
+/// Appends the compact text of a value (as serializeJSON writes it without options), so a large document
+/// can be written part by part. Throws EncodingError when a string is not UTF-8; `text` is then as it was.
+void appendJSON(std::string& text, const JSON& value);
+/// The same for one string value.
+void appendJSONString(std::string& text, std::string_view value);
 
 struct JSONDecoder {
     /// Reachable from every value read, through Decoder::userInfo().

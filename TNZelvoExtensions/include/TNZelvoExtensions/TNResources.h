@@ -84,6 +84,9 @@ public:
     /// Throws Platform::DecodingError for a missing key, a resource that fails, or a root that names none.
     static std::shared_ptr<TNResources> decode(const Platform::Decoder& decoder);
     void encode(Platform::Encoder& encoder) const;
+    /// The compact JSON text of `encode`, written resource by resource: a large library never becomes one
+    /// tree of values. Throws Platform::EncodingError.
+    std::string encodedText() const;
 
 private:
     struct Decoding {

@@ -75,11 +75,8 @@ std::vector<std::string> TNResources::resourceIds() const
 
 void TNResources::writeMetadataTo(const Platform::URL& url) const
 {
-    Platform::JSON json;
-    Platform::Encoder encoder(json);
-    encode(encoder);
     // FileWrapper writes a temporary sibling and renames it into place.
-    Platform::FileWrapper::regularFile(Platform::dataFromString(Platform::serializeJSON(json)))->write(url);
+    Platform::FileWrapper::regularFile(Platform::dataFromString(encodedText()))->write(url);
 }
 
 void TNResources::restoreWrappers(const Platform::FileWrapper& folder, const std::optional<EncryptionKey>& encryptionKey)
@@ -99,6 +96,7 @@ std::shared_ptr<TNResources> TNResources::decode(const Platform::Decoder& decode
     auto store = std::make_shared<TNResources>(Decoding {});
     auto container = decoder.container();
     auto resources = container.nestedContainer("resources");
+    store->index_.reserve(resources.count());
     resources.decodeEach<std::shared_ptr<TNResource>>([&](const std::string& key, std::shared_ptr<TNResource> resource) {
         // The index follows the tree by each resource's own identifier: a key that disagrees would leave
         // the resource unreachable by the tree's links and its notifications.
@@ -115,6 +113,7 @@ std::shared_ptr<TNResources> TNResources::decode(const Platform::Decoder& decode
     // copied once per child.
     auto children = container.nestedContainer("children");
     std::unordered_set<const TNResource*> attached;
+    attached.reserve(store->index_.size());
     const TNResource* root = store->index_.at(store->rootIdentifier_).get();
     children.decodeEach<std::vector<std::string>>([&](const std::string& parentIdentifier, const std::vector<std::string>& childIdentifiers) {
         auto parentFound = store->index_.find(parentIdentifier);
@@ -184,6 +183,52 @@ void TNResources::encode(Platform::Encoder& encoder) const
     members.emplace_back("resources", std::move(resources));
     members.emplace_back("root", rootIdentifier_);
     members.emplace_back("children", std::move(children));
+}
+
+std::string TNResources::encodedText() const
+{
+    // The same members in the same order as `encode`; each resource's tree is written and freed before the next.
+    std::vector<const TNResource*> sorted;
+    sorted.reserve(index_.size());
+    for (const auto& [identifier, resource] : index_)
+        sorted.push_back(resource.get());
+    std::sort(sorted.begin(), sorted.end(), [](const TNResource* a, const TNResource* b) { return a->identifier < b->identifier; });
+    std::string text = "{\"resources\":{";
+    bool first = true;
+    for (const auto* resource : sorted) {
+        if (!first)
+            text += ',';
+        first = false;
+        Platform::appendJSONString(text, resource->identifier);
+        text += ':';
+        Platform::JSON value;
+        Platform::Encoder resourceEncoder(value);
+        resource->encode(resourceEncoder);
+        Platform::appendJSON(text, value);
+    }
+    text += "},\"root\":";
+    Platform::appendJSONString(text, rootIdentifier_);
+    text += ",\"children\":{";
+    first = true;
+    for (const auto* resource : sorted) {
+        if (resource->kind != SiteResourceKind::folder && resource->kind != SiteResourceKind::smartFolder)
+            continue;
+        if (!first)
+            text += ',';
+        first = false;
+        Platform::appendJSONString(text, resource->identifier);
+        text += ":[";
+        bool firstChild = true;
+        for (const auto& child : resource->children()) {
+            if (!firstChild)
+                text += ',';
+            firstChild = false;
+            Platform::appendJSONString(text, child->identifier);
+        }
+        text += ']';
+    }
+    text += "}}";
+    return text;
 }
 
 }

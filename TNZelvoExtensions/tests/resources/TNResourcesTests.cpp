@@ -180,6 +180,31 @@ TEST(TNResources, RestoreWrappers)
     EXPECT_EQ(p->encryptionKey, key);
 }
 
+TEST(TNResources, TheTextWrittenResourceByResourceIsTheEncodedTree)
+{
+    TNResources library;
+    auto folder = TNResource::folder("Fotos \"und\" <mehr> \u00fc\n");
+    library.rootResource()->append(folder);
+    library.rootResource()->append(TNResource::folder("Empty"));
+    auto file = TNResource::make();
+    file->kind = SiteResourceKind::internalResource;
+    file->setName("a\tb \U0001F600.jpg");
+    file->typeIdentifier = "public.jpeg";
+    file->timeStamp = Platform::Date { 700000000.25 };
+    file->checksumData = Platform::Data(16, 7);
+    file->changedStatuses = { { "published", true } };
+    file->keywords = std::vector<std::string> { "k1", "k2" };
+    folder->append(file);
+    folder->append(TNResource::make());
+
+    EXPECT_EQ(library.encodedText(), encoded(library));
+    EXPECT_EQ(decoded(library.encodedText())->encodedText(), library.encodedText());
+
+    file->setName("bad \xFF byte");
+    EXPECT_THROW(encoded(library), Platform::EncodingError);
+    EXPECT_THROW(library.encodedText(), Platform::EncodingError);
+}
+
 TEST(TNResources, WriteMetadataReplacesTheFileWhole)
 {
     ScratchFolder folder;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Platform/JSONCoding.h"
+
+#include <string>
+
+namespace Platform::detail {
+
+/// Appends the compact text nlohmann's writer gives for `value` (same escapes, same number forms).
+/// False for anything it does not write (a string that is not UTF-8, binary values), with `text` then
+/// partly written: the caller cuts it back and hands the value to nlohmann's writer, whose error stands.
+bool writeJSONQuickly(const JSON& value, std::string& text);
+
+}
