@@ -342,11 +342,11 @@ std::shared_ptr<TNResource> TNResource::decode(const Platform::Decoder& decoder)
     resource->checksumModifiedDate = container.decodeIfPresent<Platform::Date>("checksumModifiedDate");
     resource->changedStatuses = container.decodeIfPresent<std::map<std::string, bool>>("changedStatuses").value_or(std::map<std::string, bool> {});
     resource->isSVG_ = container.decodeIfPresent<bool>("isSVG");
-    if (container.find("metadata") && !container.find("metadata")->is_null())
+    if (const auto* metadata = container.find("metadata"); metadata && !metadata->is_null())
         resource->metadata = container.decode<std::shared_ptr<TNResourceMetadata>>("metadata");
-    if (container.find("fontInfo") && !container.find("fontInfo")->is_null())
+    if (const auto* fontInfo = container.find("fontInfo"); fontInfo && !fontInfo->is_null())
         resource->fontInfo = container.decode<std::shared_ptr<TNFontInfo>>("fontInfo");
-    if (container.find("hostedImageURLs") && !container.find("hostedImageURLs")->is_null()) {
+    if (const auto* hosted = container.find("hostedImageURLs"); hosted && !hosted->is_null()) {
         auto list = container.nestedUnkeyedContainer("hostedImageURLs");
         std::map<ImageSize, Platform::URL> urls;
         while (!list.isAtEnd()) {
@@ -375,6 +375,7 @@ std::shared_ptr<TNResource> TNResource::decode(const Platform::Decoder& decoder)
 void TNResource::encode(Platform::Encoder& encoder) const
 {
     auto container = encoder.container();
+    container.reserve(16); // a file's record has ten or so members: no regrowing on the way
     container.encode("identifier", identifier);
     container.encodeIfPresent("parentIdentifier", parentIdentifier);
     container.encode("kind", static_cast<int>(kind));
