@@ -121,6 +121,49 @@ TEST(JavaScriptConversion, DynamicValuesRoundTripThroughScripts)
     EXPECT_TRUE(f.exceptions.empty());
 }
 
+TEST(JavaScriptConversion, PlainDataKeepsEveryCharacterAndNumber)
+{
+    Fixture f;
+    // Plain data is handed to the engine as one text: every character that text must escape, and numbers
+    // at their edges, arrive as they are. A value with no such text (NaN) is built value by value.
+    const std::string awkward = std::string("q\"b\\s/\n\t\x01") + '\0' + "caf\xC3\xA9 \xF0\x9F\x98\x80";
+    AnyValue::Dictionary plain {
+        { awkward, awkward },
+        { "negativeZero", -0.0 },
+        { "big", std::int64_t(9007199254740993) },
+        { "tiny", 5e-324 },
+        { "nested", AnyValue::Array { AnyValue::Dictionary { { "k", AnyValue() } }, AnyValue::Array {}, AnyValue::Dictionary {} } },
+    };
+    for (bool withNaN : { false, true }) {
+        AnyValue::Dictionary value = plain;
+        if (withNaN)
+            value.emplace("nan", std::nan(""));
+        f.context.setGlobal("v", f.context.value(value));
+        EXPECT_EQ(f.context.evaluate("Object.keys(v).find(k => k.length > 12) === v[Object.keys(v).find(k => k.length > 12)]").toString(), "true");
+        EXPECT_EQ(f.context.evaluate("[Object.is(v.negativeZero, -0), v.big === 2 ** 53, v.tiny === Number.MIN_VALUE, JSON.stringify(v.nested)].join()").toString(),
+            "true,true,true,[{\"k\":null},[],{}]")
+            << withNaN;
+        auto back = *f.context.global("v").toAnyValue().as<AnyValue::Dictionary>();
+        EXPECT_EQ(back.at(awkward), AnyValue(awkward));
+        EXPECT_EQ(back.at("big"), AnyValue::Number::integer(9007199254740992));
+        if (withNaN)
+            EXPECT_TRUE(std::isnan(back.at("nan").as<AnyValue::Number>()->doubleValue()));
+    }
+    EXPECT_TRUE(f.exceptions.empty());
+}
+
+TEST(JavaScriptContext, ObjectsWithAPrototype)
+{
+    Fixture f;
+    JavaScriptValue base = f.context.evaluate("({ greet() { return 'hi ' + this.name } })");
+    JavaScriptValue made = f.context.object(base);
+    made.setProperty("name", f.context.string("x"));
+    f.context.setGlobal("o", made);
+    EXPECT_EQ(f.context.evaluate("o.greet() + ' ' + Object.keys(o)").toString(), "hi x name");
+    f.context.setGlobal("bare", f.context.object(f.context.null()));
+    EXPECT_EQ(f.context.evaluate("String(Object.getPrototypeOf(bare))").toString(), "null");
+}
+
 TEST(JavaScriptNativeObject, SettersReceiveEveryWrite)
 {
     Fixture f;
@@ -163,6 +206,8 @@ TEST(JavaScriptNativeObject, GettersRunAtEveryReadAndCannotBeReplaced)
     JavaScriptValue object = f.context.nativeObject({
         { "count", [&reads](JavaScriptContext& context) { return context.number(++reads); } },
         { "fails", [](JavaScriptContext&) -> JavaScriptValue { throw std::runtime_error("native failure"); } },
+        { "gr\xC3\xB6\xC3\x9F" "e", [](JavaScriptContext& context) { return context.string("wide"); } },
+        { "coun", [](JavaScriptContext& context) { return context.string("prefix"); } },
     });
     object.setProperty("method", f.context.function("method", [](JavaScriptContext& context, auto) { return context.string("called"); }));
     f.context.setGlobal("o", object);
@@ -176,7 +221,8 @@ TEST(JavaScriptNativeObject, GettersRunAtEveryReadAndCannotBeReplaced)
         { "each read runs the getter", "o.count + o.count", "3" },
         { "a write is ignored", "o.count = 100; o.count", "3" },
         { "a delete is ignored", "delete o.count; 'count' in o", "true" },
-        { "names are listed", "Object.keys(o).join()", "count,fails,method" },
+        { "names are listed", "Object.keys(o).join()", "count,fails,gr\xC3\xB6\xC3\x9F" "e,coun,method" },
+        { "names are told apart whole, beyond ASCII too", "o['gr\\u00f6\\u00dfe'] + ' ' + o.coun + ' ' + o['gr\\u00f6\\u00df']", "wide prefix undefined" },
         { "methods are ordinary properties", "o.method()", "called" },
         { "a failing getter throws a script error", "try { o.fails } catch (e) { String(e) }", "Error: native failure" },
         { "unknown names fall through", "o.missing === undefined && typeof o.toString", "function" },

@@ -1,6 +1,6 @@
 // Hook scripts: a cold call (new runtime, compile, call), a warm call on a pooled runtime, and 8 threads
 // over 4 scripts; a warm packaged render with its phase timings beside processing the same templates. Node's
-// vm figures for the same wrapped script come from TNElement/bench/hooks_vm_bench.js, run beside this.
+// vm figure for the same wrapped script comes from TNElement/bench/hooks_vm_bench.js, run by BM_NodeVMWarmCall.
 
 #include "TNElement/Element.h"
 #include "TNElement/HooksJS.h"
@@ -13,6 +13,9 @@
 #include <TNZelvoIL/TNTemplateFeedback.h>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
 
 using namespace TNElement;
 
@@ -57,6 +60,30 @@ void BM_HookWarmCall(benchmark::State& state)
         benchmark::DoNotOptimize(pool.executeHook(script, context));
 }
 BENCHMARK(BM_HookWarmCall)->Unit(benchmark::kMicrosecond);
+
+// Node's vm running the same wrapped script and Proxy against a plain object (hooks_vm_bench.js), timed by
+// the script itself, so that the warm call's ratio comes from one run.
+void BM_NodeVMWarmCall(benchmark::State& state)
+{
+    const std::string command = "node '" + (std::filesystem::path(ZELVO_SOURCE_DIR) / "TNElement/bench/hooks_vm_bench.js").string() + "'";
+    for (auto _ : state) {
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) {
+            state.SkipWithError("node could not be started");
+            return;
+        }
+        char line[256] = {};
+        const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+        pclose(pipe);
+        double microseconds = 0;
+        if (!read || std::sscanf(line, "node vm warm hook call: %lf us", &microseconds) != 1) {
+            state.SkipWithError("node gave no figure");
+            return;
+        }
+        state.SetIterationTime(microseconds / 1e6);
+    }
+}
+BENCHMARK(BM_NodeVMWarmCall)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // 8 threads, each on one of 4 scripts, one shared pool; compare items per second with one thread.
 void BM_HookWarmCallThreads(benchmark::State& state)

@@ -293,26 +293,30 @@ TEST(ContextScriptBridge, PageNodeAndSystemData)
     });
 }
 
-TEST(ContextScriptBridge, SharedMethodsReachOnlyTheCallInProgress)
+TEST(ContextScriptBridge, SharedHostReachesOnlyTheCallInProgress)
 {
-    auto first = Context::make();
-    auto second = Context::make();
+    auto first = Context::fromDict({ { "title", AnyValue("one") } });
+    auto second = Context::fromDict({ { "title", AnyValue("two") } });
     auto script = *Platform::JavaScriptContext::create();
-    ContextScriptBridge::SharedMethods methods(script);
+    ContextScriptBridge::SharedHost host(script);
     auto run = [&](std::string_view code) { return script.evaluate(code).toString().value_or("<no value>"); };
 
-    script.setGlobal("tn", methods.begin(first, script));
-    run("kept = tn.addAnchor; tn.addAnchor('one'); tn.addAnchor.mark = 1; tn.extra = 1");
-    methods.end();
-    // Between calls a kept method reaches no context.
-    EXPECT_EQ(run("kept('between'); String(tn.getResource({ path: 'a.png' }, 1))"), "null");
+    script.setGlobal("tn", host.begin(first, script));
+    EXPECT_EQ(run("tn.props.title"), "one");
+    run("kept = tn.addAnchor; keptObject = tn; tn.addAnchor('one'); tn.addAnchor.mark = 1; tn.extra = 1; tn.props = 5; tn.setProps = 7");
+    EXPECT_EQ(run("[tn.extra, typeof tn.props, typeof tn.setProps].join()"), "1,object,function") << "writes to members are ignored";
+    host.end();
+    // Between calls a kept member reaches no context.
+    EXPECT_EQ(run("kept('between'); [String(tn.getResource({ path: 'a.png' }, 1)), String(tn.props), typeof tn.system].join()"), "null,undefined,object");
 
-    script.setGlobal("tn", methods.begin(second, script));
-    EXPECT_EQ(run("[tn.addAnchor === kept, String(tn.addAnchor.mark), String(tn.extra), Object.isFrozen(tn.setProps)].join()"),
-        "true,undefined,undefined,true")
-        << "the functions are shared and frozen, the object is the call's own";
+    script.setGlobal("tn", host.begin(second, script));
+    EXPECT_EQ(run("[tn.addAnchor === kept, String(tn.addAnchor.mark), String(tn.extra), Object.isFrozen(tn.setProps), tn.props.title].join()"),
+        "true,undefined,undefined,true,two")
+        << "the members are shared and frozen, the object is the call's own";
+    EXPECT_EQ(run("'use strict'; tn.props = 1; delete tn.extra; Object.getPrototypeOf(tn).props = 2; String(Object.isFrozen(Object.getPrototypeOf(tn)))"), "true")
+        << "strict code may write to a property without an error";
     run("tn.addAnchor('two'); tn.setProps({ a: 1 })");
-    methods.end();
+    host.end();
 
     EXPECT_EQ(first->renderState.feedback->anchors, std::vector<std::string> { "one" });
     EXPECT_EQ(second->renderState.feedback->anchors, std::vector<std::string> { "two" });

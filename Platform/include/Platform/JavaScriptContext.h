@@ -106,6 +106,9 @@ public:
     JavaScriptValue number(double value);
     JavaScriptValue string(std::string_view text);
     JavaScriptValue object();
+    /// A plain object inheriting from `prototype` (an object, or null for none), as Object.create gives,
+    /// without running script code.
+    JavaScriptValue object(const JavaScriptValue& prototype);
     JavaScriptValue array(std::span<const JavaScriptValue> elements = {});
     /// The value of a JSON text; no value when the text is not JSON.
     JavaScriptValue parseJSON(std::string_view json);

@@ -4,6 +4,7 @@
 
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <sstream>
@@ -15,6 +16,13 @@ namespace detail {
 
 JSString::JSString(std::string_view utf8)
 {
+    // Names and short texts are mostly ASCII: widen them directly instead of through a converter.
+    if (utf8.size() <= 256 && std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        JSChar wide[256];
+        std::copy(utf8.begin(), utf8.end(), wide);
+        string_ = JSStringCreateWithCharacters(wide, utf8.size());
+        return;
+    }
     icu::UnicodeString utf16 = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
     string_ = JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(utf16.getBuffer()),
         static_cast<size_t>(utf16.length()));
@@ -22,11 +30,15 @@ JSString::JSString(std::string_view utf8)
 
 std::string JSString::utf8() const
 {
-    // Through UTF-16 rather than the engine's C-string form, which would cut the text at a NUL.
+    if (!string_)
+        return {};
     const JSChar* characters = JSStringGetCharactersPtr(string_);
-    auto length = static_cast<int32_t>(JSStringGetLength(string_));
+    const std::size_t length = JSStringGetLength(string_);
+    if (std::all_of(characters, characters + length, [](JSChar c) { return c < 0x80; }))
+        return std::string(characters, characters + length);
+    // Through UTF-16 rather than the engine's C-string form, which would cut the text at a NUL.
     std::string result;
-    icu::UnicodeString(false, reinterpret_cast<const char16_t*>(characters), length).toUTF8String(result);
+    icu::UnicodeString(false, reinterpret_cast<const char16_t*>(characters), static_cast<int32_t>(length)).toUTF8String(result);
     return result;
 }
 
@@ -283,6 +295,13 @@ JavaScriptValue JavaScriptContext::string(std::string_view text)
 JavaScriptValue JavaScriptContext::object()
 {
     return state_->wrap(JSObjectMake(state_->context(), nullptr, nullptr));
+}
+
+JavaScriptValue JavaScriptContext::object(const JavaScriptValue& prototype)
+{
+    JSObjectRef result = JSObjectMake(state_->context(), nullptr, nullptr);
+    JSObjectSetPrototype(state_->context(), result, prototype ? prototype.raw() : JSValueMakeNull(state_->context()));
+    return state_->wrap(result);
 }
 
 JavaScriptValue JavaScriptContext::array(std::span<const JavaScriptValue> elements)

@@ -4,8 +4,10 @@
 #include "javascript/JavaScriptContextState.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace Platform {
 
@@ -40,88 +42,241 @@ JavaScriptValue JavaScriptContext::date(Date value)
     return state_->wrap(result);
 }
 
-JavaScriptValue JavaScriptContext::value(const AnyValue& value)
-{
-    switch (value.kind()) {
-    case AnyValue::Kind::null: return null();
-    case AnyValue::Kind::number: {
-        const auto& number = *value.as<AnyValue::Number>();
-        if (number.kind() == AnyValue::Number::Kind::boolean)
-            return boolean(number.doubleValue() != 0);
-        return this->number(number.doubleValue());
-    }
-    case AnyValue::Kind::boolean: return boolean(*value.as<bool>());
-    case AnyValue::Kind::integer: return number(static_cast<double>(*value.as<std::int64_t>()));
-    case AnyValue::Kind::float32: return number(*value.as<float>());
-    case AnyValue::Kind::float64: return number(*value.as<double>());
-    case AnyValue::Kind::string: return string(*value.as<std::string>());
-    case AnyValue::Kind::date: return date(*value.as<Date>());
-    case AnyValue::Kind::array: {
-        // Filled in place: each element is reachable from the protected array as soon as it is made.
-        JavaScriptValue result = array();
-        unsigned index = 0;
-        for (const AnyValue& element : *value.as<AnyValue::Array>()) {
-            JavaScriptValue converted = this->value(element);
-            JSObjectSetPropertyAtIndex(state_->context(), const_cast<JSObjectRef>(result.raw()), index++,
-                converted ? converted.raw() : JSValueMakeUndefined(state_->context()), nullptr);
-        }
-        return result;
-    }
-    case AnyValue::Kind::dictionary: {
-        JavaScriptValue result = object();
-        for (const auto& [key, entry] : *value.as<AnyValue::Dictionary>())
-            result.setProperty(key, this->value(entry));
-        return result;
-    }
-    case AnyValue::Kind::color:
-    case AnyValue::Kind::object: return nativeObject({}, value);
-    }
-    return null();
-}
+namespace detail {
 
 namespace {
 
-AnyValue convert(const JavaScriptValue& value, std::vector<const OpaqueJSValue*>& path);
-
-AnyValue convertObject(const JavaScriptValue& value, std::vector<const OpaqueJSValue*>& path)
+// Builds on the engine's values directly (see Converter): each one is stored into its parent as soon as it
+// is made, and the native stack holds it until then.
+JSValueRef makeValue(JavaScriptContext& script, JSContextRef context, const AnyValue& value)
 {
-    if (path.size() >= maximumDepth || std::find(path.begin(), path.end(), value.raw()) != path.end())
-        return AnyValue();
-    path.push_back(value.raw());
-    AnyValue result;
-    if (value.isArray()) {
-        double length = value.property("length").toNumber();
-        AnyValue::Array elements;
-        for (unsigned index = 0; index < length; ++index)
-            elements.push_back(convert(value.property(index), path));
-        result = std::move(elements);
-    } else {
-        AnyValue::Dictionary entries;
-        for (const std::string& name : value.propertyNames())
-            entries.insert_or_assign(name, convert(value.property(name), path));
-        result = std::move(entries);
+    switch (value.kind()) {
+    case AnyValue::Kind::null: return JSValueMakeNull(context);
+    case AnyValue::Kind::number: {
+        const auto& number = *value.as<AnyValue::Number>();
+        if (number.kind() == AnyValue::Number::Kind::boolean)
+            return JSValueMakeBoolean(context, number.doubleValue() != 0);
+        return JSValueMakeNumber(context, number.doubleValue());
     }
-    path.pop_back();
-    return result;
+    case AnyValue::Kind::boolean: return JSValueMakeBoolean(context, *value.as<bool>());
+    case AnyValue::Kind::integer: return JSValueMakeNumber(context, static_cast<double>(*value.as<std::int64_t>()));
+    case AnyValue::Kind::float32: return JSValueMakeNumber(context, *value.as<float>());
+    case AnyValue::Kind::float64: return JSValueMakeNumber(context, *value.as<double>());
+    case AnyValue::Kind::string: return JSValueMakeString(context, JSString(*value.as<std::string>()).get());
+    case AnyValue::Kind::date: {
+        JavaScriptValue date = script.date(*value.as<Date>());
+        return date ? date.raw() : JSValueMakeNull(context);
+    }
+    case AnyValue::Kind::array: {
+        JSObjectRef result = JSObjectMakeArray(context, 0, nullptr, nullptr);
+        unsigned index = 0;
+        for (const AnyValue& element : *value.as<AnyValue::Array>())
+            JSObjectSetPropertyAtIndex(context, result, index++, makeValue(script, context, element), nullptr);
+        return result;
+    }
+    case AnyValue::Kind::dictionary: {
+        JSObjectRef result = JSObjectMake(context, nullptr, nullptr);
+        for (const auto& [key, entry] : *value.as<AnyValue::Dictionary>()) {
+            JSValueRef converted = makeValue(script, context, entry);
+            JSObjectSetProperty(context, result, JSString(key).get(), converted, kJSPropertyAttributeNone, nullptr);
+        }
+        return result;
+    }
+    case AnyValue::Kind::color:
+    case AnyValue::Kind::object: {
+        JavaScriptValue native = script.nativeObject({}, value);
+        return native.raw();
+    }
+    }
+    return JSValueMakeNull(context);
 }
 
-AnyValue convert(const JavaScriptValue& value, std::vector<const OpaqueJSValue*>& path)
+// Appends the JSON text of `value` when it has one that the engine parses into what makeValue builds
+// (finite numbers, text, booleans, null, arrays and dictionaries of them).
+bool appendJSON(std::string& text, const AnyValue& value)
 {
-    if (!value)
-        return AnyValue();
-    if (value.isBoolean())
-        return AnyValue::Number::boolean(value.toBoolean());
-    if (value.isNumber())
-        return numberOf(value.toNumber());
-    if (value.isString())
-        return value.toString().value_or(std::string());
-    if (!value.isObject())
-        return AnyValue(); // undefined, null, symbols, big integers
-    if (value.isDate())
-        return Date { value.toNumber() / 1000 - secondsFrom1970To2001 };
-    if (const AnyValue* represented = value.representedValue())
-        return *represented;
-    return convertObject(value, path);
+    auto number = [&text](double number) {
+        if (!std::isfinite(number))
+            return false;
+        char buffer[32];
+        auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number);
+        if (error != std::errc())
+            return false;
+        text.append(buffer, end);
+        return true;
+    };
+    switch (value.kind()) {
+    case AnyValue::Kind::null: text += "null"; return true;
+    case AnyValue::Kind::number: {
+        const auto& generic = *value.as<AnyValue::Number>();
+        if (generic.kind() == AnyValue::Number::Kind::boolean) {
+            text += generic.doubleValue() != 0 ? "true" : "false";
+            return true;
+        }
+        return number(generic.doubleValue());
+    }
+    case AnyValue::Kind::boolean: text += *value.as<bool>() ? "true" : "false"; return true;
+    case AnyValue::Kind::integer: return number(static_cast<double>(*value.as<std::int64_t>()));
+    case AnyValue::Kind::float32: return number(*value.as<float>());
+    case AnyValue::Kind::float64: return number(*value.as<double>());
+    case AnyValue::Kind::string: {
+        text += '"';
+        for (char c : *value.as<std::string>()) {
+            if (c == '"' || c == '\\') {
+                text += '\\';
+                text += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                static constexpr char hex[] = "0123456789abcdef";
+                text += "\\u00";
+                text += hex[static_cast<unsigned char>(c) >> 4];
+                text += hex[static_cast<unsigned char>(c) & 0xF];
+            } else {
+                text += c;
+            }
+        }
+        text += '"';
+        return true;
+    }
+    case AnyValue::Kind::array: {
+        text += '[';
+        bool first = true;
+        for (const AnyValue& element : *value.as<AnyValue::Array>()) {
+            if (!first)
+                text += ',';
+            first = false;
+            if (!appendJSON(text, element))
+                return false;
+        }
+        text += ']';
+        return true;
+    }
+    case AnyValue::Kind::dictionary: {
+        text += '{';
+        bool first = true;
+        for (const auto& [key, entry] : *value.as<AnyValue::Dictionary>()) {
+            if (!first)
+                text += ',';
+            first = false;
+            if (!appendJSON(text, AnyValue(key)))
+                return false;
+            text += ':';
+            if (!appendJSON(text, entry))
+                return false;
+        }
+        text += '}';
+        return true;
+    }
+    default: return false;
+    }
+}
+
+}
+
+}
+
+JavaScriptValue JavaScriptContext::value(const AnyValue& value)
+{
+    // A container of plain data is parsed by the engine in one call rather than built value by value.
+    if (value.kind() == AnyValue::Kind::dictionary || value.kind() == AnyValue::Kind::array) {
+        std::string json;
+        if (detail::appendJSON(json, value)) {
+            if (JSValueRef parsed = JSValueMakeFromJSONString(state_->context(), detail::JSString(json).get()))
+                return state_->wrap(parsed);
+        }
+    }
+    return state_->wrap(detail::makeValue(*this, state_->context(), value));
+}
+
+namespace detail {
+
+namespace {
+
+// Works on the engine's values directly: a handle per visited value would protect and unprotect each one.
+// The values stay reachable from the converted root (and from the native stack, which the collector scans).
+class Converter {
+public:
+    explicit Converter(JavaScriptContextState& state)
+        : state_(state)
+        , context_(state.context())
+    {
+    }
+
+    AnyValue convert(JSValueRef value)
+    {
+        if (!value)
+            return AnyValue();
+        switch (JSValueGetType(context_, value)) {
+        case kJSTypeBoolean: return AnyValue::Number::boolean(JSValueToBoolean(context_, value));
+        case kJSTypeNumber: return numberOf(JSValueToNumber(context_, value, nullptr));
+        case kJSTypeString: {
+            JSString text(JSValueToStringCopy(context_, value, nullptr));
+            return text.get() ? text.utf8() : std::string();
+        }
+        case kJSTypeObject: break;
+        default: return AnyValue(); // undefined, null, symbols, big integers
+        }
+        if (JSValueIsDate(context_, value)) {
+            JSValueRef exception = nullptr;
+            state_.enter();
+            double milliseconds = JSValueToNumber(context_, value, &exception);
+            if (state_.leave(exception))
+                milliseconds = std::numeric_limits<double>::quiet_NaN();
+            return Date { milliseconds / 1000 - secondsFrom1970To2001 };
+        }
+        if (const AnyValue* represented = representedValue(context_, value))
+            return *represented;
+        return convertObject(const_cast<JSObjectRef>(value));
+    }
+
+private:
+    // A property read, which can run a getter: a throw is reported and reads as no value.
+    template <typename Read>
+    JSValueRef read(Read read)
+    {
+        JSValueRef exception = nullptr;
+        state_.enter();
+        JSValueRef result = read(&exception);
+        if (state_.leave(exception))
+            return nullptr;
+        return result;
+    }
+
+    AnyValue convertObject(JSObjectRef object)
+    {
+        if (path_.size() >= maximumDepth || std::find(path_.begin(), path_.end(), object) != path_.end())
+            return AnyValue();
+        path_.push_back(object);
+        AnyValue result;
+        if (JSValueIsArray(context_, object)) {
+            JSValueRef lengthValue = read([&](JSValueRef* exception) { return JSObjectGetProperty(context_, object, lengthName_.get(), exception); });
+            double length = lengthValue ? JSValueToNumber(context_, lengthValue, nullptr) : 0;
+            AnyValue::Array elements;
+            for (unsigned index = 0; index < length; ++index)
+                elements.push_back(convert(read([&](JSValueRef* exception) { return JSObjectGetPropertyAtIndex(context_, object, index, exception); })));
+            result = std::move(elements);
+        } else {
+            AnyValue::Dictionary entries;
+            JSPropertyNameArrayRef names = JSObjectCopyPropertyNames(context_, object);
+            const size_t count = JSPropertyNameArrayGetCount(names);
+            for (size_t index = 0; index < count; ++index) {
+                JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, index);
+                JSValueRef entry = read([&](JSValueRef* exception) { return JSObjectGetProperty(context_, object, name, exception); });
+                JSStringRetain(name);
+                entries.insert_or_assign(JSString(name).utf8(), convert(entry));
+            }
+            JSPropertyNameArrayRelease(names);
+            result = std::move(entries);
+        }
+        path_.pop_back();
+        return result;
+    }
+
+    JavaScriptContextState& state_;
+    JSContextRef context_;
+    std::vector<JSObjectRef> path_;
+    JSString lengthName_ { "length" };
+};
+
 }
 
 }
@@ -133,8 +288,9 @@ const AnyValue* JavaScriptValue::representedValue() const
 
 AnyValue JavaScriptValue::toAnyValue() const
 {
-    std::vector<const OpaqueJSValue*> path;
-    return convert(*this, path);
+    if (!value_)
+        return AnyValue();
+    return detail::Converter(*state_).convert(value_);
 }
 
 }

@@ -20,11 +20,32 @@ struct NativeObjectData {
 
     const JavaScriptContext::NativeProperty* find(JSStringRef name) const
     {
+        // Compared in place: the engine asks for every property a script touches, natives or not.
+        const JSChar* characters = JSStringGetCharactersPtr(name);
+        const std::size_t length = JSStringGetLength(name);
         for (const auto& property : properties) {
-            if (JSStringIsEqualToUTF8CString(name, property.name.c_str()))
+            if (sameName(property.name, characters, length))
                 return &property;
         }
         return nullptr;
+    }
+
+    static bool sameName(const std::string& utf8, const JSChar* characters, std::size_t length)
+    {
+        bool ascii = true;
+        for (char c : utf8)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (!ascii) {
+            JSString other(utf8);
+            return JSStringIsEqual(other.get(), JSString(JSStringCreateWithCharacters(characters, length)).get());
+        }
+        if (utf8.size() != length)
+            return false;
+        for (std::size_t index = 0; index < length; ++index) {
+            if (characters[index] != static_cast<JSChar>(static_cast<unsigned char>(utf8[index])))
+                return false;
+        }
+        return true;
     }
 };
 

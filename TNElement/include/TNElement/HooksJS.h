@@ -47,7 +47,8 @@ private:
     Callback callback_;
 };
 
-/// Receives, for every transform, how long building the host object and calling the script took.
+/// Receives, for every transform, how long making the call's host object took, and how long wrapping it
+/// in its Proxy and calling the script took.
 inline TimingHook recordTiming;
 
 struct LogItem {

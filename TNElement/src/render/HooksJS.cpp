@@ -180,9 +180,10 @@ struct Runtime::State {
     int compileCount = 0;
     std::optional<std::string> errorDescription;
     Platform::JavaScriptValue handler;
-    /// Made once: the host object's methods and the function that wraps it in its Proxy.
-    std::optional<TNZelvoIL::ContextScriptBridge::SharedMethods> hostMethods;
-    Platform::JavaScriptValue hostFactory;
+    /// Made once: the host object's members and the function that wraps it in its Proxy.
+    std::optional<TNZelvoIL::ContextScriptBridge::SharedHost> hostMethods;
+    /// Sets _tnHost, wraps it in the Proxy and runs the handler with it: one entry into the engine per call.
+    Platform::JavaScriptValue callWithHost;
     std::chrono::duration<double> timeLimit { 0 };
     bool stopped = false;
 };
@@ -266,11 +267,17 @@ Runtime::Runtime(std::chrono::duration<double> executionTimeLimit)
     js.evaluate(exceptionHandlerScript, preambleURL);
 
     state_->hostMethods.emplace(js);
-    // The host object script without its closing call on _tnHost: the function it calls, made once and
-    // called with each call's bridged object.
+    // The host object script without its closing call on _tnHost is the function it calls: made once and
+    // called with each call's object.
     constexpr std::string_view hostArgument = "(_tnHost)";
-    if (hostObjectScript.ends_with(hostArgument))
-        state_->hostFactory = js.evaluate(hostObjectScript.substr(0, hostObjectScript.size() - hostArgument.size()), preambleURL);
+    if (hostObjectScript.ends_with(hostArgument)) {
+        std::string caller = "(function (makeHost) {\n"
+                             "    return function (handler, tn) { _tnHost = tn; handler(makeHost(tn)); };\n"
+                             "})(";
+        caller += hostObjectScript.substr(0, hostObjectScript.size() - hostArgument.size());
+        caller += ")";
+        state_->callWithHost = js.evaluate(caller, preambleURL);
+    }
 
     // The preamble runs without a limit; from here on every run of hook code is bounded.
     js.setExecutionTimeLimit(executionTimeLimit);
@@ -326,24 +333,23 @@ void Runtime::transform(std::string_view source, const std::shared_ptr<TNZelvoIL
     auto& js = state_->jsContext;
     const bool timing = recordTiming.isSet();
     const auto t0 = timing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
-    // The shared methods reach this call's context only until the call returns or throws.
+    // The shared members reach this call's context only until the call returns or throws.
     struct CallEnd {
-        TNZelvoIL::ContextScriptBridge::SharedMethods& methods;
+        TNZelvoIL::ContextScriptBridge::SharedHost& methods;
         ~CallEnd() { methods.end(); }
     } callEnd { *state_->hostMethods };
     try {
         Platform::JavaScriptValue host;
-        if (context) {
-            auto bridged = state_->hostMethods->begin(context, js);
-            js.setGlobal("_tnHost", bridged);
-            host = state_->hostFactory && state_->hostFactory.isFunction() ? state_->hostFactory.call({ bridged }) : js.evaluate(hostObjectScript, preambleURL);
-            if (!host || host.isUndefined() || host.isNull())
-                host = bridged;
-        }
-        if (!host)
-            host = js.null();
+        if (context)
+            host = state_->hostMethods->begin(context, js);
         const auto t1 = timing ? std::chrono::steady_clock::now() : t0;
-        state_->handler.call({ host });
+        if (host && state_->callWithHost.isFunction())
+            state_->callWithHost.call({ state_->handler, host });
+        else {
+            if (host)
+                js.setGlobal("_tnHost", host);
+            state_->handler.call({ host ? host : js.null() });
+        }
         if (timing) {
             const auto t2 = std::chrono::steady_clock::now();
             recordTiming.record(std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count()),

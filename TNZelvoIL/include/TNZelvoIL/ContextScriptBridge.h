@@ -39,27 +39,29 @@ struct ContextScriptBridge {
     /// The script object of `context`. It keeps the context alive while the script context holds it.
     static Platform::JavaScriptValue scriptObject(const std::shared_ptr<Context>& context, Platform::JavaScriptContext& script);
 
-    /// The six methods made once for a script context that runs many calls, each with its own script
-    /// object: making native functions is most of the cost of a script object. The methods act on the
-    /// context of the call in progress (from begin to end) and do nothing between calls (the resource
-    /// methods give null). Their function objects are frozen, so nothing a script hangs on them outlives
-    /// the call.
-    class SharedMethods {
+    /// The members of the script object made once for a script context that runs many calls: making
+    /// native functions and properties is most of the cost of a script object. They live on one frozen
+    /// prototype (the 13 properties as enumerable accessors whose writes are ignored, the 6 methods as
+    /// frozen functions) and act on the context of the call in progress (from begin to end); between
+    /// calls the properties are undefined (true, false and system excepted), the actions do nothing and the
+    /// resource methods give null. Each call gets a fresh object inheriting from the prototype: what a
+    /// script writes to it stays with the call.
+    class SharedHost {
     public:
-        explicit SharedMethods(Platform::JavaScriptContext& script);
-        ~SharedMethods();
-        SharedMethods(const SharedMethods&) = delete;
-        SharedMethods& operator=(const SharedMethods&) = delete;
+        explicit SharedHost(Platform::JavaScriptContext& script);
+        ~SharedHost();
+        SharedHost(const SharedHost&) = delete;
+        SharedHost& operator=(const SharedHost&) = delete;
 
-        /// Starts a call on `context` and gives its fresh script object, carrying the shared methods.
+        /// Starts a call on `context` and gives its fresh script object.
         Platform::JavaScriptValue begin(const std::shared_ptr<Context>& context, Platform::JavaScriptContext& script);
-        /// Ends the call: the methods no longer reach its context.
+        /// Ends the call: the members no longer reach its context.
         void end();
 
     private:
         struct Slot;
         std::shared_ptr<Slot> slot_;
-        std::vector<std::pair<std::string, Platform::JavaScriptValue>> methods_;
+        Platform::JavaScriptValue prototype_;
     };
 
     // The members in native form; the script object calls these. Dictionaries hold JSColor objects

@@ -21,6 +21,7 @@
 #include <TNZelvoExtensions/TNThemeShadowValue.h>
 #include <TNZelvoExtensions/TNThemeSpacingValue.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -106,9 +107,23 @@ AnyValue scriptForm(const ContextValue& value)
     }
 }
 
+bool holdsColorObject(const AnyValue& value)
+{
+    if (value.as<JSColor>())
+        return true;
+    if (auto array = value.as<AnyValue::Array>())
+        return std::any_of(array->begin(), array->end(), holdsColorObject);
+    if (auto dictionary = value.as<AnyValue::Dictionary>())
+        return std::any_of(dictionary->begin(), dictionary->end(), [](const auto& entry) { return holdsColorObject(entry.second); });
+    return false;
+}
+
 // The script value of a native member's result; JSColor objects become colour objects.
 JavaScriptValue toScript(JavaScriptContext& script, const AnyValue& value)
 {
+    // Built by the engine in one go where nothing needs a colour object.
+    if (!holdsColorObject(value))
+        return script.value(value);
     if (auto color = value.as<JSColor>())
         return color->scriptObject(script);
     if (auto array = value.as<AnyValue::Array>()) {
@@ -247,15 +262,26 @@ void ContextScriptBridge::includeAssets(Context& context, const AnyValue& names)
 
 namespace {
 
-// The 13 properties of the script object of `context`, computed at every read.
-std::vector<JavaScriptContext::NativeProperty> bridgeProperties(const std::shared_ptr<Context>& context)
+// The 13 properties of the script object, computed at every read over the context `contextOf` gives (none:
+// the context's properties are undefined).
+template <typename ContextOf>
+std::vector<JavaScriptContext::NativeProperty> bridgeProperties(ContextOf contextOf)
 {
     using Property = JavaScriptContext::NativeProperty;
-    // Page and node data read at every access: the host may attach them after the object was made.
-    auto pageDictionary = [context](AnyValue::Dictionary PageContextData::*field) {
-        return [context, field](JavaScriptContext& script) {
-            return toScript(script, context->renderState.pageContextData ? (*context->renderState.pageContextData).*field : AnyValue::Dictionary());
+    // Runs `read` on the context; page and node data are read at every access: the host may attach them
+    // after the object was made.
+    auto over = [contextOf](auto read) {
+        return [contextOf, read](JavaScriptContext& script) -> JavaScriptValue {
+            std::shared_ptr<Context> context = contextOf();
+            if (!context)
+                return {};
+            return toScript(script, read(*context));
         };
+    };
+    auto pageDictionary = [over](AnyValue::Dictionary PageContextData::*field) {
+        return over([field](const Context& context) {
+            return context.renderState.pageContextData ? (*context.renderState.pageContextData).*field : AnyValue::Dictionary();
+        });
     };
     return {
         { "true", [](JavaScriptContext& script) { return script.nativeObject({}, AnyValue::object(TrueValue())); } },
@@ -263,29 +289,29 @@ std::vector<JavaScriptContext::NativeProperty> bridgeProperties(const std::share
         { "system", [](JavaScriptContext& script) { return toScript(script, System::current().jsDict()); } },
         { "project", pageDictionary(&PageContextData::project) },
         { "theme",
-            [context](JavaScriptContext& script) {
-                return toScript(script, context->renderState.pageContextData ? context->renderState.pageContextData->theme.jsDict() : AnyValue::Dictionary());
-            } },
-        { "collections", [context](JavaScriptContext& script) { return toScript(script, ContextScriptBridge::collections(*context)); } },
+            over([](const Context& context) {
+                return context.renderState.pageContextData ? context.renderState.pageContextData->theme.jsDict() : AnyValue::Dictionary();
+            }) },
+        { "collections", over([](const Context& context) { return ContextScriptBridge::collections(context); }) },
         { "resources", pageDictionary(&PageContextData::resources) },
         { "pages",
-            [context](JavaScriptContext& script) {
+            over([](const Context& context) {
                 AnyValue::Array pages;
-                if (context->renderState.pageContextData)
-                    pages.assign(context->renderState.pageContextData->pages.begin(), context->renderState.pageContextData->pages.end());
-                return toScript(script, pages);
-            } },
+                if (context.renderState.pageContextData)
+                    pages.assign(context.renderState.pageContextData->pages.begin(), context.renderState.pageContextData->pages.end());
+                return pages;
+            }) },
         { "page", pageDictionary(&PageContextData::page) },
         { "node",
-            [context](JavaScriptContext& script) {
-                return toScript(script, context->renderState.nodeContextData ? context->renderState.nodeContextData->node.jsDict() : AnyValue::Dictionary());
-            } },
+            over([](const Context& context) {
+                return context.renderState.nodeContextData ? context.renderState.nodeContextData->node.jsDict() : AnyValue::Dictionary();
+            }) },
         { "component",
-            [context](JavaScriptContext& script) {
-                return toScript(script, context->renderState.nodeContextData ? context->renderState.nodeContextData->component.jsDict() : AnyValue::Dictionary());
-            } },
-        { "props", [context](JavaScriptContext& script) { return toScript(script, ContextScriptBridge::props(*context)); } },
-        { "responsiveProps", [context](JavaScriptContext& script) { return toScript(script, ContextScriptBridge::responsiveProps(*context)); } },
+            over([](const Context& context) {
+                return context.renderState.nodeContextData ? context.renderState.nodeContextData->component.jsDict() : AnyValue::Dictionary();
+            }) },
+        { "props", over([](const Context& context) { return ContextScriptBridge::props(context); }) },
+        { "responsiveProps", over([](const Context& context) { return ContextScriptBridge::responsiveProps(context); }) },
     };
 }
 
@@ -322,44 +348,63 @@ std::vector<std::pair<std::string_view, JavaScriptContext::NativeFunction>> brid
 
 JavaScriptValue ContextScriptBridge::scriptObject(const std::shared_ptr<Context>& context, JavaScriptContext& script)
 {
-    JavaScriptValue object = script.nativeObject(bridgeProperties(context), AnyValue::object(context));
-    for (auto& [name, function] : bridgeMethods([context] { return context; }))
+    auto contextOf = [context] { return context; };
+    JavaScriptValue object = script.nativeObject(bridgeProperties(contextOf), AnyValue::object(context));
+    for (auto& [name, function] : bridgeMethods(contextOf))
         object.setProperty(name, script.function(name, std::move(function)));
     return object;
 }
 
-struct ContextScriptBridge::SharedMethods::Slot {
+struct ContextScriptBridge::SharedHost::Slot {
     std::shared_ptr<Context> context;
 };
 
-ContextScriptBridge::SharedMethods::SharedMethods(JavaScriptContext& script)
+ContextScriptBridge::SharedHost::SharedHost(JavaScriptContext& script)
     : slot_(std::make_shared<Slot>())
 {
-    // The functions keep the slot, never a context: between calls they reach nothing.
+    // The members keep the slot, never a context: between calls they reach nothing.
     std::weak_ptr<Slot> weak = slot_;
-    JavaScriptValue freeze = script.global("Object").property("freeze");
-    for (auto& [name, function] : bridgeMethods([weak]() -> std::shared_ptr<Context> {
-             auto slot = weak.lock();
-             return slot ? slot->context : nullptr;
-         })) {
-        JavaScriptValue value = script.function(name, std::move(function));
-        if (freeze)
-            freeze.call({ value });
-        methods_.emplace_back(std::string(name), std::move(value));
+    auto contextOf = [weak]() -> std::shared_ptr<Context> {
+        auto slot = weak.lock();
+        return slot ? slot->context : nullptr;
+    };
+    // The engine's own Object functions, taken before any hook code runs.
+    JavaScriptValue objectFunctions = script.global("Object");
+    JavaScriptValue defineProperty = objectFunctions.property("defineProperty");
+    JavaScriptValue freeze = objectFunctions.property("freeze");
+    prototype_ = script.object();
+    std::vector<JavaScriptValue> functions;
+    // A write to a property is ignored, as on the script object, in strict code too.
+    functions.push_back(script.function("set", [](JavaScriptContext&, std::span<const JavaScriptValue>) { return JavaScriptValue(); }));
+    const JavaScriptValue ignoreWrite = functions.back();
+    for (auto& property : bridgeProperties(contextOf)) {
+        functions.push_back(script.function(property.name, [getter = std::move(property.getter)](JavaScriptContext& context, std::span<const JavaScriptValue>) {
+            return getter(context);
+        }));
+        JavaScriptValue descriptor = script.object();
+        descriptor.setProperty("get", functions.back());
+        descriptor.setProperty("set", ignoreWrite);
+        descriptor.setProperty("enumerable", script.boolean(true));
+        defineProperty.call({ prototype_, script.string(property.name), descriptor });
     }
+    for (auto& [name, function] : bridgeMethods(contextOf)) {
+        functions.push_back(script.function(name, std::move(function)));
+        prototype_.setProperty(name, functions.back());
+    }
+    // Frozen, with its members: nothing a call hangs on them reaches the next call.
+    for (const auto& function : functions)
+        freeze.call({ function });
+    freeze.call({ prototype_ });
 }
 
-ContextScriptBridge::SharedMethods::~SharedMethods() = default;
+ContextScriptBridge::SharedHost::~SharedHost() = default;
 
-JavaScriptValue ContextScriptBridge::SharedMethods::begin(const std::shared_ptr<Context>& context, JavaScriptContext& script)
+JavaScriptValue ContextScriptBridge::SharedHost::begin(const std::shared_ptr<Context>& context, JavaScriptContext& script)
 {
     slot_->context = context;
-    JavaScriptValue object = script.nativeObject(bridgeProperties(context), AnyValue::object(context));
-    for (const auto& [name, function] : methods_)
-        object.setProperty(name, function);
-    return object;
+    return script.object(prototype_);
 }
 
-void ContextScriptBridge::SharedMethods::end() { slot_->context.reset(); }
+void ContextScriptBridge::SharedHost::end() { slot_->context.reset(); }
 
 }
