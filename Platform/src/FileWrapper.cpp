@@ -74,18 +74,33 @@ std::shared_ptr<FileWrapper> readItem(const fs::path& path)
             fail("cannot read the file", path);
         Data contents(static_cast<std::size_t>(info.st_size));
         std::size_t filled = 0;
-        while (true) {
-            if (filled == contents.size())
-                contents.resize(contents.size() + 65536); // the file grew since fstat
-            ssize_t count = ::read(file.get(), contents.data() + filled, contents.size() - filled);
-            if (count < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail("cannot read the file", path);
+        // Reads into `buffer` until it is full or the file ends; false at the end.
+        auto readInto = [&](std::uint8_t* buffer, std::size_t size, std::size_t& count) {
+            count = 0;
+            while (count < size) {
+                ssize_t got = ::read(file.get(), buffer + count, size - count);
+                if (got < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    fail("cannot read the file", path);
+                }
+                if (got == 0)
+                    return false;
+                count += static_cast<std::size_t>(got);
             }
-            if (count == 0)
-                break;
-            filled += static_cast<std::size_t>(count);
+            return true;
+        };
+        if (readInto(contents.data(), contents.size(), filled)) {
+            // The file may have grown since fstat: read on through a small buffer, so that the contents
+            // keep no spare capacity (a package holds thousands of files).
+            std::uint8_t more[4096];
+            std::size_t count = 0;
+            bool going = true;
+            while (going) {
+                going = readInto(more, sizeof more, count);
+                contents.insert(contents.end(), more, more + count);
+            }
+            filled = contents.size();
         }
         contents.resize(filled);
         auto attributes = attributesOf(info, true);

@@ -78,6 +78,26 @@ TEST_F(FileWrapperTest, ReadsFilesFoldersAndLinksWithAttributes)
     EXPECT_FALSE(sub->fileAttributes().contains(FileAttributeKey::size));
 }
 
+TEST_F(FileWrapperTest, ContentsAreExactlyTheFileWhateverItsSize)
+{
+    // Sizes around the read buffers, and a file whose size the system gives as 0 while it has contents:
+    // the contents are the whole file and hold no spare room (a package holds thousands of files).
+    for (std::size_t size : { std::size_t(0), std::size_t(1), std::size_t(4095), std::size_t(4096), std::size_t(65537), std::size_t(200000) }) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = char('a' + i % 26);
+        writeFile(root / "file", bytes);
+        auto file = FileWrapper::read(root / "file");
+        ASSERT_NE(file->regularFileContents(), nullptr);
+        EXPECT_EQ(stringFromData(*file->regularFileContents()), bytes) << size;
+        EXPECT_EQ(file->regularFileContents()->capacity(), size) << size;
+    }
+    auto status = FileWrapper::read("/proc/self/status");
+    ASSERT_TRUE(status->isRegularFile());
+    EXPECT_EQ(text(status->regularFileContents()).rfind("Name:", 0), 0u);
+    EXPECT_EQ(std::get<std::int64_t>(status->fileAttributes().at(FileAttributeKey::size)), std::int64_t(status->regularFileContents()->size()));
+}
+
 TEST_F(FileWrapperTest, ReadingFailsWithTheSystemError)
 {
     ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
