@@ -147,6 +147,8 @@ void TNResource::replaceContent(Platform::Data bytes, std::function<void()> comp
 {
     (void)Platform::spawn([](ResourcePtr resource, Platform::Data bytes, std::function<void()> done) -> Platform::Task<void> {
         co_await resource->replaceContent(std::move(bytes));
+        // The awaited task ended on the main executor, but this one resumes on its own.
+        co_await Platform::resumeOn(Platform::mainExecutor());
         if (done)
             done();
     }(self(), std::move(bytes), std::move(completion)));
