@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -49,6 +51,24 @@ bool isWithin(const std::filesystem::path& path, const std::filesystem::path& ro
 // the process's descriptor link then names the result. Absent when it does not resolve.
 std::optional<std::filesystem::path> realLocation(const std::filesystem::path& path)
 {
+    // Most entries have no link on their way: a path without "." or ".." that opens with links refused
+    // is where it lies.
+    bool plain = path.is_absolute();
+    for (const auto& component : path)
+        plain = plain && component != "." && component != "..";
+    if (plain) {
+        open_how how {};
+        how.flags = O_PATH | O_CLOEXEC;
+        how.resolve = RESOLVE_NO_SYMLINKS;
+        const long descriptor = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+        if (descriptor >= 0) {
+            ::close(int(descriptor));
+            return path;
+        }
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        // ELOOP (a link on the way) or no openat2 here: the long way.
+    }
     const int descriptor = ::open(path.c_str(), O_PATH | O_CLOEXEC);
     if (descriptor >= 0) {
         char buffer[PATH_MAX];
