@@ -8,12 +8,13 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -171,19 +172,21 @@ std::shared_ptr<const Certificates> extraAuthorities()
         return nullptr;
     struct Parsed {
         std::string path;
-        std::filesystem::file_time_type modified;
-        std::uintmax_t size = 0;
+        timespec modified {};
+        off_t size = 0;
         std::shared_ptr<const Certificates> certificates;
     };
     static std::mutex mutex;
     static Parsed last;
-    std::error_code error;
-    auto modified = std::filesystem::last_write_time(file, error);
-    std::uintmax_t size = error ? 0 : std::filesystem::file_size(file, error);
-    bool known = !error;
+    struct stat facts {};
+    bool known = ::stat(file, &facts) == 0;
+    auto same = [&](const Parsed& parsed) {
+        return parsed.certificates && parsed.path == file && parsed.modified.tv_sec == facts.st_mtim.tv_sec
+            && parsed.modified.tv_nsec == facts.st_mtim.tv_nsec && parsed.size == facts.st_size;
+    };
     if (known) {
         std::lock_guard lock(mutex);
-        if (last.certificates && last.path == file && last.modified == modified && last.size == size)
+        if (same(last))
             return last.certificates;
     }
     auto certificates = std::make_shared<Certificates>();
@@ -196,9 +199,9 @@ std::shared_ptr<const Certificates> extraAuthorities()
     if (!in || certificates->empty())
         throw URLError(URLError::Code::unknown, std::string("ZELVO_EXTRA_CA_FILE holds no readable certificate: ") + file);
     // Kept only when what was read matches what was looked at: a file rewritten meanwhile is read again next time.
-    if (known && pem.size() == size) {
+    if (known && static_cast<off_t>(pem.size()) == facts.st_size) {
         std::lock_guard lock(mutex);
-        last = { file, modified, size, certificates };
+        last = { file, facts.st_mtim, facts.st_size, certificates };
     }
     return certificates;
 }
@@ -233,6 +236,61 @@ URLError::Code errorCode(CURLcode result)
     case CURLE_SSL_CACERT_BADFILE: return URLError::Code::serverCertificateUntrusted;
     default: return URLError::Code::unknown;
     }
+}
+
+// Easy handles kept between transfers with their open connections, shared by all threads: a transfer takes
+// the handle last used for the same origin (else the most recently used one), so calls made one after another
+// reuse one connection whichever thread makes them, and calls made at once get a handle each. Never
+// destroyed: transfers may still run while static destructors do.
+class KeptHandles {
+public:
+    static KeptHandles& shared()
+    {
+        static auto* kept = new KeptHandles;
+        return *kept;
+    }
+
+    std::unique_ptr<CURL, EasyDeleter> take(std::string_view origin)
+    {
+        std::lock_guard lock(mutex_);
+        if (handles_.empty())
+            return nullptr;
+        auto match = std::find_if(handles_.rbegin(), handles_.rend(), [&](const Kept& kept) { return kept.origin == origin; });
+        auto chosen = match == handles_.rend() ? std::prev(handles_.end()) : std::prev(match.base());
+        std::unique_ptr<CURL, EasyDeleter> handle = std::move(chosen->handle);
+        handles_.erase(chosen);
+        return handle;
+    }
+
+    /// Takes back a handle whose options were reset.
+    void give(std::unique_ptr<CURL, EasyDeleter> handle, std::string origin)
+    {
+        std::unique_ptr<CURL, EasyDeleter> dropped; // closed outside the lock
+        std::lock_guard lock(mutex_);
+        if (handles_.size() >= limit) {
+            dropped = std::move(handles_.front().handle);
+            handles_.erase(handles_.begin());
+        }
+        handles_.push_back({ std::move(origin), std::move(handle) });
+    }
+
+private:
+    static constexpr std::size_t limit = 16;
+    struct Kept {
+        std::string origin;
+        std::unique_ptr<CURL, EasyDeleter> handle;
+    };
+    std::mutex mutex_;
+    std::vector<Kept> handles_; // least recently used first
+};
+
+// "scheme://authority" of an absolute URL.
+std::string_view originOf(std::string_view address)
+{
+    auto start = address.find("://");
+    if (start == std::string_view::npos)
+        return address;
+    return address.substr(0, address.find_first_of("/?#", start + 3));
 }
 
 // Runs the transfer on a multi handle of its own whose wait a stop request interrupts, so a cancelled
@@ -302,27 +360,33 @@ URLResponse URLLoader::load(const URLRequest& request)
     if (!entry.entered)
         throw URLError(URLError::Code::cancelled, request.url.absoluteString());
 
-    // A handle keeps its connections between transfers; curl_easy_reset clears the options, not them.
-    thread_local std::unique_ptr<CURL, EasyDeleter> kept;
-    std::unique_ptr<CURL, EasyDeleter> own;
-    CURL* curl = nullptr;
+    // A kept handle keeps its connections between transfers; curl_easy_reset clears the options, not them.
     // A stoppable transfer runs on a multi handle of its own, which would not keep the connection anyway.
     const bool keepsConnection = request.reusesConnection && !request.stopToken.stop_possible();
-    if (keepsConnection) {
-        if (!kept)
-            kept.reset(curl_easy_init());
-        else
-            curl_easy_reset(kept.get());
-        curl = kept.get();
-    } else {
-        own.reset(curl_easy_init());
-        curl = own.get();
-    }
+    std::string address = request.url.absoluteString();
+    std::unique_ptr<CURL, EasyDeleter> handle;
+    if (keepsConnection)
+        handle = KeptHandles::shared().take(originOf(address));
+    if (!handle)
+        handle.reset(curl_easy_init());
+    CURL* curl = handle.get();
     if (!curl)
         throw URLError(URLError::Code::unknown, "cannot start a transfer");
+    // Back to the kept handles however the call ends, its options (pointing at this call's locals) cleared.
+    struct GiveBack {
+        std::unique_ptr<CURL, EasyDeleter>& handle;
+        const bool keeps;
+        std::string_view origin;
+        ~GiveBack()
+        {
+            if (!keeps || !handle)
+                return;
+            curl_easy_reset(handle.get());
+            KeptHandles::shared().give(std::move(handle), std::string(origin));
+        }
+    } giveBack { handle, keepsConnection, originOf(address) };
     Transfer transfer { {}, request.maximumLength };
     char errorText[CURL_ERROR_SIZE] = {};
-    std::string address = request.url.absoluteString();
     long idleSeconds = std::max(1L, static_cast<long>(request.timeoutInterval));
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols.c_str());
@@ -379,11 +443,6 @@ URLResponse URLLoader::load(const URLRequest& request)
     CURLcode result = request.stopToken.stop_possible() ? performStoppable(curl, request.stopToken) : curl_easy_perform(curl);
     if (result == CURLE_ABORTED_BY_CALLBACK && (request.stopToken.stop_requested() || ExitGate::shared().closing()))
         throw URLError(URLError::Code::cancelled, address);
-    // The kept handle must not point at this call's locals once it returns.
-    if (keepsConnection) {
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-    }
     if (result != CURLE_OK) {
         std::string detail = errorText[0] ? errorText : curl_easy_strerror(result);
         if (transfer.exceeded)

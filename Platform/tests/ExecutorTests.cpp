@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <set>
 #include <thread>
 #include <vector>
@@ -31,6 +32,61 @@ TEST(ThreadPool, RunsEveryQueuedJobOnItsOwnThreadsBeforeItIsDestroyed)
     EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
 }
 
+// A worker blocked in runBlocking lends its place: on a one-worker pool, the job that unblocks it still runs
+// (without a stand-in this would never end), the blocked job goes on on its own thread, and afterwards the
+// pool is one worker wide again, the same spare standing in each time.
+TEST(ThreadPool, ABlockedWorkerLendsItsPlaceToASpareForTheBlockOnly)
+{
+    std::set<std::thread::id> threads;
+    std::mutex mutex;
+    auto note = [&] {
+        std::lock_guard lock(mutex);
+        threads.insert(std::this_thread::get_id());
+    };
+    {
+        ThreadPool pool(1);
+        for (int round = 0; round < 3; ++round) {
+            std::promise<void> opened, finished;
+            std::atomic<bool> sameThread = false;
+            pool.execute([&] {
+                note();
+                auto before = std::this_thread::get_id();
+                int value = pool.runBlocking([&] {
+                    opened.get_future().wait();
+                    return 7;
+                });
+                sameThread = value == 7 && before == std::this_thread::get_id() && pool.isCurrent();
+                finished.set_value();
+            });
+            pool.execute([&] {
+                note();
+                opened.set_value();
+            });
+            finished.get_future().wait();
+            EXPECT_TRUE(sameThread) << "round " << round;
+        }
+        std::atomic<int> inside = 0, overlaps = 0;
+        for (int i = 0; i < 2000; ++i)
+            pool.execute([&] {
+                if (inside.fetch_add(1) != 0)
+                    ++overlaps;
+                note();
+                inside.fetch_sub(1);
+            });
+        EXPECT_EQ(overlaps.load(), 0);
+        EXPECT_EQ(pool.threadCount(), 1);
+    }
+    EXPECT_EQ(threads.size(), 2u);
+}
+
+TEST(ThreadPool, RunBlockingOffThePoolOrNestedJustRuns)
+{
+    ThreadPool pool(1);
+    EXPECT_EQ(pool.runBlocking([] { return 3; }), 3);
+    std::promise<int> result;
+    pool.execute([&] { result.set_value(pool.runBlocking([&] { return pool.runBlocking([] { return 4; }); })); });
+    EXPECT_EQ(result.get_future().get(), 4);
+}
 
 TEST(SerialExecutor, RunsJobsOneAtATimeInTheOrderTheyWereQueued)
 {

@@ -82,7 +82,7 @@ void signedGet(benchmark::State& state, bool reuse)
     QZCloudLink::detail::reuseConnections = true;
 }
 
-// The loader alone on the calling thread: no signing, no hop to the network pool.
+// The loader alone on the calling thread: no signing, no task.
 void BM_UnsignedGetLoaderReused(benchmark::State& state)
 {
     StandIn& standIn = sharedStandIn();
@@ -95,8 +95,8 @@ void BM_UnsignedGetLoaderReused(benchmark::State& state)
     state.counters["connections"] = connectionsSoFar(standIn) - before - 1;
 }
 
-// The same unsigned GET through the client's transfer path: the loader on a network thread, the task's hops
-// there and back, and syncWait's own.
+// The same unsigned GET through the client's transfer path: the loader in a blocking section of the task's pool
+// worker, and syncWait's hops onto the pool and back.
 void BM_UnsignedGetThroughSend(benchmark::State& state)
 {
     StandIn& standIn = sharedStandIn();
@@ -111,7 +111,8 @@ void BM_UnsignedGetThroughSend(benchmark::State& state)
 void BM_SignedGetReusedConnection(benchmark::State& state) { signedGet(state, true); }
 void BM_SignedGetNewConnection(benchmark::State& state) { signedGet(state, false); }
 
-// What the hops cost alone: onto the shared pool, over to the network pool and back, with no transfer.
+// What the transfer path costs without a transfer: syncWait's hops onto the shared pool and back, and the
+// blocking section the transfer would run in.
 Platform::Task<int> hopOnly()
 {
     QZCloudLink::detail::NetworkAwaiter<int> hop;

@@ -40,9 +40,10 @@ struct URLRequest {
     /// False answers a redirect with the redirect itself instead of following it: a request that carries
     /// credentials must not take them to another host.
     bool followsRedirects = true;
-    /// True sends the request over the calling thread's kept connections (opening one when none fits) and
-    /// keeps the connection open afterwards, so a series of requests to one server pays the TCP and TLS set-up
-    /// once. False opens a connection for this request alone.
+    /// True sends the request over a kept connection (opening one when none fits; requests under way at once
+    /// each have their own) and keeps the connection open afterwards, so a series of requests to one server
+    /// pays the TCP and TLS set-up once, whichever threads send them. False opens a connection for this
+    /// request alone.
     bool reusesConnection = false;
     /// A stop requested on this token ends the transfer at once (while connecting too) with URLError cancelled.
     /// A request that can be stopped runs over a connection of its own, whatever reusesConnection says.

@@ -2,11 +2,9 @@
 
 #include "Platform/ProcessInfo.h"
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <thread>
 
 namespace Platform::detail {
 
@@ -17,11 +15,12 @@ constexpr auto watchTime = std::chrono::microseconds(50);
 std::atomic<std::uint64_t> changes { 0 };
 std::atomic<int> watchers { 0 };
 
+// Half the processors this process may run on (not the machine's), and none on two or fewer: there, a
+// watcher spins on the very processor that the work it waits for (or a peer answering it) needs, and slows
+// that work down more than a wake would cost.
 int maxWatchers()
 {
-    // The processors this process may run on, not the machine's: watchers on a narrower affinity mask would
-    // otherwise hold every allowed core while the thread they wait for cannot run.
-    static const int count = std::max(1, activeProcessorCount() / 2);
+    static const int count = activeProcessorCount() <= 2 ? 0 : activeProcessorCount() / 2;
     return count;
 }
 

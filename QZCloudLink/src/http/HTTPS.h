@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Platform/Task.h>
+#include <Platform/ThreadPool.h>
 #include <Platform/URLError.h>
 #include <Platform/URLLoader.h>
 
@@ -13,8 +14,8 @@
 #include <variant>
 
 // The client's HTTPS calls: https only, redirects never followed (they would carry credentials to another
-// host), connections kept per network thread. The blocking transfer runs on the client's network threads;
-// the awaiting task continues on its own executor.
+// host), connections kept between calls. The blocking transfer runs on the awaiting task's pool worker when
+// it has one (see NetworkAwaiter), else on the client's network threads; the task continues on its own executor.
 namespace QZCloudLink::detail {
 
 Platform::Executor& networkExecutor();
@@ -22,6 +23,10 @@ Platform::Executor& networkExecutor();
 /// Off by default only in the benchmark that measures a new connection per call.
 extern std::atomic<bool> reuseConnections;
 
+/// Runs `work` (a blocking transfer) for the awaiting task. On a worker of the task's own pool it runs right
+/// there, a spare thread taking jobs in its place meanwhile: the task goes on where it would anyway, without
+/// two thread hand-offs per call. Elsewhere (the main executor, a serial one) it runs on a network thread and
+/// the task resumes on its own executor.
 template<typename T>
 struct NetworkAwaiter {
     std::function<T()> work;
@@ -29,23 +34,34 @@ struct NetworkAwaiter {
 
     bool await_ready() noexcept { return false; }
     template<typename Promise>
-    void await_suspend(std::coroutine_handle<Promise> awaiting)
+    bool await_suspend(std::coroutine_handle<Promise> awaiting)
     {
         Platform::Executor* back = Platform::contextOf(awaiting).executor;
+        if (auto* pool = dynamic_cast<Platform::ThreadPool*>(back); pool && pool->isCurrent()) {
+            pool->runBlocking([this] { run(); });
+            return false;
+        }
         networkExecutor().execute([this, awaiting, back] {
-            try {
-                result.template emplace<1>(work());
-            } catch (...) {
-                result.template emplace<2>(std::current_exception());
-            }
+            run();
             back->resume(awaiting);
         });
+        return true;
     }
     T await_resume()
     {
         if (result.index() == 2)
             std::rethrow_exception(std::get<2>(result));
         return std::move(std::get<1>(result));
+    }
+
+private:
+    void run()
+    {
+        try {
+            result.template emplace<1>(work());
+        } catch (...) {
+            result.template emplace<2>(std::current_exception());
+        }
     }
 };
 

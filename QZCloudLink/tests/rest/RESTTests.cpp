@@ -144,9 +144,9 @@ TEST_F(REST, ConnectionsAreReused)
     int before = standIn.state()["connections"].get<int>();
     for (int i = 0; i < 12; ++i)
         run(QZCloudLink::get("/reuse"));
-    // One kept connection per network thread at most (the identity pool's calls share them), and the one
-    // that reads the count; without reuse there would be at least 14.
-    EXPECT_LE(standIn.state()["connections"].get<int>() - before, 4 + 1);
+    // Calls one after another share one kept connection whichever threads make them (the identity pool's
+    // calls too), plus the one that reads the count; without reuse there would be at least 14.
+    EXPECT_LE(standIn.state()["connections"].get<int>() - before, 1 + 1);
 }
 
 TEST_F(REST, NoCredentialOrSignatureReachesOutput)
