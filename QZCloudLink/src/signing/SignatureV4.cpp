@@ -1,10 +1,12 @@
 #include "signing/SignatureV4.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <memory>
 #include <map>
 #include <stdexcept>
 
@@ -25,14 +27,56 @@ std::string hex(const unsigned char* bytes, std::size_t length)
     return text;
 }
 
+// SHA-256 looked up once: the one-shot HMAC() and SHA256() look the algorithm up in the provider tables on
+// every call, which costs more than hashing the few hundred bytes of a request.
+void sha256(std::initializer_list<std::string_view> parts, unsigned char* digest)
+{
+    static EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    thread_local std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    bool done = algorithm && context && EVP_DigestInit_ex2(context.get(), algorithm, nullptr);
+    for (std::string_view part : parts)
+        done = done && EVP_DigestUpdate(context.get(), part.data(), part.size());
+    if (!done || !EVP_DigestFinal_ex(context.get(), digest, nullptr))
+        throw std::runtime_error("SHA-256 failed");
+}
+
 std::string hmac(std::string_view key, std::string_view message)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(message.data()),
-            message.size(), digest, &length))
-        throw std::runtime_error("HMAC-SHA256 failed");
-    return std::string(reinterpret_cast<char*>(digest), length);
+    constexpr std::size_t blockSize = 64;
+    unsigned char block[blockSize] = {};
+    if (key.size() > blockSize)
+        sha256({ key }, block);
+    else
+        std::copy(key.begin(), key.end(), block);
+    char inner[blockSize], outer[blockSize];
+    for (std::size_t i = 0; i < blockSize; ++i) {
+        inner[i] = static_cast<char>(block[i] ^ 0x36);
+        outer[i] = static_cast<char>(block[i] ^ 0x5c);
+    }
+    unsigned char innerDigest[SHA256_DIGEST_LENGTH], digest[SHA256_DIGEST_LENGTH];
+    sha256({ std::string_view(inner, blockSize), message }, innerDigest);
+    sha256({ std::string_view(outer, blockSize), std::string_view(reinterpret_cast<char*>(innerDigest), sizeof innerDigest) }, digest);
+    OPENSSL_cleanse(block, sizeof block);
+    OPENSSL_cleanse(inner, sizeof inner);
+    OPENSSL_cleanse(outer, sizeof outer);
+    return std::string(reinterpret_cast<char*>(digest), sizeof digest);
+}
+
+// The signing key changes with the day, region, service and secret only: derived once per thread and kept
+// for the calls that follow.
+std::string signingKey(const std::string& secret, const std::string& date, const std::string& region, const std::string& service)
+{
+    struct Derived {
+        std::string secret, date, region, service, key;
+    };
+    thread_local Derived last;
+    if (last.key.empty() || last.secret != secret || last.date != date || last.region != region || last.service != service) {
+        std::string key = hmac("AWS4" + secret, date);
+        key = hmac(key, region);
+        key = hmac(key, service);
+        last = { secret, date, region, service, hmac(key, "aws4_request") };
+    }
+    return last.key;
 }
 
 bool isUnreserved(unsigned char c)
@@ -144,7 +188,7 @@ std::string normalizedPath(std::string_view path)
 std::string sha256Hex(std::string_view bytes)
 {
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+    sha256({ bytes }, digest);
     return hex(digest, sizeof digest);
 }
 
@@ -169,11 +213,7 @@ Signature sign(const SigningRequest& request, const SigningKeys& keys, const Sig
     std::string date = scope.amzDate.substr(0, 8);
     std::string credentialScope = date + "/" + scope.region + "/" + scope.service + "/aws4_request";
     result.stringToSign = "AWS4-HMAC-SHA256\n" + scope.amzDate + "\n" + credentialScope + "\n" + sha256Hex(result.canonicalRequest);
-    std::string key = hmac("AWS4" + keys.secretAccessKey, date);
-    key = hmac(key, scope.region);
-    key = hmac(key, scope.service);
-    key = hmac(key, "aws4_request");
-    std::string digest = hmac(key, result.stringToSign);
+    std::string digest = hmac(signingKey(keys.secretAccessKey, date, scope.region, scope.service), result.stringToSign);
     result.signature = hex(reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
     result.authorization = "AWS4-HMAC-SHA256 Credential=" + keys.accessKeyId + "/" + credentialScope
         + ", SignedHeaders=" + signedHeaders + ", Signature=" + result.signature;
