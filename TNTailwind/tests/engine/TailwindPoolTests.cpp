@@ -16,7 +16,10 @@ TEST(TailwindPool, TheFirstRequestMakesEveryContextFromOneReadOfTheScript)
     ScriptFolder scripts;
     scripts.writeBoth("tn.run = function (request) { request.output = 'first script'; };");
     const int count = 3;
-    auto pool = TailwindTests::makePool(scripts, count, std::chrono::seconds(20), 4);
+    // Above the 7 requests made before the script changes, so no context recycles early however the
+    // concurrent calls are spread over the contexts.
+    const int recycleAfter = 8;
+    auto pool = TailwindTests::makePool(scripts, count, std::chrono::seconds(20), recycleAfter);
     EXPECT_EQ(TailwindTests::run(*pool, "").output(), "first script");
     auto* v3 = pool->existingPool(TailwindVersion::v3);
     ASSERT_TRUE(v3);
@@ -39,11 +42,11 @@ TEST(TailwindPool, TheFirstRequestMakesEveryContextFromOneReadOfTheScript)
     EXPECT_NE(pool->existingPool(TailwindVersion::v4), v3);
     EXPECT_EQ(pool->existingPool(TailwindVersion::v4)->availableItems().size(), count);
 
-    // A recycled context's replacement reads the script anew: once a context has served its 4 requests,
+    // A recycled context's replacement reads the script anew: once a context has served its requests,
     // its replacement answers with the changed script.
     int served = 0;
     std::optional<std::string> output;
-    for (; served < 4 * count && output != "second script"; ++served) {
+    for (; served < recycleAfter * count && output != "second script"; ++served) {
         output = TailwindTests::run(*pool, "").output();
         TailwindTests::eventually([&] { return pool->pendingReplacements() == 0; });
     }
