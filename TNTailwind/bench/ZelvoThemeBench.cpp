@@ -85,9 +85,10 @@ BENCHMARK(ThemeJSONLoad)->Unit(benchmark::kMillisecond);
 
 void BareParse(benchmark::State& state)
 {
+    // nlohmann's own parser: Platform::parseJSON takes a faster reader of ours first, which is no anchor.
     const auto& text = largeThemeJSON();
     for (auto _ : state)
-        benchmark::DoNotOptimize(Platform::parseJSON(text));
+        benchmark::DoNotOptimize(Platform::JSON::parse(text));
 }
 BENCHMARK(BareParse)->Unit(benchmark::kMillisecond);
 
