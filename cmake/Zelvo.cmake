@@ -74,9 +74,11 @@ function(zelvo_tests name)
   target_compile_definitions(${name}_tests PRIVATE
     ZELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ZELVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # print_suppressions=0: programs the tests run inherit these options, and a tally of suppressed
+  # engine allocations on their standard error would read as the program's own output.
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${name} ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/.ci/lsan.supp"
+    PROPERTIES LABELS ${name} ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/.ci/lsan.supp:print_suppressions=0"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
