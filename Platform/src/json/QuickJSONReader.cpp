@@ -1,4 +1,5 @@
 #include "json/QuickJSONReader.h"
+#include "json/UTF8.h"
 
 #include <charconv>
 #include <cmath>
@@ -183,31 +184,6 @@ private:
         }
     }
 
-    // The length of the well-formed UTF-8 sequence at `at_` (its lead byte 0x80 or above), or 0.
-    std::size_t utf8Length() const
-    {
-        auto byte = [this](std::size_t i) { return static_cast<unsigned char>(at_[i]); };
-        auto tail = [&](std::size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
-            return at_ + i < end_ && byte(i) >= low && byte(i) <= high;
-        };
-        unsigned lead = byte(0);
-        if (lead >= 0xC2 && lead <= 0xDF)
-            return tail(1) ? 2 : 0;
-        if (lead == 0xE0)
-            return tail(1, 0xA0) && tail(2) ? 3 : 0;
-        if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF)
-            return tail(1) && tail(2) ? 3 : 0;
-        if (lead == 0xED)
-            return tail(1, 0x80, 0x9F) && tail(2) ? 3 : 0;
-        if (lead == 0xF0)
-            return tail(1, 0x90) && tail(2) && tail(3) ? 4 : 0;
-        if (lead >= 0xF1 && lead <= 0xF3)
-            return tail(1) && tail(2) && tail(3) ? 4 : 0;
-        if (lead == 0xF4)
-            return tail(1, 0x80, 0x8F) && tail(2) && tail(3) ? 4 : 0;
-        return 0;
-    }
-
     // At the opening quote.
     bool string(std::string& text)
     {
@@ -227,7 +203,7 @@ private:
             if (c < 0x20)
                 return false;
             if (c >= 0x80) {
-                std::size_t length = utf8Length();
+                std::size_t length = utf8Length(reinterpret_cast<const unsigned char*>(at_), reinterpret_cast<const unsigned char*>(end_));
                 if (!length)
                     return false;
                 text.append(at_, length);
