@@ -12,26 +12,16 @@
 
 #include <cmath>
 #include <filesystem>
-#include <random>
 
 namespace TNZelvoExtensions {
 
 namespace {
 
-// Eight upper-case hex digits that change a published URL: they need to differ, not to be secret, so each
-// thread draws them from a generator seeded once by the kernel rather than a kernel call per resource (a
-// decoded library makes thousands of resources at once).
+// Eight upper-case hex digits that change a published URL. Random identifiers come from a per-thread block
+// of kernel bytes, so a decoded library's thousands of resources cost no system call each.
 std::string newCacheBustingString()
 {
-    thread_local std::mt19937 generator { std::random_device {}() };
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::uint32_t bits = generator();
-    std::string text(8, '0');
-    for (auto& digit : text) {
-        digit = digits[bits >> 28];
-        bits <<= 4;
-    }
-    return text;
+    return Platform::UUID::random().uuidString().substr(0, 8);
 }
 
 const char* resourceErrorText(TNResource::ResourceError::Kind kind)
