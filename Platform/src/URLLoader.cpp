@@ -159,11 +159,14 @@ struct ListDeleter {
 struct CertificateDeleter {
     void operator()(X509* certificate) const { X509_free(certificate); }
 };
-using Certificates = std::vector<std::unique_ptr<X509, CertificateDeleter>>;
+/// DER encodings. Shared between threads as bytes, never as parsed objects: OpenSSL fills caches inside a
+/// certificate as it compares and verifies with it, without a lock on every path, so each new connection's
+/// store gets certificates of its own.
+using Certificates = std::vector<std::string>;
 
 // The certificates of ZELVO_EXTRA_CA_FILE (PEM, one or more), trusted in addition to the system's. A setting
 // that names a file without any certificate fails the request: verification is never weakened or skipped.
-// Read and parsed once per path, size and modification time, and shared: doing it for every request cost more
+// Read and decoded once per path, size and modification time, and shared: doing it for every request cost more
 // than a whole request over a kept connection.
 std::shared_ptr<const Certificates> extraAuthorities()
 {
@@ -193,8 +196,15 @@ std::shared_ptr<const Certificates> extraAuthorities()
     std::ifstream in(file, std::ios::binary);
     std::string pem(std::istreambuf_iterator<char>(in), {});
     std::unique_ptr<BIO, decltype(&BIO_free)> bytes(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
-    while (X509* certificate = PEM_read_bio_X509(bytes.get(), nullptr, nullptr, nullptr))
-        certificates->emplace_back(certificate);
+    while (X509* read = PEM_read_bio_X509(bytes.get(), nullptr, nullptr, nullptr)) {
+        std::unique_ptr<X509, CertificateDeleter> certificate(read);
+        unsigned char* der = nullptr;
+        int length = i2d_X509(certificate.get(), &der);
+        if (length <= 0)
+            continue;
+        certificates->emplace_back(reinterpret_cast<const char*>(der), static_cast<size_t>(length));
+        OPENSSL_free(der);
+    }
     ERR_clear_error();
     if (!in || certificates->empty())
         throw URLError(URLError::Code::unknown, std::string("ZELVO_EXTRA_CA_FILE holds no readable certificate: ") + file);
@@ -209,8 +219,12 @@ std::shared_ptr<const Certificates> extraAuthorities()
 CURLcode trustExtraAuthorities(CURL*, void* sslContext, void* certificates)
 {
     X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    for (const auto& certificate : *static_cast<const Certificates*>(certificates))
-        X509_STORE_add_cert(store, certificate.get());
+    for (const std::string& der : *static_cast<const Certificates*>(certificates)) {
+        auto bytes = reinterpret_cast<const unsigned char*>(der.data());
+        std::unique_ptr<X509, CertificateDeleter> certificate(d2i_X509(nullptr, &bytes, static_cast<long>(der.size())));
+        if (certificate)
+            X509_STORE_add_cert(store, certificate.get()); // the store holds a reference of its own
+    }
     ERR_clear_error(); // a certificate the store already holds is not an error
     return CURLE_OK;
 }

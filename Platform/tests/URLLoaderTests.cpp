@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using Platform::URL;
 using Platform::URLError;
@@ -122,6 +123,29 @@ TEST(URLLoader, VerifiesHTTPSServersAgainstTheSystemAndTheExtraAuthorities)
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].target, "/a?b=1");
     EXPECT_EQ(requests[0].header("host"), "127.0.0.1:" + std::to_string(server.port()));
+}
+
+// Each new connection trusts the extra authorities in a store of its own; handshakes at once on several
+// threads must not share the parsed certificates (OpenSSL caches state inside them as it compares them).
+TEST(URLLoader, HandshakesOnSeveralThreadsAtOnceEachTrustTheExtraAuthorities)
+{
+    LoopbackServer server(HTTPReply::make(200, "x"), { .scheme = LoopbackServer::Scheme::https });
+    ScopedSetting trusted("ZELVO_EXTRA_CA_FILE", TestSupport::TestCertificates::authorityFile().string());
+    constexpr int threads = 6, rounds = 3;
+    std::promise<void> go;
+    std::shared_future<void> started = go.get_future().share();
+    std::vector<std::future<int>> succeeded;
+    for (int thread = 0; thread < threads; ++thread)
+        succeeded.push_back(std::async(std::launch::async, [&] {
+            started.wait();
+            int count = 0;
+            for (int round = 0; round < rounds; ++round)
+                count += URLLoader::load({ *URL::parse(server.url()) }).statusCode == 200;
+            return count;
+        }));
+    go.set_value();
+    for (auto& result : succeeded)
+        EXPECT_EQ(result.get(), rounds);
 }
 
 TEST(URLLoader, RefusesAnExtraAuthorityFileWithoutCertificates)
