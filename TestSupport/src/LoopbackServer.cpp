@@ -86,17 +86,13 @@ HTTPReply HTTPReply::make(int status, const std::string& body, const std::string
 }
 
 // One accepted connection, plain or TLS. Reads and writes wait at most five seconds, so a silent client
-// cannot stall the server.
+// cannot stall the server; the TLS handshake a minute: a client under a sanitizer on a busy machine can take
+// seconds to verify the server's certificate against the system's authorities before it answers.
 struct LoopbackServer::Connection {
     int fd;
     SSL* tls = nullptr;
 
-    explicit Connection(int descriptor) : fd(descriptor)
-    {
-        timeval limit { 5, 0 };
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    }
+    explicit Connection(int descriptor) : fd(descriptor) { limitWaits(5); }
     ~Connection()
     {
         if (tls)
@@ -104,11 +100,20 @@ struct LoopbackServer::Connection {
         ::close(fd);
     }
 
+    void limitWaits(long seconds)
+    {
+        timeval limit { seconds, 0 };
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    }
+
     bool startTLS(SSL_CTX* context)
     {
         tls = SSL_new(context);
         SSL_set_fd(tls, fd);
+        limitWaits(60);
         bool accepted = SSL_accept(tls) == 1;
+        limitWaits(5);
         ERR_clear_error();
         return accepted;
     }
