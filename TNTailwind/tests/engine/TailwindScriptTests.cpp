@@ -170,6 +170,30 @@ TEST(TailwindScripts, ReusedCompilersGiveEachPageAlone)
         expectSameAsTheTool(version, requests, descriptions);
 }
 
+TEST(TailwindScripts, AReusedContextGivesWhatAFreshOneGives)
+{
+    // Pages A, B, A on one context, each against the same page on a context of its own and against the tool.
+    // The pages share classes and arbitrary variants named in another order (sort bits are handed out as
+    // variants are met), carry arbitrary properties, a utility with an invalid theme value (marked as no class
+    // while the page is built) and @apply through typography; the configuration has a safelist and a blocklist.
+    const std::string config = R"({"theme":{"extend":{"typography":)" + typographyBlock + R"(}},"safelist":["m-8"],"blocklist":["p-4"]})";
+    const std::string a = R"(<div class="[&_p]:m-1 [color:red] md:[&>*]:p-2 p-4 p-2 w-[theme(spacing.nope)] hover:bg-[#123456] prose prose-article underline">a</div>)";
+    const std::string b = R"(<div class="[&>*]:p-2 [&_p]:m-1 [background:blue] [color:red] group-hover:[&_a]:underline p-2 m-1 prose-content">b</div>)";
+    const std::vector<CLIRequest> requests { { config, noScreens, a }, { config, noScreens, b }, { config, noScreens, a } };
+    for (TailwindVersion version : { TailwindVersion::v3, TailwindVersion::v4 }) {
+        auto reused = realPool();
+        for (std::size_t index = 0; index < requests.size(); ++index) {
+            auto fresh = realPool();
+            Outcome alone = process(*fresh, requests[index], version);
+            Outcome again = process(*reused, requests[index], version);
+            ASSERT_TRUE(alone.output()) << alone.failure().value_or("");
+            ASSERT_TRUE(again.output()) << again.failure().value_or("");
+            EXPECT_EQ(*again.output(), *alone.output()) << TNTailwind::rawValue(version) << ", request " << index;
+        }
+        expectSameAsTheTool(version, requests, { "A", "B after A", "A after B" });
+    }
+}
+
 TEST(TailwindScripts, BrandShadesAndScreens)
 {
     auto pool = realPool();
