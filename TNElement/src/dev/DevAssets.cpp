@@ -46,8 +46,9 @@ void AssetFile::startMonitoring()
 
 void AssetFile::read(const Platform::Data& bytes)
 {
-    // A file replaced by a link leading out of the pack is not read any further.
-    if (!context_.admits(url_))
+    // A file replaced by a link leading out of the pack is not read any further (the first read follows
+    // the check made when the monitor started).
+    if (!changes_->isStartingHere() && !context_.admits(url_))
         return;
     auto wrapper = Platform::FileWrapper::regularFile(bytes);
     wrapper->setPreferredFilename(url_.lastPathComponent());

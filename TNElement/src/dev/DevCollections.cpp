@@ -200,8 +200,9 @@ void CollectionFolder::watch(File file, const Platform::URL& url)
 
 void CollectionFolder::read(File file, const Platform::Data& bytes)
 {
-    // A file replaced by a link leading out of the pack is not read any further.
-    if (!context_.admits(url_.appendingPathComponent(fileName(int(file)))))
+    // A file replaced by a link leading out of the pack is not read any further (the first read follows
+    // the listing's own check).
+    if (!changes_->isStartingHere() && !context_.admits(url_.appendingPathComponent(fileName(int(file)))))
         return;
     auto json = TNZelvoExtensions::FileMonitor::decodableJSON(bytes);
     if (!json)

@@ -231,8 +231,9 @@ void Element::watch(File file, const Platform::URL& url)
 
 void Element::read(File file, const Platform::Data& bytes)
 {
-    // A file replaced by a link leading out of the pack is not read any further.
-    if (!context_.admits(url_.appendingPathComponent(fileNames[int(file)])))
+    // A file replaced by a link leading out of the pack is not read any further (the first read follows
+    // the listing's own check).
+    if (!changes_->isStartingHere() && !context_.admits(url_.appendingPathComponent(fileNames[int(file)])))
         return;
     switch (file) {
     case File::info: {

@@ -54,6 +54,14 @@ public:
         std::thread::id outer_;
     };
 
+    // True on the thread starting one of the object's monitors: what reaches the object there is the first
+    // listing or content of a monitor just started, for an entry its caller has just checked.
+    bool isStartingHere()
+    {
+        std::lock_guard lock(mutex_);
+        return startingThread_ == std::this_thread::get_id();
+    }
+
     void apply(std::function<void()> work)
     {
         {

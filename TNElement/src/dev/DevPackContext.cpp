@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,27 +36,45 @@ std::filesystem::path resolved(const std::filesystem::path& path)
     return error ? path.lexically_normal() : canonical;
 }
 
-bool isWithin(const std::filesystem::path& path, const std::filesystem::path& root)
+// The next component of `path` from `position` on, separators skipped; empty at the end.
+std::string_view nextComponent(std::string_view path, std::size_t& position)
 {
-    auto inner = path.begin();
-    for (auto outer = root.begin(); outer != root.end(); ++outer, ++inner) {
-        if (outer->empty() && std::next(outer) == root.end())
-            break; // a root written with a trailing separator
-        if (inner == path.end() || *inner != *outer)
+    while (position < path.size() && path[position] == '/')
+        ++position;
+    const std::size_t begin = position;
+    while (position < path.size() && path[position] != '/')
+        ++position;
+    return path.substr(begin, position - begin);
+}
+
+// Compared component by component, as text: every entry of a pack is checked, most more than once.
+bool isWithin(std::string_view path, std::string_view root)
+{
+    if (path.starts_with('/') != root.starts_with('/'))
+        return false;
+    std::size_t inner = 0, outer = 0;
+    for (;;) {
+        const auto component = nextComponent(root, outer);
+        if (component.empty())
+            return true;
+        if (nextComponent(path, inner) != component)
             return false;
     }
-    return true;
 }
 
 // Where `path` really lies, every link resolved. The kernel resolves it in one walk when the path is opened;
 // the process's descriptor link then names the result. Absent when it does not resolve.
-std::optional<std::filesystem::path> realLocation(const std::filesystem::path& path)
+std::optional<std::string> realLocation(const std::string& path)
 {
     // Most entries have no link on their way: a path without "." or ".." that opens with links refused
     // is where it lies.
-    bool plain = path.is_absolute();
-    for (const auto& component : path)
-        plain = plain && component != "." && component != "..";
+    bool plain = path.starts_with('/');
+    for (std::size_t position = 0; plain;) {
+        const auto component = nextComponent(path, position);
+        if (component.empty())
+            break;
+        plain = component != "." && component != "..";
+    }
     if (plain) {
         open_how how {};
         how.flags = O_PATH | O_CLOEXEC;
@@ -78,7 +97,7 @@ std::optional<std::filesystem::path> realLocation(const std::filesystem::path& p
         const std::string_view target(buffer, length > 0 ? std::size_t(length) : 0);
         // Anything else (no /proc, an item deleted meanwhile) goes the long way.
         if (length > 0 && std::size_t(length) < sizeof buffer && target.starts_with('/') && !target.ends_with(" (deleted)"))
-            return std::filesystem::path(target);
+            return std::string(target);
     } else if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) {
         return std::nullopt;
     }
@@ -86,7 +105,7 @@ std::optional<std::filesystem::path> realLocation(const std::filesystem::path& p
     auto target = std::filesystem::canonical(path, error);
     if (error)
         return std::nullopt;
-    return target;
+    return target.native();
 }
 
 }
@@ -110,10 +129,10 @@ bool PackContext::admits(const Platform::URL& entry) const
 {
     if (root.empty())
         return true;
-    const auto path = entry.fileSystemPath();
+    const auto path = entry.path();
     // Resolved whole, so an entry below a linked folder is judged by where it really lies.
     if (auto target = realLocation(path))
-        return isWithin(*target, root);
+        return isWithin(*target, root.native());
     // Gone already, nothing is read from it; a link that leads nowhere is not followed.
     struct stat item;
     return ::lstat(path.c_str(), &item) != 0;

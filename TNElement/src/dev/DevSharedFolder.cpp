@@ -211,7 +211,8 @@ void SharedFolder::watchPackagingInfo(const Platform::URL& url)
 
 void SharedFolder::packagingInfoRead(const Platform::Data& bytes)
 {
-    if (!context_.admits(url_.appendingPathComponent("assets.json")))
+    // The first read follows the listing's own check.
+    if (!changes_->isStartingHere() && !context_.admits(url_.appendingPathComponent("assets.json")))
         return;
     auto json = TNZelvoExtensions::FileMonitor::decodableJSON(bytes);
     if (!json)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 namespace TNZelvoExtensions {
@@ -178,18 +179,20 @@ void remove(const URL& url)
     fs::remove_all(path);
 }
 
+// These two run for every entry a folder monitor meets: the path goes to the kernel as it stands, without
+// being taken apart into a std::filesystem::path first.
 bool fileExists(const URL& url)
 {
-    std::error_code error;
-    return url.isFileURL() && fs::exists(url.fileSystemPath(), error);
+    struct stat item;
+    return url.isFileURL() && ::stat(url.path().c_str(), &item) == 0;
 }
 
 bool exists(const URL& url) { return fileExists(url); }
 
 bool isDirectoryURL(const URL& url)
 {
-    std::error_code error;
-    return url.isFileURL() && fs::is_directory(url.fileSystemPath(), error);
+    struct stat item;
+    return url.isFileURL() && ::stat(url.path().c_str(), &item) == 0 && S_ISDIR(item.st_mode);
 }
 
 bool isPackage(const URL& url)

@@ -7,7 +7,13 @@
 #include <Platform/CurrentValueSubject.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace TNZelvoExtensions {
 
@@ -17,25 +23,41 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t entryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
 
-// The visible entries, sorted; absent when the folder cannot be read.
+// The visible entries, sorted; absent when the folder cannot be read. Read straight from the kernel's
+// entries: a listing is taken at every change of every watched folder, and the folder's type comes with
+// each entry (only links and entries of unknown type cost a look-up, links followed).
 std::optional<std::vector<Platform::URL>> listEntries(const fs::path& folder)
 {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
     std::vector<std::pair<std::string, bool>> names;
-    std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    if (error)
-        return std::nullopt;
-    for (auto entry = entries; entry != fs::directory_iterator(); entry.increment(error)) {
-        if (error)
-            return std::nullopt;
-        std::string name = entry->path().filename().native();
-        if (name.starts_with('.'))
+    alignas(dirent64) char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t length = ::getdents64(descriptor, buffer, sizeof buffer);
+        if (length < 0 && errno == EINTR)
             continue;
-        std::error_code kindError;
-        names.emplace_back(std::move(name), entry->is_directory(kindError));
+        if (length < 0) {
+            ::close(descriptor);
+            return std::nullopt;
+        }
+        if (length == 0)
+            break;
+        for (ssize_t offset = 0; offset < length;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+            offset += entry->d_reclen;
+            std::string_view name(entry->d_name);
+            if (name.starts_with('.'))
+                continue;
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                struct stat item;
+                isFolder = ::fstatat(descriptor, entry->d_name, &item, 0) == 0 && S_ISDIR(item.st_mode);
+            }
+            names.emplace_back(std::string(name), isFolder);
+        }
     }
-    if (error)
-        return std::nullopt;
+    ::close(descriptor);
     std::sort(names.begin(), names.end());
     std::vector<Platform::URL> list;
     list.reserve(names.size());
@@ -118,8 +140,9 @@ void DirectoryMonitor::receive(const std::vector<Platform::URL>& list, const Han
 {
     std::vector<Platform::URL> current;
     if (entries_ == Entries::directoriesOnly) {
+        // The listing marks folders (links to folders included) as it reads them.
         for (const auto& url : list) {
-            if (isDirectoryURL(url))
+            if (url.hasDirectoryPath())
                 current.push_back(url);
         }
     } else {

@@ -110,8 +110,6 @@ public:
 
     Platform::AnyPublisher<std::optional<Platform::Data>> start()
     {
-        if (!exists(url_))
-            throw FileMonitorError(FileMonitorError::Kind::fileMissing, path_);
         std::weak_ptr<Monitor> weakSelf = weak_from_this();
         client_ = std::make_unique<FileSystemEvents::Client>([weakSelf](const std::vector<FileSystemEvents::Event>& events) {
             if (auto self = weakSelf.lock())
@@ -119,8 +117,13 @@ public:
         });
 
         std::lock_guard lock(mutex_);
-        // Watch exactly the item the descriptor names, so the identity kept below is the watched one's.
-        int descriptor = open(path_.c_str(), O_PATH | O_CLOEXEC);
+        // One descriptor names the item that is watched, identified and first read, so the identity kept
+        // below is the watched one's and the first content is that item's. It is opened for reading when it
+        // can be (without waiting for a pipe's writer or taking a terminal), for its path only otherwise.
+        int descriptor = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const bool readable = descriptor >= 0;
+        if (!readable)
+            descriptor = open(path_.c_str(), O_PATH | O_CLOEXEC);
         if (descriptor < 0)
             throw FileMonitorError(FileMonitorError::Kind::fileMissing, path_);
         struct stat info {};
@@ -137,13 +140,17 @@ public:
             close(descriptor);
             throw FileMonitorError(FileMonitorError::Kind::fileMissing, path_);
         }
-        close(descriptor);
 
         try {
-            content_.send(readFileContents(path_));
+            // Anything but a plain file is read through its path, as every later read is.
+            if (readable && S_ISREG(info.st_mode))
+                content_.send(readFileContents(descriptor, path_));
+            else
+                content_.send(readFileContents(path_));
         } catch (const std::system_error& error) {
             printLine("FILE MONITOR ERROR", error.what());
         }
+        close(descriptor);
         return content_.eraseToAnyPublisher();
     }
 

@@ -114,12 +114,16 @@ TEST(DirectoryMonitor, DirectoriesOnlyNeverListsFiles)
     auto folder = scratch.makeFolder("elements");
     scratch.write("elements/readme.txt", "");
     scratch.makeFolder("elements/Button");
+    // Links count as what they lead to.
+    fs::create_directory_symlink(folder / "Button", folder / "Linked");
+    fs::create_symlink(folder / "readme.txt", folder / "readme-link");
+    fs::create_symlink(folder / "nowhere", folder / "dangling");
     EventBarrier barrier;
     WatchedFolder watched(folder, DirectoryMonitor::Entries::directoriesOnly);
     scratch.write("elements/notes.txt", "");
     scratch.makeFolder("elements/Card");
     barrier.pass();
-    EXPECT_EQ(watched.mirroredNames(), (std::vector<std::string> { "Button", "Card" }));
+    EXPECT_EQ(watched.mirroredNames(), (std::vector<std::string> { "Button", "Card", "Linked" }));
     for (const auto& change : watched.changes.items()) {
         for (const auto& name : change.inserted)
             EXPECT_FALSE(name.ends_with(".txt")) << name;
