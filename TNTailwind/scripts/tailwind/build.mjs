@@ -29,7 +29,7 @@ function shimPlugin(nodeModules) {
   const replaced = {
     fs: 'fs.js', 'fs/promises': 'empty.js', path: null, url: 'url.js', os: 'os.js', crypto: 'crypto.js',
     'fast-glob': 'fast-glob.js', micromatch: 'unavailable.js', sucrase: 'unavailable.js', jiti: 'jiti.js',
-    'jiti/dist/babel.js': 'unavailable.js',
+    'jiti/dist/babel.js': 'unavailable.js', 'util-deprecate': 'deprecate.js',
   };
   const builtins = new Set(['stream', 'events', 'util', 'assert', 'module', 'process', 'tty', 'v8', 'perf_hooks', 'vm', 'child_process', 'worker_threads', 'http', 'https', 'zlib', 'buffer', 'readline', 'net']);
   return {
