@@ -42,8 +42,12 @@ public:
     bool requiresPublishing() const override { return true; }
 
 private:
+    friend class AssetsFolder;
+
     AssetFile(Platform::URL url, bool isSiteAsset, PackContext context);
-    void startMonitoring();
+    /// As `make`, for a file its folder has just found confined to the pack.
+    static std::shared_ptr<AssetFile> makeAdmitted(Platform::URL url, bool isSiteAsset, PackContext context);
+    void startMonitoring(bool admitted);
     void read(const Platform::Data& bytes);
     void gone();
 

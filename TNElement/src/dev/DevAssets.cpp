@@ -25,14 +25,22 @@ AssetFile::~AssetFile() = default;
 std::shared_ptr<AssetFile> AssetFile::make(Platform::URL url, bool isSiteAsset, PackContext context)
 {
     auto file = std::shared_ptr<AssetFile>(new AssetFile(std::move(url), isSiteAsset, std::move(context)));
-    file->startMonitoring();
+    file->startMonitoring(false);
     file->changes_->created();
     return file;
 }
 
-void AssetFile::startMonitoring()
+std::shared_ptr<AssetFile> AssetFile::makeAdmitted(Platform::URL url, bool isSiteAsset, PackContext context)
 {
-    auto monitor = context_.admits(url_) ? TNZelvoExtensions::fileMonitor(url_) : nullptr;
+    auto file = std::shared_ptr<AssetFile>(new AssetFile(std::move(url), isSiteAsset, std::move(context)));
+    file->startMonitoring(true);
+    file->changes_->created();
+    return file;
+}
+
+void AssetFile::startMonitoring(bool admitted)
+{
+    auto monitor = admitted || context_.admits(url_) ? TNZelvoExtensions::fileMonitor(url_) : nullptr;
     if (!monitor)
         return;
     {
@@ -188,7 +196,7 @@ void AssetsFolder::subfolderChanged(bool isSite, const std::vector<Platform::URL
     for (const auto& url : inserted) {
         if (!context_.admits(url))
             continue;
-        auto file = AssetFile::make(url, isSite, context_);
+        auto file = AssetFile::makeAdmitted(url, isSite, context_);
         auto subscription = file->assetChanged().sink([weak] {
             if (auto self = weak.lock())
                 self->assetsChanged_.send();
