@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -110,34 +111,45 @@ int checkExit(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return Ex
 std::size_t receiveHeader(char* bytes, std::size_t size, std::size_t count, void* context)
 {
     auto& headers = *static_cast<std::vector<std::pair<std::string, std::string>>*>(context);
-    std::string line(bytes, size * count);
+    std::string_view line(bytes, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
+        line.remove_suffix(1);
     // A status line starts the fields of a new response (after a redirect or an interim reply).
     if (line.starts_with("HTTP/")) {
         headers.clear();
         return size * count;
     }
     auto colon = line.find(':');
-    if (colon == std::string::npos)
+    if (colon == std::string_view::npos)
         return size * count;
-    std::string value = line.substr(colon + 1);
+    std::string_view value = line.substr(colon + 1);
     auto start = value.find_first_not_of(" \t");
-    value = start == std::string::npos ? std::string() : value.substr(start);
+    value = start == std::string_view::npos ? std::string_view() : value.substr(start);
     headers.emplace_back(line.substr(0, colon), value);
     return size * count;
 }
 
+// Plain loops: find_first_of with a set looks each character up in the set with a call of its own, which
+// for a signed request's long fields cost more than the rest of the checks together.
 bool holdsLineBreak(std::string_view text)
 {
-    return text.find_first_of("\r\n") != std::string_view::npos || text.find('\0') != std::string_view::npos;
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+bool isTokenCharacter(char c)
+{
+    switch (c) {
+    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+': case '-': case '.':
+    case '^': case '_': case '`': case '|': case '~':
+        return true;
+    default:
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    }
 }
 
 bool isToken(std::string_view text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-    });
+    return !text.empty() && std::all_of(text.begin(), text.end(), isTokenCharacter);
 }
 
 bool equalIgnoringCase(std::string_view a, std::string_view b)
@@ -165,7 +177,8 @@ struct CertificateDeleter {
 using Certificates = std::vector<std::string>;
 
 // The certificates of ZELVO_EXTRA_CA_FILE (PEM, one or more), trusted in addition to the system's. A setting
-// that names a file without any certificate fails the request: verification is never weakened or skipped.
+// that names a file without any certificate fails the request that opens a TLS connection: verification is
+// never weakened or skipped.
 // Read and decoded once per path, size and modification time, and shared: doing it for every request cost more
 // than a whole request over a kept connection.
 std::shared_ptr<const Certificates> extraAuthorities()
@@ -216,17 +229,32 @@ std::shared_ptr<const Certificates> extraAuthorities()
     return certificates;
 }
 
-CURLcode trustExtraAuthorities(CURL*, void* sslContext, void* certificates)
+// What a transfer's TLS set-up reports back: the extra authorities are only read when a connection is
+// opened, so a request over a kept connection neither looks at the file nor parses it.
+struct ExtraTrust {
+    std::exception_ptr failure;
+};
+
+CURLcode trustExtraAuthorities(CURL*, void* sslContext, void* context)
 {
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    for (const std::string& der : *static_cast<const Certificates*>(certificates)) {
-        auto bytes = reinterpret_cast<const unsigned char*>(der.data());
-        std::unique_ptr<X509, CertificateDeleter> certificate(d2i_X509(nullptr, &bytes, static_cast<long>(der.size())));
-        if (certificate)
-            X509_STORE_add_cert(store, certificate.get()); // the store holds a reference of its own
+    auto& trust = *static_cast<ExtraTrust*>(context);
+    try {
+        std::shared_ptr<const Certificates> certificates = extraAuthorities();
+        if (!certificates)
+            return CURLE_OK;
+        X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+        for (const std::string& der : *certificates) {
+            auto bytes = reinterpret_cast<const unsigned char*>(der.data());
+            std::unique_ptr<X509, CertificateDeleter> certificate(d2i_X509(nullptr, &bytes, static_cast<long>(der.size())));
+            if (certificate)
+                X509_STORE_add_cert(store, certificate.get()); // the store holds a reference of its own
+        }
+        ERR_clear_error(); // a certificate the store already holds is not an error
+        return CURLE_OK;
+    } catch (...) {
+        trust.failure = std::current_exception(); // no exception may cross libcurl
+        return CURLE_ABORTED_BY_CALLBACK;
     }
-    ERR_clear_error(); // a certificate the store already holds is not an error
-    return CURLE_OK;
 }
 
 URLError::Code errorCode(CURLcode result)
@@ -348,14 +376,15 @@ CURLcode performStoppable(CURL* curl, const std::stop_token& stopToken)
 URLResponse URLLoader::load(const URLRequest& request)
 {
     const std::string& scheme = request.url.scheme();
-    std::string protocols, redirectProtocols;
-    for (const char* known : { "http", "https", "file" }) {
-        if (std::find(request.allowedSchemes.begin(), request.allowedSchemes.end(), known) == request.allowedSchemes.end())
-            continue;
-        protocols += (protocols.empty() ? "" : ",") + std::string(known);
-        if (std::string_view(known) != "file")
-            redirectProtocols += (redirectProtocols.empty() ? "" : ",") + std::string(known);
-    }
+    // libcurl's lists of allowed protocols, by which of http, https and file (bits 1, 2, 4) the request allows.
+    static constexpr const char* protocolLists[] = { "", "http", "https", "http,https", "file", "http,file", "https,file", "http,https,file" };
+    static constexpr const char* redirectLists[] = { "", "http", "https", "http,https", "", "http", "https", "http,https" };
+    auto allows = [&](std::string_view name) {
+        return std::find(request.allowedSchemes.begin(), request.allowedSchemes.end(), name) != request.allowedSchemes.end();
+    };
+    const int allowed = (allows("http") ? 1 : 0) | (allows("https") ? 2 : 0) | (allows("file") ? 4 : 0);
+    const char* protocols = protocolLists[allowed];
+    const char* redirectProtocols = redirectLists[allowed];
     if ((scheme != "http" && scheme != "https" && scheme != "file")
         || std::find(request.allowedSchemes.begin(), request.allowedSchemes.end(), scheme) == request.allowedSchemes.end())
         throw URLError(URLError::Code::unsupportedURL, request.url.absoluteString());
@@ -403,11 +432,11 @@ URLResponse URLLoader::load(const URLRequest& request)
     char errorText[CURL_ERROR_SIZE] = {};
     long idleSeconds = std::max(1L, static_cast<long>(request.timeoutInterval));
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols.c_str());
-    if (redirectProtocols.empty() || !request.followsRedirects) {
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    if (!*redirectProtocols || !request.followsRedirects) {
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     } else {
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols.c_str());
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols);
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     }
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
@@ -446,15 +475,17 @@ URLResponse URLLoader::load(const URLRequest& request)
     }
     if (headerList)
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
-    std::shared_ptr<const Certificates> authorities = extraAuthorities();
-    if (authorities) {
+    ExtraTrust trust;
+    if (const char* file = std::getenv("ZELVO_EXTRA_CA_FILE"); file && *file) {
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, trustExtraAuthorities);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, const_cast<Certificates*>(authorities.get()));
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &trust);
     }
 
     if (request.stopToken.stop_requested())
         throw URLError(URLError::Code::cancelled, address);
     CURLcode result = request.stopToken.stop_possible() ? performStoppable(curl, request.stopToken) : curl_easy_perform(curl);
+    if (trust.failure)
+        std::rethrow_exception(trust.failure);
     if (result == CURLE_ABORTED_BY_CALLBACK && (request.stopToken.stop_requested() || ExitGate::shared().closing()))
         throw URLError(URLError::Code::cancelled, address);
     if (result != CURLE_OK) {

@@ -78,7 +78,7 @@ public:
     /// a line break or a method that is no token, fileDoesNotExist, cannotFindHost,
     /// cannotConnectToHost, timedOut, dataLengthExceedsMaximum, networkConnectionLost for transfers cut off,
     /// serverCertificateUntrusted, secureConnectionFailed for a TLS handshake that failed otherwise, unknown for anything else (also a ZELVO_EXTRA_CA_FILE without a
-    /// certificate); the message carries libcurl's description.
+    /// certificate, found when a TLS connection is opened); the message carries libcurl's description.
     static URLResponse load(const URLRequest& request);
 };
 
