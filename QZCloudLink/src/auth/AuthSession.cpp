@@ -14,9 +14,8 @@ namespace {
 
 void publish(const char* name) { EventHub::shared().publish(EventHub::Channel::auth, { name, {} }); }
 
-bool isDue(const std::string& token)
+bool isDue(const std::optional<std::chrono::system_clock::time_point>& expiry)
 {
-    auto expiry = jwtExpiry(token);
     return !expiry || Clock::now() + AuthSession::refreshMargin >= *expiry;
 }
 
@@ -177,7 +176,7 @@ Platform::Task<std::optional<AuthSession::Signed>> AuthSession::current()
         std::lock_guard lock(mutex_);
         state = signed_;
     }
-    if (!state || state->expired || (!isDue(state->tokens.idToken) && !isDue(state->tokens.accessToken)))
+    if (!state || state->expired || !isDue(state->expiry))
         co_return state;
     if (!state->tokens.refreshToken) {
         state->expired = true;
@@ -218,6 +217,7 @@ Platform::Task<std::optional<AuthSession::Signed>> AuthSession::current()
         signed_->tokens.accessToken = answer->tokens->accessToken;
         if (answer->tokens->refreshToken)
             signed_->tokens.refreshToken = answer->tokens->refreshToken;
+        signed_->expiry = firstExpiry(signed_->tokens);
         persist();
     }
     co_return signed_;

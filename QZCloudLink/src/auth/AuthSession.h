@@ -60,6 +60,9 @@ private:
         std::string username;
         PoolTokens tokens;
         bool expired = false;
+        /// Read from the tokens when they arrive: decoding them on every call cost more than the call's own
+        /// work. Absent (due at once) when either has no readable expiry.
+        std::optional<std::chrono::system_clock::time_point> expiry = firstExpiry(tokens);
     };
     struct Pending {
         std::string username;

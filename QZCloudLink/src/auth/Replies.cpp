@@ -4,6 +4,8 @@
 
 #include <Platform/Base64.h>
 
+#include <algorithm>
+
 namespace QZCloudLink::detail {
 
 namespace {
@@ -74,6 +76,15 @@ std::optional<std::chrono::system_clock::time_point> jwtExpiry(std::string_view 
     if (!(seconds >= 0 && seconds < clockLimit))
         return std::nullopt;
     return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds)));
+}
+
+std::optional<std::chrono::system_clock::time_point> firstExpiry(const PoolTokens& tokens)
+{
+    auto id = jwtExpiry(tokens.idToken);
+    auto access = jwtExpiry(tokens.accessToken);
+    if (!id || !access)
+        return std::nullopt;
+    return std::min(*id, *access);
 }
 
 AuthAnswer readAuthAnswer(std::string_view body)

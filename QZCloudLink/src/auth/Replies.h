@@ -23,6 +23,9 @@ struct PoolTokens {
     std::optional<std::string> refreshToken;
 };
 
+/// When the first of the ID and access tokens expires; absent when either has no readable expiry.
+std::optional<std::chrono::system_clock::time_point> firstExpiry(const PoolTokens& tokens);
+
 /// What InitiateAuth or RespondToAuthChallenge answered: tokens, or a challenge with its session.
 struct AuthAnswer {
     std::optional<PoolTokens> tokens;

@@ -21,9 +21,21 @@ namespace {
 
 GraphQLFailure oneMessage(std::string text) { return GraphQLFailure({ std::move(text) }); }
 
+// The endpoint parsed once per thread: parsing it for every call cost as much as the rest of the call's set-up.
+const std::optional<Platform::URL>& endpointURL(const std::string& endpoint)
+{
+    thread_local std::string parsedFrom;
+    thread_local std::optional<Platform::URL> parsed;
+    if (!parsed || parsedFrom != endpoint) {
+        parsed = Platform::URL::parse(endpoint);
+        parsedFrom = endpoint;
+    }
+    return parsed;
+}
+
 Platform::Task<Platform::Data> post(ClientSettings settings, std::string accessToken, std::string body)
 {
-    auto url = Platform::URL::parse(settings.config.appSyncEndpoint);
+    const std::optional<Platform::URL>& url = endpointURL(settings.config.appSyncEndpoint);
     if (!url)
         throw oneMessage("The GraphQL endpoint is no URL");
     Platform::URLRequest request { *url };

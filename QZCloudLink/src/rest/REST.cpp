@@ -39,6 +39,25 @@ SplitURL split(const std::string& url)
     return { authority, path.empty() ? "/" : path };
 }
 
+struct ParsedAddress {
+    std::string address;
+    std::optional<Platform::URL> url;
+    SplitURL sent;
+};
+
+// The last address parsed on this thread, with its parts as sent: calls to one path one after another
+// (the common case) skip the URL parser, which cost more than signing the request.
+const ParsedAddress& parsedAddress(const std::string& address)
+{
+    thread_local ParsedAddress last;
+    if (!last.url || last.address != address) {
+        last.url = Platform::URL::parse(address);
+        last.sent = last.url ? split(last.url->absoluteString()) : SplitURL {};
+        last.address = address;
+    }
+    return last;
+}
+
 Platform::Task<Platform::Data> signedCall(std::string method, std::string path, std::optional<Query> query, std::optional<Platform::Data> body)
 {
     detail::ClientSettings settings = detail::requireConfigured(&RESTError::other);
@@ -51,11 +70,13 @@ Platform::Task<Platform::Data> signedCall(std::string method, std::string path, 
             queryFields.assign(query->begin(), query->end());
         std::string canonicalQuery = detail::canonicalQuery(queryFields);
         std::string address = settings.config.apiEndpoint + path + (canonicalQuery.empty() ? "" : "?" + canonicalQuery);
-        auto url = Platform::URL::parse(address);
-        if (!url)
+        const ParsedAddress& parsed = parsedAddress(address);
+        if (!parsed.url)
             throw RESTError::other("The REST request's URL is invalid");
+        // Copies: the task may go on on another thread, whose last address is another.
+        Platform::URL url = *parsed.url;
         // What is signed is the path and authority as they will be sent, after the URL parser's reading.
-        SplitURL sent = split(url->absoluteString());
+        SplitURL sent = parsed.sent;
 
         detail::SigningRequest signing;
         signing.method = method;
@@ -68,9 +89,9 @@ Platform::Task<Platform::Data> signedCall(std::string method, std::string path, 
         detail::Signature signature = detail::sign(signing, { credentials.accessKeyId, credentials.secretKey },
             { signing.headers[1].second, settings.config.region, "execute-api" });
 
-        Platform::URLRequest request { *url };
+        Platform::URLRequest request { std::move(url) };
         request.httpMethod = method;
-        request.headers = signing.headers;
+        request.headers = std::move(signing.headers);
         request.setValue(signature.authorization, "Authorization");
         if (body) {
             request.setValue("application/json", "Content-Type");

@@ -96,6 +96,15 @@ std::string lowercased(std::string text)
 // become comma-separated values.
 std::string trimmedValue(std::string_view value)
 {
+    // Most values (dates, tokens, hosts) need nothing done: no blank at either end, no tab, no line break and
+    // no two blanks in a row.
+    bool plain = value.empty() || (value.front() != ' ' && value.back() != ' ');
+    for (std::size_t i = 0; plain && i < value.size(); ++i) {
+        char c = value[i];
+        plain = c != '\t' && c != '\r' && c != '\n' && !(c == ' ' && value[i + 1] == ' ');
+    }
+    if (plain)
+        return std::string(value);
     std::string text;
     std::size_t start = 0;
     while (start <= value.size()) {
