@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,34 @@ void ProcessFromTasks(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * callers * requestsPerCaller);
 }
 BENCHMARK(ProcessFromTasks)->Arg(1)->Arg(TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
+
+// The same callers serving one queue of requests, as a batch of pages is served: each task takes the next
+// request until none is left. Above, every task has its own 200 requests and the batch lasts as long as
+// the slowest task: one worker pre-empted for a time slice (a few milliseconds, longer than a batch) by
+// any other thread on the machine leaves the other n - 1 callers idle at the end. Here a pre-empted caller
+// only holds up its request in progress.
+constexpr int sharedRequests = 4000;
+
+Platform::Task<void> callWhileLeft(TNTailwind::TailwindPool& pool, std::atomic<int>& left)
+{
+    while (left.fetch_sub(1, std::memory_order_relaxed) > 0)
+        benchmark::DoNotOptimize(co_await TNTailwind::process(std::string("{}"), {}, "<p class=\"p-4\">page</p>", TNTailwind::TailwindVersion::v3, pool));
+}
+
+void ProcessQueueFromTasks(benchmark::State& state)
+{
+    TNTailwind::TailwindPool& pool = stubPool();
+    const auto callers = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::atomic<int> left = sharedRequests;
+        std::vector<Platform::Task<void>> calls;
+        for (int caller = 0; caller < callers; ++caller)
+            calls.push_back(callWhileLeft(pool, left));
+        Platform::syncWait(Platform::whenAll(std::move(calls)));
+    }
+    state.SetItemsProcessed(state.iterations() * sharedRequests);
+}
+BENCHMARK(ProcessQueueFromTasks)->Arg(1)->Arg(TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
 
 // The floor: the same stub's run called on one ready context, with the same request object, JSON
 // configuration and completion, and no pool, queue or task.

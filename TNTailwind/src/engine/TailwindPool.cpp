@@ -6,10 +6,21 @@
 #include <Platform/WhenAll.h>
 
 #include <algorithm>
+#include <array>
 
 namespace TNTailwind {
 
 namespace {
+
+// The context of each version that this thread gave back last, only compared, never followed: a thread
+// that takes it again finds the context's engine, its memory and its allocations in its own caches and
+// heap, where one handed between threads at every request makes each thread free another's memory.
+thread_local std::array<const TailwindJS*, 2> lastCheckedIn {};
+
+struct LastCheckedInHere {
+    const TailwindJS* context;
+    bool operator()(const std::shared_ptr<TailwindJS>& candidate) const noexcept { return candidate.get() == context; }
+};
 
 Platform::Task<void> warm(std::shared_ptr<TailwindJS> context)
 {
@@ -79,13 +90,15 @@ Platform::Task<TailwindPool::ContextPool*> TailwindPool::pool(TailwindVersion ve
 Platform::Task<std::shared_ptr<TailwindJS>> TailwindPool::acquire(TailwindVersion version)
 {
     ContextPool* contexts = co_await pool(version);
-    co_return co_await contexts->acquire();
+    auto acquiring = contexts->acquire(LastCheckedInHere { lastCheckedIn[static_cast<std::size_t>(version)] });
+    co_return co_await acquiring;
 }
 
 void TailwindPool::checkIn(std::shared_ptr<TailwindJS> context)
 {
     const std::int64_t count = context->raiseRequestCount();
     ContextPool* contexts = existingPool(context->version());
+    lastCheckedIn[static_cast<std::size_t>(context->version())] = context.get();
     if (count < settings_.recycleThreshold && !context->needsReplacement() && contexts) {
         contexts->release(std::move(context));
         return;

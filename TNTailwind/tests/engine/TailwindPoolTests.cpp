@@ -1,5 +1,6 @@
 #include "support/EngineFixture.h"
 
+#include <Platform/ThreadPool.h>
 #include <Platform/WhenAll.h>
 #include <TNTailwind/TailwindResources.h>
 
@@ -68,6 +69,31 @@ TEST(TailwindPool, ACallerWaitingForAContextGetsTheFirstGivenBack)
     EXPECT_EQ(waiting.wait(), taken[1]);
     pool->checkIn(taken[0]);
     pool->checkIn(taken[1]);
+}
+
+TEST(TailwindPool, AThreadTakesAgainTheContextItGaveBackLast)
+{
+    ScriptFolder scripts;
+    scripts.writeBoth(TailwindTests::evaluatingStub);
+    auto pool = TailwindTests::makePool(scripts, 3);
+    Platform::ThreadPool own(1);
+    Platform::ThreadPool other(1);
+    auto acquireOn = [&](Platform::ThreadPool& thread) { return Platform::syncWait(pool->acquire(TailwindVersion::v3), thread); };
+    auto checkInOn = [&](Platform::ThreadPool& thread, std::shared_ptr<TNTailwind::TailwindJS> context) {
+        Platform::syncWait([](TNTailwind::TailwindPool& pool, std::shared_ptr<TNTailwind::TailwindJS> context) -> Platform::Task<void> {
+            pool.checkIn(std::move(context));
+            co_return;
+        }(*pool, std::move(context)), thread);
+    };
+    std::shared_ptr<TNTailwind::TailwindJS> mine = acquireOn(own);
+    std::shared_ptr<TNTailwind::TailwindJS> theirs = acquireOn(other);
+    checkInOn(own, mine);
+    checkInOn(other, theirs);
+    // `theirs` came back last, yet each thread takes its own again.
+    EXPECT_EQ(acquireOn(own), mine);
+    EXPECT_EQ(acquireOn(other), theirs);
+    pool->checkIn(theirs);
+    pool->checkIn(mine);
 }
 
 TEST(TailwindPool, TheTenThousandthCheckInReplacesTheContext)

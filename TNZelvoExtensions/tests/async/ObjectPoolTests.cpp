@@ -29,11 +29,18 @@ Task<std::string> take(AsyncObjectPool<std::string>& pool)
     co_return co_await pool.acquire();
 }
 
+Task<std::string> takePreferring(AsyncObjectPool<std::string>& pool, std::string preferred)
+{
+    auto acquiring = pool.acquire([preferred](const std::string& item) { return item == preferred; });
+    co_return co_await acquiring;
+}
+
 }
 
 TEST(AsyncObjectPool, HandsOutTheLatestReleasedObjectAndServesWaitersFirstInFirstOut)
 {
-    // Each step acquires ("+") or releases ("-name"); a finished acquire logs what it got.
+    // Each step acquires ("+", or "+name" preferring that object) or releases ("-name"); a finished
+    // acquire logs what it got.
     struct Row {
         const char* description;
         std::vector<std::string> initial;
@@ -51,6 +58,11 @@ TEST(AsyncObjectPool, HandsOutTheLatestReleasedObjectAndServesWaitersFirstInFirs
         { "waiters served in the order they came", {}, { "+", "+", "+", "-p", "-q" }, { "p", "q", "" }, {}, 1 },
         { "once the waiter is served, the next release is kept free", {},
             { "+", "-p", "-q", "+" }, { "p", "q" }, {}, 0 },
+        { "a preferred free object comes before the last released", { "a", "b", "c" }, { "+a", "+" }, { "a", "c" },
+            { "b" }, 0 },
+        { "a preference for no free object takes the last released", { "a", "b" }, { "+z" }, { "b" }, { "a" }, 0 },
+        { "a waiting preference still gets the first release, in arrival order", {}, { "+", "+q", "-p", "-r" },
+            { "p", "r" }, {}, 0 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.description);
@@ -60,6 +72,8 @@ TEST(AsyncObjectPool, HandsOutTheLatestReleasedObjectAndServesWaitersFirstInFirs
         for (const std::string& step : row.steps) {
             if (step == "+")
                 acquires.push_back(spawn(take(pool), executor));
+            else if (step[0] == '+')
+                acquires.push_back(spawn(takePreferring(pool, step.substr(1)), executor));
             else
                 pool.release(step.substr(1));
             executor.runAll();
