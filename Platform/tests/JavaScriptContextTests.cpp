@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -119,6 +120,40 @@ TEST(JavaScriptContext, HeldValuesSurviveCollection)
     // Enough garbage to run the collector several times.
     context.evaluate("for (let i = 0; i < 200000; i++) { ({ junk: new Array(16).fill(i) }) }");
     EXPECT_EQ(copy.property("name").toString(), "kept");
+}
+
+TEST(JavaScriptContext, ArgumentsANativeFunctionKeepsSurviveCollection)
+{
+    Recorded recorded;
+    JavaScriptContext context = makeContext(recorded);
+    // Arguments reach native code unprotected; what it keeps of them must be protected.
+    std::vector<JavaScriptValue> kept;
+    context.setGlobal("keep", context.function("keep", [&kept](JavaScriptContext&, std::span<const JavaScriptValue> arguments) {
+        kept.assign(arguments.begin(), arguments.end());
+        return JavaScriptValue();
+    }));
+    context.evaluate("keep({ name: 'first' }, [1, 2])");
+    context.evaluate("for (let i = 0; i < 200000; i++) { ({ junk: new Array(16).fill(i) }) }");
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].property("name").toString(), "first");
+    EXPECT_EQ(kept[1].toJSON(), "[1,2]");
+    EXPECT_TRUE(recorded.exceptions.empty());
+}
+
+TEST(JavaScriptContext, InvokeCallsAndReportsWhatItThrows)
+{
+    Recorded recorded;
+    JavaScriptContext context = makeContext(recorded);
+    JavaScriptValue add = context.evaluate("(function (a, b) { globalThis.sum = a + b; return sum; })");
+    const JavaScriptValue arguments[] { context.number(2), context.number(3) };
+    EXPECT_TRUE(add.invoke(arguments));
+    EXPECT_EQ(context.global("sum").toNumber(), 5);
+    JavaScriptValue fail = context.evaluate("(function () { throw new Error('no'); })");
+    EXPECT_FALSE(fail.invoke({}));
+    EXPECT_EQ(recorded.exceptions, (std::vector<std::optional<std::string>> { "Error: no" }));
+    EXPECT_FALSE(JavaScriptValue().invoke({}));
+    context.setExecutionTimeLimit(100ms);
+    EXPECT_THROW(context.evaluate("(function () { for (;;) {} })").invoke({}), JavaScriptTimeLimitError);
 }
 
 TEST(JavaScriptContext, PromiseResultsAreReadyWhenTheCallReturns)

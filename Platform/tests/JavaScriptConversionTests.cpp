@@ -149,6 +149,14 @@ TEST(JavaScriptConversion, PlainDataKeepsEveryCharacterAndNumber)
         if (withNaN)
             EXPECT_TRUE(std::isnan(back.at("nan").as<AnyValue::Number>()->doubleValue()));
     }
+    // Malformed UTF-8 arrives with each bad byte replaced, in one text or built value by value.
+    for (bool withNaN : { false, true }) {
+        AnyValue::Dictionary value { { "broken", std::string("a\xFFz\xC3") } };
+        if (withNaN)
+            value.emplace("nan", std::nan(""));
+        f.context.setGlobal("v", f.context.value(value));
+        EXPECT_EQ(f.context.evaluate("v.broken === 'a\\uFFFDz\\uFFFD'").toString(), "true") << withNaN;
+    }
     EXPECT_TRUE(f.exceptions.empty());
 }
 

@@ -82,15 +82,25 @@ public:
         return call(std::span<const JavaScriptValue>(arguments.begin(), arguments.size()));
     }
 
+    /// Calls this function, which the caller knows to be one, with `this` undefined, and drops its result:
+    /// one engine call (each takes the engine's lock) where call() makes several. False when it threw.
+    bool invoke(std::span<const JavaScriptValue> arguments) const;
+
     const OpaqueJSValue* raw() const { return value_; }
 
 private:
     friend class JavaScriptContext;
     friend class detail::JavaScriptContextState;
     JavaScriptValue(std::shared_ptr<detail::JavaScriptContextState> state, const OpaqueJSValue* value);
+    /// A handle that does not protect `value`: for a value the engine keeps alive while the handle exists
+    /// (a native function's arguments during the call). Its copies protect as usual.
+    struct Borrowed { };
+    JavaScriptValue(std::shared_ptr<detail::JavaScriptContextState> state, const OpaqueJSValue* value, Borrowed) noexcept;
+    const OpaqueJSValue* callRaw(std::span<const JavaScriptValue> arguments, const OpaqueJSValue** exception) const;
 
     std::shared_ptr<detail::JavaScriptContextState> state_;
     const OpaqueJSValue* value_ = nullptr;
+    bool protected_ = false;
 };
 
 }

@@ -112,10 +112,12 @@ JSValueRef callNative(JSContextRef context, JSObjectRef function, JSObjectRef, s
     if (!state)
         return JSValueMakeUndefined(context);
     try {
+        // The arguments live in the caller's frame until the call returns: their handles need not protect
+        // them (each protection is an engine call that takes the engine's lock).
         std::vector<JavaScriptValue> values;
         values.reserve(count);
         for (size_t index = 0; index < count; ++index)
-            values.push_back(state->wrap(arguments[index]));
+            values.push_back(state->borrow(arguments[index]));
         JavaScriptContext handle = state->handle();
         JavaScriptValue result = data->function(handle, values);
         return result ? result.raw() : JSValueMakeUndefined(context);

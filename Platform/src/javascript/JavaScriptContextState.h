@@ -61,6 +61,8 @@ public:
     JSContextGroupRef group() const { return group_; }
 
     JavaScriptValue wrap(JSValueRef value) { return JavaScriptValue(shared_from_this(), value); }
+    /// An unprotected handle, for a value the engine keeps alive while the handle exists.
+    JavaScriptValue borrow(JSValueRef value) { return JavaScriptValue(shared_from_this(), value, JavaScriptValue::Borrowed {}); }
     JavaScriptContext handle() { return JavaScriptContext(shared_from_this()); }
 
     /// Called right before an engine call that may run script code, and right after it with its

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace Platform {
 
@@ -91,6 +92,31 @@ JSValueRef makeValue(JavaScriptContext& script, JSContextRef context, const AnyV
     return JSValueMakeNull(context);
 }
 
+void appendJSONString(std::string& text, const std::string& string)
+{
+    text += '"';
+    // Runs of characters that need no escape are appended at once.
+    std::size_t run = 0;
+    for (std::size_t index = 0; index < string.size(); ++index) {
+        const auto c = static_cast<unsigned char>(string[index]);
+        if (c != '"' && c != '\\' && c >= 0x20)
+            continue;
+        text.append(string, run, index - run);
+        run = index + 1;
+        if (c == '"' || c == '\\') {
+            text += '\\';
+            text += char(c);
+        } else {
+            static constexpr char hex[] = "0123456789abcdef";
+            text += "\\u00";
+            text += hex[c >> 4];
+            text += hex[c & 0xF];
+        }
+    }
+    text.append(string, run, string.size() - run);
+    text += '"';
+}
+
 // Appends the JSON text of `value` when it has one that the engine parses into what makeValue builds
 // (finite numbers, text, booleans, null, arrays and dictionaries of them).
 bool appendJSON(std::string& text, const AnyValue& value)
@@ -119,24 +145,7 @@ bool appendJSON(std::string& text, const AnyValue& value)
     case AnyValue::Kind::integer: return number(static_cast<double>(*value.as<std::int64_t>()));
     case AnyValue::Kind::float32: return number(*value.as<float>());
     case AnyValue::Kind::float64: return number(*value.as<double>());
-    case AnyValue::Kind::string: {
-        text += '"';
-        for (char c : *value.as<std::string>()) {
-            if (c == '"' || c == '\\') {
-                text += '\\';
-                text += c;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
-                static constexpr char hex[] = "0123456789abcdef";
-                text += "\\u00";
-                text += hex[static_cast<unsigned char>(c) >> 4];
-                text += hex[static_cast<unsigned char>(c) & 0xF];
-            } else {
-                text += c;
-            }
-        }
-        text += '"';
-        return true;
-    }
+    case AnyValue::Kind::string: appendJSONString(text, *value.as<std::string>()); return true;
     case AnyValue::Kind::array: {
         text += '[';
         bool first = true;
@@ -157,8 +166,7 @@ bool appendJSON(std::string& text, const AnyValue& value)
             if (!first)
                 text += ',';
             first = false;
-            if (!appendJSON(text, AnyValue(key)))
-                return false;
+            appendJSONString(text, key);
             text += ':';
             if (!appendJSON(text, entry))
                 return false;
@@ -180,7 +188,11 @@ JavaScriptValue JavaScriptContext::value(const AnyValue& value)
     if (value.kind() == AnyValue::Kind::dictionary || value.kind() == AnyValue::Kind::array) {
         std::string json;
         if (detail::appendJSON(json, value)) {
-            if (JSValueRef parsed = JSValueMakeFromJSONString(state_->context(), detail::JSString(json).get()))
+            // The text holds no NUL (control characters are escaped): the engine reads it as UTF-8 itself and
+            // keeps an ASCII text in one byte per character, which its JSON reader goes through fastest.
+            // Malformed UTF-8 reads as an empty text, which is not JSON: such values are built one by one.
+            detail::JSString text(JSStringCreateWithUTF8CString(json.c_str()));
+            if (JSValueRef parsed = JSValueMakeFromJSONString(state_->context(), text.get()))
                 return state_->wrap(parsed);
         }
     }
@@ -248,7 +260,9 @@ private:
         path_.push_back(object);
         AnyValue result;
         if (JSValueIsArray(context_, object)) {
-            JSValueRef lengthValue = read([&](JSValueRef* exception) { return JSObjectGetProperty(context_, object, lengthName_.get(), exception); });
+            if (!lengthName_)
+                lengthName_.emplace("length");
+            JSValueRef lengthValue = read([&](JSValueRef* exception) { return JSObjectGetProperty(context_, object, lengthName_->get(), exception); });
             double length = lengthValue ? JSValueToNumber(context_, lengthValue, nullptr) : 0;
             AnyValue::Array elements;
             for (unsigned index = 0; index < length; ++index)
@@ -274,7 +288,7 @@ private:
     JavaScriptContextState& state_;
     JSContextRef context_;
     std::vector<JSObjectRef> path_;
-    JSString lengthName_ { "length" };
+    std::optional<JSString> lengthName_; // made for the first array
 };
 
 }

@@ -2,9 +2,11 @@
 
 #include "javascript/JavaScriptContextState.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace Platform {
 
@@ -13,20 +15,28 @@ using detail::JSString;
 JavaScriptValue::JavaScriptValue(std::shared_ptr<detail::JavaScriptContextState> state, const OpaqueJSValue* value)
     : state_(std::move(state))
     , value_(value)
+    , protected_(value != nullptr)
 {
     if (value_)
         JSValueProtect(state_->context(), value_);
 }
 
+JavaScriptValue::JavaScriptValue(std::shared_ptr<detail::JavaScriptContextState> state, const OpaqueJSValue* value, Borrowed) noexcept
+    : state_(std::move(state))
+    , value_(value)
+{
+}
+
 JavaScriptValue::~JavaScriptValue()
 {
-    if (value_)
+    if (protected_)
         JSValueUnprotect(state_->context(), value_);
 }
 
 JavaScriptValue::JavaScriptValue(const JavaScriptValue& other)
     : state_(other.state_)
     , value_(other.value_)
+    , protected_(other.value_ != nullptr)
 {
     if (value_)
         JSValueProtect(state_->context(), value_);
@@ -35,6 +45,7 @@ JavaScriptValue::JavaScriptValue(const JavaScriptValue& other)
 JavaScriptValue::JavaScriptValue(JavaScriptValue&& other) noexcept
     : state_(std::move(other.state_))
     , value_(std::exchange(other.value_, nullptr))
+    , protected_(std::exchange(other.protected_, false))
 {
 }
 
@@ -42,6 +53,7 @@ JavaScriptValue& JavaScriptValue::operator=(JavaScriptValue other) noexcept
 {
     std::swap(state_, other.state_);
     std::swap(value_, other.value_);
+    std::swap(protected_, other.protected_);
     return *this;
 }
 
@@ -168,17 +180,37 @@ JavaScriptValue JavaScriptValue::call(std::span<const JavaScriptValue> arguments
         state_->leave(exception);
         return {};
     }
-    std::vector<JSValueRef> raw;
-    raw.reserve(arguments.size());
-    for (const JavaScriptValue& argument : arguments)
-        raw.push_back(argument ? argument.raw() : JSValueMakeUndefined(state_->context()));
     JSValueRef exception = nullptr;
-    state_->enter();
-    JSValueRef result = JSObjectCallAsFunction(state_->context(), const_cast<JSObjectRef>(value_), nullptr,
-        raw.size(), raw.data(), &exception);
+    JSValueRef result = callRaw(arguments, &exception);
     if (state_->leave(exception))
         return {};
     return state_->wrap(result);
+}
+
+bool JavaScriptValue::invoke(std::span<const JavaScriptValue> arguments) const
+{
+    if (!value_)
+        return false;
+    JSValueRef exception = nullptr;
+    callRaw(arguments, &exception);
+    return !state_->leave(exception);
+}
+
+// Enters the context (the caller leaves it) and calls this function.
+const OpaqueJSValue* JavaScriptValue::callRaw(std::span<const JavaScriptValue> arguments, const OpaqueJSValue** exception) const
+{
+    // Calls pass few arguments: those stay on the stack.
+    std::array<JSValueRef, 8> few;
+    std::vector<JSValueRef> many;
+    JSValueRef* raw = few.data();
+    if (arguments.size() > few.size()) {
+        many.resize(arguments.size());
+        raw = many.data();
+    }
+    for (std::size_t index = 0; index < arguments.size(); ++index)
+        raw[index] = arguments[index] ? arguments[index].raw() : JSValueMakeUndefined(state_->context());
+    state_->enter();
+    return JSObjectCallAsFunction(state_->context(), const_cast<JSObjectRef>(value_), nullptr, arguments.size(), raw, exception);
 }
 
 }

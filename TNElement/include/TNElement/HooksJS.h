@@ -47,8 +47,8 @@ private:
     Callback callback_;
 };
 
-/// Receives, for every transform, how long making the call's host object took, and how long wrapping it
-/// in its Proxy and calling the script took.
+/// Receives, for every transform, how long preparing the call's host object took, and how long calling
+/// the script took (making the object, wrapping it in its Proxy and running the hook).
 inline TimingHook recordTiming;
 
 struct LogItem {

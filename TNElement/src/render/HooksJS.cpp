@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace TNElement::HooksJS {
@@ -182,8 +183,11 @@ struct Runtime::State {
     Platform::JavaScriptValue handler;
     /// Made once: the host object's members and the function that wraps it in its Proxy.
     std::optional<TNZelvoIL::ContextScriptBridge::SharedHost> hostMethods;
-    /// Sets _tnHost, wraps it in the Proxy and runs the handler with it: one entry into the engine per call.
+    /// Makes the call's host object, sets _tnHost, wraps it in the Proxy and runs the handler with it: one
+    /// entry into the engine per call.
     Platform::JavaScriptValue callWithHost;
+    /// Its arguments, kept between calls: the handler and the host members' prototype.
+    std::array<Platform::JavaScriptValue, 2> callArguments;
     std::chrono::duration<double> timeLimit { 0 };
     bool stopped = false;
 };
@@ -271,12 +275,15 @@ Runtime::Runtime(std::chrono::duration<double> executionTimeLimit)
     // called with each call's object.
     constexpr std::string_view hostArgument = "(_tnHost)";
     if (hostObjectScript.ends_with(hostArgument)) {
-        std::string caller = "(function (makeHost) {\n"
-                             "    return function (handler, tn) { _tnHost = tn; handler(makeHost(tn)); };\n"
-                             "})(";
+        std::string caller = "(function (create, makeHost) {\n"
+                             "    return function (handler, members) { var tn = create(members); _tnHost = tn; handler(makeHost(tn)); };\n"
+                             "})(Object.create, ";
         caller += hostObjectScript.substr(0, hostObjectScript.size() - hostArgument.size());
         caller += ")";
-        state_->callWithHost = js.evaluate(caller, preambleURL);
+        if (auto function = js.evaluate(caller, preambleURL); function.isFunction()) {
+            state_->callWithHost = std::move(function);
+            state_->callArguments[1] = state_->hostMethods->prototype();
+        }
     }
 
     // The preamble runs without a limit; from here on every run of hook code is bounded.
@@ -318,7 +325,8 @@ void Runtime::prepare(std::string_view source)
     auto handler = exports.property("TNZelvoHooksExceptionHandler");
     if (!handler || handler.isUndefined())
         throw Error(Error::Kind::noTransformHook);
-    state_->handler = std::move(handler);
+    state_->handler = handler;
+    state_->callArguments[0] = std::move(handler);
     state_->preparedSource = std::string(key);
     ++state_->compileCount;
 }
@@ -339,12 +347,17 @@ void Runtime::transform(std::string_view source, const std::shared_ptr<TNZelvoIL
         ~CallEnd() { methods.end(); }
     } callEnd { *state_->hostMethods };
     try {
+        // The usual way: the script makes the host object, so that this call is the only engine call (each
+        // one takes the engine's lock).
+        const bool madeInScript = context && state_->callWithHost;
         Platform::JavaScriptValue host;
-        if (context)
+        if (madeInScript)
+            state_->hostMethods->beginInScript(context);
+        else if (context)
             host = state_->hostMethods->begin(context, js);
         const auto t1 = timing ? std::chrono::steady_clock::now() : t0;
-        if (host && state_->callWithHost.isFunction())
-            state_->callWithHost.call({ state_->handler, host });
+        if (madeInScript)
+            state_->callWithHost.invoke(state_->callArguments);
         else {
             if (host)
                 js.setGlobal("_tnHost", host);

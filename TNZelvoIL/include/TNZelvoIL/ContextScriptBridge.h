@@ -55,6 +55,10 @@ struct ContextScriptBridge {
 
         /// Starts a call on `context` and gives its fresh script object.
         Platform::JavaScriptValue begin(const std::shared_ptr<Context>& context, Platform::JavaScriptContext& script);
+        /// Starts a call on `context` whose script object the caller makes, in script code: a plain object
+        /// inheriting from prototype(), as Object.create makes it.
+        void beginInScript(const std::shared_ptr<Context>& context);
+        const Platform::JavaScriptValue& prototype() const { return prototype_; }
         /// Ends the call: the members no longer reach its context.
         void end();
 

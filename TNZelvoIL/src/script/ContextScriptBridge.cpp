@@ -187,7 +187,8 @@ AnyValue::Dictionary ContextScriptBridge::scriptValues(const std::map<std::strin
 
 AnyValue::Dictionary ContextScriptBridge::props(const Context& context)
 {
-    return scriptValues(context.dangerouslyGetValues());
+    // Read in place as dangerouslyGetValues reads them, without copying them first.
+    return scriptValues(context.values_);
 }
 
 AnyValue::Dictionary ContextScriptBridge::responsiveProps(const Context& context)
@@ -404,6 +405,8 @@ JavaScriptValue ContextScriptBridge::SharedHost::begin(const std::shared_ptr<Con
     slot_->context = context;
     return script.object(prototype_);
 }
+
+void ContextScriptBridge::SharedHost::beginInScript(const std::shared_ptr<Context>& context) { slot_->context = context; }
 
 void ContextScriptBridge::SharedHost::end() { slot_->context.reset(); }
 
