@@ -57,6 +57,27 @@ void BM_GraphQLQuery(benchmark::State& state)
     percentiles(state, samples);
 }
 
+Platform::Task<void> queriesInTask(benchmark::State& state, std::vector<double>& samples)
+{
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        Item item = co_await QZCloudLink::query<Item>(document, std::nullopt, "item");
+        benchmark::DoNotOptimize(item);
+        samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+// The same queries awaited one after another inside one task, as the application makes them: no thread
+// hand-off of the benchmark's own (syncWait's hop onto the pool and back per query) in the figure.
+void BM_GraphQLQueryInTask(benchmark::State& state)
+{
+    signIn();
+    run(QZCloudLink::query<Item>(document, std::nullopt, "item"));
+    std::vector<double> samples;
+    run(queriesInTask(state, samples));
+    percentiles(state, samples);
+}
+
 std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 
 void BM_GraphQLPOSTBareCurl(benchmark::State& state)
@@ -92,3 +113,4 @@ void BM_GraphQLPOSTBareCurl(benchmark::State& state)
 
 BENCHMARK(BM_GraphQLPOSTBareCurl)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_GraphQLQuery)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_GraphQLQueryInTask)->UseRealTime()->MinTime(3);

@@ -48,6 +48,15 @@ Usage processUsage()
     return { usage.ru_nvcsw, micro(usage.ru_utime) + micro(usage.ru_stime) };
 }
 
+void reportUsage(benchmark::State& state, const Usage& before, std::vector<double>& samples)
+{
+    Usage after = processUsage();
+    double calls = std::max<double>(1, samples.size());
+    state.counters["switches"] = (after.switches - before.switches) / calls;
+    state.counters["cpu_us"] = (after.cpuMicroseconds - before.cpuMicroseconds) / calls;
+    reportPercentiles(state, samples);
+}
+
 // Latency percentiles; per call, the process's voluntary context switches (each thread that sleeps on the way,
 // for a hop or for the socket, counts once) and its CPU time on all threads: both hardly move with the load.
 template<typename Call>
@@ -60,11 +69,29 @@ void timed(benchmark::State& state, Call call)
         call();
         samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
-    Usage after = processUsage();
-    double calls = std::max<double>(1, samples.size());
-    state.counters["switches"] = (after.switches - before.switches) / calls;
-    state.counters["cpu_us"] = (after.cpuMicroseconds - before.cpuMicroseconds) / calls;
-    reportPercentiles(state, samples);
+    reportUsage(state, before, samples);
+}
+
+template<typename MakeCall>
+Platform::Task<void> awaitEach(benchmark::State& state, MakeCall& makeCall, std::vector<double>& samples)
+{
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        auto value = co_await makeCall();
+        benchmark::DoNotOptimize(value);
+        samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+// As `timed`, with the calls awaited one after another inside one task, as the application makes them: the
+// figure holds no thread hand-off of the benchmark's own (syncWait's hop onto the pool and back per call).
+template<typename MakeCall>
+void timedInTask(benchmark::State& state, MakeCall makeCall)
+{
+    std::vector<double> samples;
+    Usage before = processUsage();
+    run(awaitEach(state, makeCall, samples));
+    reportUsage(state, before, samples);
 }
 
 int connectionsSoFar(StandIn& standIn) { return standIn.state()["connections"].get<int>(); }
@@ -109,6 +136,16 @@ void BM_UnsignedGetThroughSend(benchmark::State& state)
 }
 
 void BM_SignedGetReusedConnection(benchmark::State& state) { signedGet(state, true); }
+
+void BM_SignedGetReusedConnectionInTask(benchmark::State& state)
+{
+    StandIn& standIn = sharedStandIn();
+    configureFor(standIn);
+    run(QZCloudLink::get("/bench"));
+    int before = connectionsSoFar(standIn);
+    timedInTask(state, [] { return QZCloudLink::get("/bench"); });
+    state.counters["connections"] = connectionsSoFar(standIn) - before - 1;
+}
 void BM_SignedGetNewConnection(benchmark::State& state) { signedGet(state, false); }
 
 // What the transfer path costs without a transfer: syncWait's hops onto the shared pool and back, and the
@@ -243,4 +280,5 @@ BENCHMARK(BM_UnsignedGetLoaderReused)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_UnsignedGetThroughSend)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_SignedHeadersThroughSend)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_SignedGetReusedConnection)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_SignedGetReusedConnectionInTask)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_SignedGetNewConnection)->UseRealTime()->MinTime(3);
