@@ -188,17 +188,34 @@ AttributedText AttributedText::withRuns(std::u16string text, const std::vector<S
         }
         slotOf[index] = slot;
     }
+    // Runs are ended by position; a run whose entry equals the last one's extends it. Written through a plain
+    // pointer with the last entry kept at hand: archives hold many thousands of runs, and growing the vector
+    // run by run makes each step wait on the previous one's stores.
+    const std::size_t* slots = slotOf.data();
+    const std::size_t none = sets.size();
+    result.runs_.resize(runs.size());
+    Run* const first = result.runs_.data();
+    Run* out = first;
+    std::size_t lastSlot = std::numeric_limits<std::size_t>::max();
     std::size_t position = 0;
     for (const auto& [runLength, index] : runs) {
         if (position >= length)
             break;
         std::size_t taken = std::min(runLength, length - position);
-        if (taken != 0)
-            result.appendRunOfSet(taken, slotOf[std::min(index, sets.size())]);
+        if (taken == 0)
+            continue;
         position += taken;
+        std::size_t slot = slots[std::min(index, none)];
+        if (slot == lastSlot) {
+            out[-1].end = position;
+        } else {
+            *out++ = Run { position, slot };
+            lastSlot = slot;
+        }
     }
+    result.runs_.resize(static_cast<std::size_t>(out - first));
     if (position < length)
-        result.appendRunOfSet(length - position, slotOf[sets.size()]);
+        result.appendRunOfSet(length - position, slotOf[none]);
     return result;
 }
 

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 #include <unordered_map>
 
@@ -339,20 +341,34 @@ namespace {
 
 std::vector<double> components(const Data& text, const PathLink* path)
 {
+    // The text ends at its first zero byte, if any. Plain decimal numbers are read without regard to the
+    // locale; anything else (a sign, hexadecimal, out of range) is left to strtod as before.
+    const char* cursor = reinterpret_cast<const char*>(text.data());
+    const char* end = cursor + text.size();
+    if (const void* zero = text.empty() ? nullptr : std::memchr(cursor, 0, text.size()))
+        end = static_cast<const char*>(zero);
+    auto delimits = [&](const char* at) { return at == end || *at == ' ' || *at == '\t' || *at == '\n'; };
     std::vector<double> numbers;
-    std::string buffer(text.begin(), text.end());
-    const char* cursor = buffer.c_str();
+    numbers.reserve(4);
     while (true) {
-        while (*cursor == ' ' || *cursor == '\t' || *cursor == '\n')
+        while (cursor != end && (*cursor == ' ' || *cursor == '\t' || *cursor == '\n'))
             ++cursor;
-        if (!*cursor)
+        if (cursor == end)
             break;
-        char* end = nullptr;
-        double number = std::strtod(cursor, &end);
-        if (end == cursor || numbers.size() == 5)
+        if (numbers.size() == 5)
             throw corrupted(path, "The colour's components are not numbers.");
+        double number = 0;
+        auto [next, error] = std::from_chars(cursor, end, number);
+        if (error != std::errc {} || !delimits(next) || !(std::isdigit(static_cast<unsigned char>(*cursor)) || *cursor == '.' || *cursor == '-')) {
+            std::string rest(cursor, end);
+            char* stop = nullptr;
+            number = std::strtod(rest.c_str(), &stop);
+            if (stop == rest.c_str())
+                throw corrupted(path, "The colour's components are not numbers.");
+            next = cursor + (stop - rest.c_str());
+        }
         numbers.push_back(number);
-        cursor = end;
+        cursor = next;
     }
     return numbers;
 }
@@ -386,29 +402,38 @@ std::optional<double> realOf(const std::optional<AnyValue>& value)
 // significant first, the high bit marking that another group follows.
 std::optional<std::vector<std::pair<std::size_t, std::size_t>>> attributeRuns(const Data& info)
 {
-    std::vector<std::pair<std::size_t, std::size_t>> runs;
-    runs.reserve(info.size() / 2);
+    // Every number takes at least one byte: sized for the most pairs, written through a pointer (growing the
+    // vector pair by pair makes each step wait on the previous one's stores), then cut to those read.
+    std::vector<std::pair<std::size_t, std::size_t>> runs(info.size() / 2);
+    auto* out = runs.data();
     const std::uint8_t* cursor = info.data();
     const std::uint8_t* const end = cursor + info.size();
     // False when the bytes end inside a number or it needs more than 64 bits.
-    auto next = [&](std::size_t& out) {
+    auto next = [&](std::size_t& number) {
         std::uint64_t value = 0;
         for (unsigned shift = 0; cursor != end && shift <= 56; shift += 7) {
             std::uint8_t byte = *cursor++;
             value |= std::uint64_t(byte & 0x7F) << shift;
             if (!(byte & 0x80)) {
-                out = static_cast<std::size_t>(value);
+                number = static_cast<std::size_t>(value);
                 return true;
             }
         }
         return false;
     };
     while (cursor != end) {
+        // Most runs are shorter than 128 units and name one of the first 128 sets: one byte each.
+        if (end - cursor >= 2 && !((cursor[0] | cursor[1]) & 0x80)) {
+            *out++ = { cursor[0], cursor[1] };
+            cursor += 2;
+            continue;
+        }
         std::size_t length = 0, index = 0;
         if (!next(length) || !next(index))
             return std::nullopt;
-        runs.emplace_back(length, index);
+        *out++ = { length, index };
     }
+    runs.resize(static_cast<std::size_t>(out - runs.data()));
     return runs;
 }
 
@@ -658,20 +683,22 @@ ArchivedColor KeyedUnarchiver::State::color(const PropertyList::Dictionary& entr
 {
     // The component texts are plain data members; reading them must not depend on NSData being admitted.
     static const std::vector<std::string> plain { "NSString", "NSData", "NSColor" };
-    auto bytes = [&](std::string_view key) -> std::optional<Data> {
+    auto bytes = [&](std::string_view key) -> std::optional<std::vector<double>> {
         auto found = entry.find(key);
         if (found == entry.end())
             return std::nullopt;
         PathLink link { path, key };
+        // Plain data (the usual form) is read where it lies, without a decoded copy.
+        const PropertyList* item = &found->second;
+        if (const auto* uid = item->get<PropertyList::UID>())
+            item = uid->value < objects->size() ? &(*objects)[uid->value] : nullptr;
+        if (const Data* data = item ? item->get<Data>() : nullptr)
+            return components(*data, &link);
         auto value = this->value(found->second, &link, plain, false);
         const Data* data = value ? value->as<Data>() : nullptr;
         if (!data)
             throw mismatch(&link, "A colour's components are data.");
-        return *data;
-    };
-    auto numbers = [&](std::string_view key, const Data& data) {
-        PathLink link { path, key };
-        return components(data, &link);
+        return components(*data, &link);
     };
     ArchivedColor color;
     auto space = integerOf(member(entry, "NSColorSpace", path, plain));
@@ -689,15 +716,15 @@ ArchivedColor KeyedUnarchiver::State::color(const PropertyList::Dictionary& entr
     }
     if (auto rgb = bytes("NSRGB")) {
         color.space = ArchivedColor::Space::rgb;
-        color.components = numbers("NSRGB", *rgb);
+        color.components = std::move(*rgb);
     } else if (auto white = bytes("NSWhite")) {
         color.space = ArchivedColor::Space::white;
-        color.components = numbers("NSWhite", *white);
+        color.components = std::move(*white);
     } else if (auto cmyk = bytes("NSCMYK")) {
         color.space = ArchivedColor::Space::cmyk;
-        color.components = numbers("NSCMYK", *cmyk);
+        color.components = std::move(*cmyk);
     } else if (auto generic = bytes("NSComponents")) {
-        color.components = numbers("NSComponents", *generic);
+        color.components = std::move(*generic);
         color.space = color.components.size() <= 2 ? ArchivedColor::Space::white : color.components.size() == 5 ? ArchivedColor::Space::cmyk : ArchivedColor::Space::rgb;
     } else {
         throw corrupted(path, "The colour has no components.");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 using Platform::AnyValue;
@@ -205,6 +206,55 @@ TEST(KeyedUnarchiver, RefusesHostileArchives)
         } catch (const DecodingError& error) {
             EXPECT_EQ(error.kind(), DecodingError::Kind::dataCorrupted);
             EXPECT_TRUE(error.codingPath().empty());
+        }
+    }
+}
+
+// A colour's component text, stored plain or as a data object: plain decimals are read without regard to the
+// locale, other number forms as strtod reads them, the text ends at a zero byte.
+TEST(KeyedUnarchiver, ColourComponentTexts)
+{
+    using Platform::PropertyList;
+    auto archive = [](std::string text, bool referenced) {
+        Platform::Data components(text.begin(), text.end());
+        PropertyList::Dictionary colour { { "NSColorSpace", PropertyList(std::int64_t(1)) }, { "$class", PropertyList(PropertyList::UID { 2 }) } };
+        PropertyList::Array objects { PropertyList(std::string("$null")), PropertyList(PropertyList::Dictionary {}),
+            PropertyList(PropertyList::Dictionary { { "$classes", PropertyList(PropertyList::Array { PropertyList(std::string("NSColor")), PropertyList(std::string("NSObject")) }) },
+                { "$classname", PropertyList(std::string("NSColor")) } }) };
+        if (referenced) {
+            colour.emplace("NSRGB", PropertyList(PropertyList::UID { 3 }));
+            objects.push_back(PropertyList(components));
+        } else {
+            colour.emplace("NSRGB", PropertyList(components));
+        }
+        objects[1] = PropertyList(colour);
+        return PropertyList::writeBinary(PropertyList(PropertyList::Dictionary {
+            { "$archiver", PropertyList(std::string("NSKeyedArchiver")) },
+            { "$version", PropertyList(std::int64_t(100000)) },
+            { "$top", PropertyList(PropertyList::Dictionary { { "root", PropertyList(PropertyList::UID { 1 }) } }) },
+            { "$objects", PropertyList(objects) } }));
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<std::string, std::vector<double>>> cases {
+        { "0.5 0.25 1", { 0.5, 0.25, 1 } },
+        { "  0.5\t0.25\n1\n", { 0.5, 0.25, 1 } },
+        { std::string("0.5 0.25 1\0 7", 14), { 0.5, 0.25, 1 } },
+        { "+0.5 0x1p-2 1e400 -.5", { 0.5, 0.25, inf, -0.5 } },
+        { "0.1 0.2 0.30000000000000004", { 0.1, 0.2, 0.30000000000000004 } },
+        { "0.5 none 1", {} },
+        { "1 2 3 4 5 6", {} },
+        { "", {} },
+    };
+    for (const auto& [text, expected] : cases) {
+        for (bool referenced : { false, true }) {
+            SCOPED_TRACE(text + (referenced ? " (referenced)" : " (inline)"));
+            if (expected.empty()) {
+                EXPECT_EQ(failure(archive(text, referenced), { "NSColor" }), "dataCorrupted at root" + std::string(text.empty() ? "" : ".NSRGB"));
+                continue;
+            }
+            auto value = unarchive(archive(text, referenced), { "NSColor" });
+            ASSERT_TRUE(value && value->as<Platform::ArchivedColor>());
+            EXPECT_EQ(value->as<Platform::ArchivedColor>()->components, expected);
         }
     }
 }
