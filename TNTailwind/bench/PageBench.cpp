@@ -132,6 +132,44 @@ void EngineThroughput(benchmark::State& state)
 }
 BENCHMARK(EngineThroughput)->ArgsProduct({ { 0, 1 }, { 1, 2 } })->Unit(benchmark::kMillisecond)->UseRealTime();
 
+double residentMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+// One context's memory after n pages never seen, each with a new arbitrary value and 50 new words (which a
+// version 3 context learns are no classes): the process's resident size, and its growth since the first page
+// (also after 1 000 and 5 000 pages). The context is not recycled on the way.
+void EngineMemoryPerContext(benchmark::State& state)
+{
+    auto version = static_cast<TailwindVersion>(state.range(0));
+    const int pages = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        TNTailwind::TailwindPool::Settings settings;
+        settings.contextCount = 1;
+        settings.recycleThreshold = 2 * pages + 10;
+        auto pool = TNTailwind::TailwindPool::make(settings);
+        css(*pool, smallPage, version);
+        const double before = residentMB();
+        for (int index = 0; index < pages; ++index) {
+            std::string page = "<div class=\"p-4 md:p-[" + std::to_string(index) + "px] text-red-500\">";
+            for (int word = 0; word < 50; ++word)
+                page += " w" + std::to_string(index) + "x" + std::to_string(word);
+            benchmark::DoNotOptimize(css(*pool, page + "</div>", version));
+            if (index + 1 == 1000 || index + 1 == 5000)
+                state.counters["growth_" + std::to_string(index + 1) + "_MB"] = residentMB() - before;
+        }
+        state.counters["RSS_MB"] = residentMB();
+        state.counters["growth_MB"] = residentMB() - before;
+    }
+}
+BENCHMARK(EngineMemoryPerContext)->ArgsProduct({ { 0, 1 }, { 10000 } })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 std::string run(const std::string& command)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
