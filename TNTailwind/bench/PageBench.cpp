@@ -170,6 +170,32 @@ void EngineMemoryPerContext(benchmark::State& state)
 }
 BENCHMARK(EngineMemoryPerContext)->ArgsProduct({ { 0, 1 }, { 10000 } })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The recycle hiccup: one context, replaced every 50 requests, serving the realistic page 150 times in turn. The
+// slowest request waits for the replacement and makes its first Tailwind context (v3) or compiler (v4).
+void EngineRecycleHiccup(benchmark::State& state)
+{
+    auto version = static_cast<TailwindVersion>(state.range(0));
+    const std::string page = realisticPage(0);
+    for (auto _ : state) {
+        TNTailwind::TailwindPool::Settings settings;
+        settings.contextCount = 1;
+        settings.recycleThreshold = 50;
+        auto pool = TNTailwind::TailwindPool::make(settings);
+        css(*pool, page, version);
+        std::vector<double> times;
+        for (int index = 0; index < 150; ++index) {
+            auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(css(*pool, page, version));
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(times.begin(), times.end());
+        state.counters["median_ms"] = times[times.size() / 2];
+        state.counters["third_slowest_ms"] = times[times.size() - 3];
+        state.counters["slowest_ms"] = times.back();
+    }
+}
+BENCHMARK(EngineRecycleHiccup)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 std::string run(const std::string& command)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
