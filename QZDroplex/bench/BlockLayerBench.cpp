@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -29,7 +30,12 @@ QApplication& application()
     return *app;
 }
 
-void BM_PaintBlockLayer500(benchmark::State& state)
+enum class Moving { none, lastBlock, firstBlock };
+
+// Repaints of one board: unchanged (the layer keeps the blocks drawn), with its last block moving one cell a
+// frame (the falling piece: the blocks before it stay kept), or with its first block moving (every block is
+// drawn anew every frame, as before any was kept).
+void paintBlockLayer500(benchmark::State& state, Moving moving)
 {
     application();
     double ratio = double(state.range(0));
@@ -50,7 +56,16 @@ void BM_PaintBlockLayer500(benchmark::State& state)
     layer.resize(460, 460);
     QImage image(QSize(460, 460) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
+    auto& mover = moving == Moving::firstBlock ? pieces.front() : pieces.back();
+    const Platform::Rect start = mover->rect.value();
+    int frame = 0;
     for (auto _ : state) {
+        if (moving != Moving::none) {
+            Platform::Rect moved = start;
+            ++frame;
+            moved.origin.y = std::fmod(start.origin.y + frame, 18 - start.size.height + 1);
+            mover->rect = moved;
+        }
         image.fill(Qt::transparent);
         QPainter painter(&image);
         layer.render(&painter);
@@ -58,6 +73,11 @@ void BM_PaintBlockLayer500(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
 }
+void BM_PaintBlockLayer500(benchmark::State& state) { paintBlockLayer500(state, Moving::none); }
+void BM_PaintBlockLayer500FallingPiece(benchmark::State& state) { paintBlockLayer500(state, Moving::lastBlock); }
+void BM_PaintBlockLayer500AllRedrawn(benchmark::State& state) { paintBlockLayer500(state, Moving::firstBlock); }
 BENCHMARK(BM_PaintBlockLayer500)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintBlockLayer500FallingPiece)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintBlockLayer500AllRedrawn)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace QZDroplex {
@@ -113,11 +114,77 @@ void BoardLayer::paintEvent(QPaintEvent*)
     painter.fillPath(sideBars(QRectF(rect()), model_->cellSize.value()), QColor(0, 0, 0, int(0.28 * 255 + 0.5)));
     painter.translate(boardOffset());
     double cellSize = model_->cellSize.value();
-    for (const auto& piece : model_->pieces.value()) {
+    const Pieces& pieces = model_->pieces.value();
+    std::vector<DrawnBlock> blocks;
+    blocks.reserve(pieces.size());
+    for (const auto& piece : pieces) {
         auto rect = piece->rect.value();
         rect.origin.x = shownX(piece->id, rect.origin.x);
-        paintGameBlock(painter, *piece, gameBlockFrame(rect, cellSize, false), true);
+        auto color = piece->color();
+        blocks.push_back({ gameBlockFrame(rect, cellSize, false), color.red, color.green, color.blue, color.alpha, piece->highlight.value() });
     }
+    paintBlocks(painter, blocks);
+}
+
+// The blocks that stay as they were from one paint to the next (a leading run of the list: the landed ones,
+// while the falling piece comes last) are drawn once into a layer of device pixels and kept. A repaint of an
+// unchanged board (the window repainting below it, a badge or a panel animating over it) is then one blit
+// instead of some ten translucent blocks per pixel, and a moving piece costs the blit and its own blocks.
+// Source-over is associative, so the layer laid over what lies below, then the other blocks, give the picture
+// that drawing every block in turn gives. Drawn directly when the painter's state is one the layer cannot
+// reproduce: a rotation, an opacity, another composition.
+void BoardLayer::paintBlocks(QPainter& painter, const std::vector<DrawnBlock>& blocks)
+{
+    const Pieces& pieces = model_->pieces.value();
+    const std::size_t count = std::min(pieces.size(), blocks.size());
+    auto draw = [&](QPainter& target, std::size_t from, std::size_t to) {
+        for (std::size_t index = from; index < to; ++index)
+            paintGameBlock(target, *pieces[index], blocks[index].frame, true);
+    };
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0 || painter.opacity() != 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        draw(painter, 0, count);
+        return;
+    }
+    // The layer covers the widget (drawing is clipped to it anyway), at whole device pixels: moved by whole
+    // pixels, every block lands on the pixels it would have.
+    const QRect target = device.mapRect(QRectF(rect()).translated(-boardOffset())).toAlignedRect();
+    if (target.isEmpty())
+        return;
+    const QTransform placed = device * QTransform::fromTranslate(-target.left(), -target.top());
+    if (lastSize_ != target.size() || lastTransform_ != placed) {
+        keptCount_ = 0;
+        lastBlocks_.clear();
+    }
+    std::size_t unchanged = 0;
+    while (unchanged < count && unchanged < lastBlocks_.size() && blocks[unchanged] == lastBlocks_[unchanged])
+        ++unchanged;
+    if (unchanged < keptCount_)
+        keptCount_ = 0; // a kept block changed: the layer starts again from the blocks unchanged since last time
+    if (unchanged > keptCount_) {
+        if (keptCount_ == 0) {
+            if (keptLayer_.size() != target.size())
+                keptLayer_ = QImage(target.size(), QImage::Format_ARGB32_Premultiplied);
+            keptLayer_.fill(Qt::transparent);
+        }
+        QPainter layer(&keptLayer_);
+        layer.setTransform(placed);
+        draw(layer, keptCount_, unchanged);
+        layer.end();
+        keptCount_ = unchanged;
+    }
+    if (keptCount_ > 0) {
+        painter.save();
+        // Back to device pixels, so the blit takes the unscaled path.
+        painter.setWorldTransform(device.inverted() * painter.worldTransform());
+        painter.drawImage(target.topLeft(), keptLayer_);
+        painter.restore();
+    }
+    draw(painter, keptCount_, count);
+    lastBlocks_ = blocks;
+    lastSize_ = target.size();
+    lastTransform_ = placed;
 }
 
 void BoardLayer::showEvent(QShowEvent*)

@@ -2,6 +2,9 @@
 
 #include <Platform/Cancellable.h>
 
+#include <QImage>
+#include <QRectF>
+#include <QTransform>
 #include <QWidget>
 
 #include <map>
@@ -42,6 +45,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// What one block shows: its frame in board coordinates, colour and highlight.
+    struct DrawnBlock {
+        QRectF frame;
+        double red, green, blue, alpha;
+        bool highlighted;
+        friend bool operator==(const DrawnBlock&, const DrawnBlock&) = default;
+    };
+    /// Draws `blocks`, the ones unchanged since the last paint from the kept layer.
+    void paintBlocks(QPainter& painter, const std::vector<DrawnBlock>& blocks);
+
     void observePieces();
     void rectChanged(const std::string& id, double oldX, double newX);
     QPointF boardOffset() const;
@@ -53,6 +66,13 @@ private:
     std::vector<Platform::AnyCancellable> pieceSubs_;
     std::map<std::string, QVariantAnimation*> slides_;
     bool fitted_ = false;
+    // The blocks of the last paint, where it drew them (device pixels), and the first `keptCount_` of them
+    // drawn once into `keptLayer_`.
+    std::vector<DrawnBlock> lastBlocks_;
+    QSize lastSize_;
+    QTransform lastTransform_;
+    QImage keptLayer_;
+    std::size_t keptCount_ = 0;
 };
 
 }

@@ -22,12 +22,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 using namespace QZDroplex;
 using namespace std::chrono_literals;
@@ -438,4 +443,79 @@ TEST_F(ViewsTest, AnIdleFieldAndAFinishedBadgeWakeNoTimer)
     TimerCount timers; // the game's clock is manual here: only the views could wake
     TNZelvoUITesting::processEventsFor(1000);
     EXPECT_EQ(timers.count, 0) << "a finished badge";
+}
+
+namespace {
+
+// The block layer at device pixel ratio 2 over an opaque backdrop, as a window shows it.
+QImage pictureOf(BoardLayer& layer)
+{
+    QImage image(QSize(460, 460) * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(QColor(40, 60, 90));
+    QPainter painter(&image);
+    layer.render(&painter);
+    return image;
+}
+
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({ largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) });
+        }
+    return largest;
+}
+
+}
+
+// Blocks unchanged between paints come from a kept layer: every paint must look as drawing each block in
+// turn does (a fresh layer's first paint), whichever blocks moved since the last one.
+TEST_F(ViewsTest, TheKeptBlockLayerPaintsWhatDrawingEachBlockPaints)
+{
+    model->setGridSize(18, 18);
+    RandomSource random(5);
+    Pieces pieces;
+    for (int index = 0; index < 60; ++index) {
+        double width = 1 + random.below(4), height = 1 + random.below(4);
+        auto piece = std::make_shared<GComponent>(
+            Platform::Rect { { double(random.below(18 - int(width) + 1)), double(random.below(18 - int(height) + 1)) }, { width, height } });
+        piece->highlight = index % 7 == 0;
+        pieces.push_back(piece);
+    }
+    model->pieces = pieces;
+    BoardLayer kept(model, nullptr);
+    kept.resize(460, 460);
+    auto direct = [&] {
+        BoardLayer fresh(model, nullptr);
+        fresh.resize(460, 460);
+        return pictureOf(fresh);
+    };
+    auto move = [](GComponent& piece, double dy) {
+        auto rect = piece.rect.value();
+        rect.origin.y = std::fmod(rect.origin.y + dy, 18 - rect.size.height + 1);
+        piece.rect = rect;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "first paint", [] {} },
+        { "unchanged, layer filled", [] {} },
+        { "unchanged, layer blitted", [] {} },
+        { "last block moved", [&] { move(*pieces.back(), 1); } },
+        { "last block moved again", [&] { move(*pieces.back(), 1); } },
+        { "a middle block highlighted", [&] { pieces[30]->highlight = !pieces[30]->highlight.value(); } },
+        { "first block moved", [&] { move(*pieces.front(), 2); } },
+        { "unchanged after all", [] {} },
+    };
+    // Eight-bit rounding: some ten translucent blocks blended into a clear layer first and over the backdrop
+    // afterwards round apart from the same blocks blended over the backdrop one by one, by a few levels at most.
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_LE(largestDifference(pictureOf(kept), direct()), 3) << step.what;
+    }
 }
