@@ -19,6 +19,8 @@ double rounded(double value, double toNearest);
 /// ("1e+16", "1e-05"). Non-finite values are "nan", "inf" and "-inf".
 std::string standardText(float value);
 std::string standardText(double value);
+/// standardText appended to `out`.
+void appendStandardText(std::string& out, float value);
 
 std::string dp1(double value); ///< "%0.1f"
 std::string dp2(double value); ///< "%0.2f"

@@ -1,5 +1,6 @@
 #include "TNZelvoExtensions/NumberHelpers.h"
 
+#include <bit>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
@@ -8,6 +9,56 @@
 namespace TNZelvoExtensions {
 
 namespace {
+
+// The shortest text of most floats that reach a page (prices, sizes, ratios) has a few decimals: the
+// nearest number with d decimals for the smallest d that reads back as the float is that text, found in
+// exact double arithmetic. False, with nothing appended, when no d up to 6 settles it (the general path
+// does). Only for magnitudes from 1e-4 below 2^24 that are not integral.
+bool appendFewDecimals(std::string& out, float value)
+{
+    const double magnitude = std::abs(static_cast<double>(value));
+    // The distances to the neighbours: one unit in the last place, half of it below a power of two.
+    const auto bits = std::bit_cast<std::uint32_t>(std::abs(value));
+    const auto exponent = static_cast<std::uint64_t>(bits >> 23);
+    const double unit = std::bit_cast<double>((exponent - 127 - 23 + 1023) << 52);
+    const double above = unit;
+    const double below = (bits & 0x7FFFFF) == 0 ? unit / 2 : unit;
+    double scale = 1;
+    for (int decimals = 1; decimals <= 6; ++decimals) {
+        scale *= 10;
+        // All exact: 24 significant bits times at most 20 bits of scale, and powers of two. A decimal closer
+        // than half the gap on its side reads back as the float.
+        const double scaled = magnitude * scale;
+        // Below 2^45, so adding a half and cutting rounds exactly; a tie goes to the even neighbour.
+        auto rounded = static_cast<std::uint64_t>(scaled + 0.5);
+        if ((rounded & 1) != 0 && static_cast<double>(rounded) - scaled == 0.5)
+            --rounded;
+        const double nearest = static_cast<double>(rounded);
+        const double distance = std::abs(nearest - scaled);
+        const double limit = (nearest > scaled ? above : below) / 2 * scale;
+        if (distance > limit)
+            continue;
+        // Exactly halfway reads back by ties-to-even, which the general path settles.
+        if (distance == limit)
+            return false;
+        char digits[24];
+        char* end = std::to_chars(digits, digits + sizeof digits, rounded).ptr;
+        auto count = static_cast<int>(end - digits);
+        if (value < 0)
+            out += '-';
+        if (count <= decimals) {
+            out += "0.";
+            out.append(static_cast<std::size_t>(decimals - count), '0');
+            out.append(digits, end);
+        } else {
+            out.append(digits, end - decimals);
+            out += '.';
+            out.append(end - decimals, end);
+        }
+        return true;
+    }
+    return false;
+}
 
 template <typename Number>
 std::string standardTextOf(Number value, Number exponentFrom)
@@ -106,7 +157,17 @@ std::string binaryString(std::int64_t byteCount)
 
 std::string standardText(float value)
 {
-    return standardTextOf(value, 16777216.0f);
+    std::string text;
+    appendStandardText(text, value);
+    return text;
+}
+
+void appendStandardText(std::string& out, float value)
+{
+    const float magnitude = std::abs(value);
+    if (magnitude >= 1e-4f && magnitude < 16777216.0f && std::trunc(magnitude) != magnitude && appendFewDecimals(out, value))
+        return;
+    out += standardTextOf(value, 16777216.0f);
 }
 
 std::string standardText(double value)

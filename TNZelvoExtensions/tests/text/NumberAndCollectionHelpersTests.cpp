@@ -1,6 +1,7 @@
 #include "TNZelvoExtensions/CollectionHelpers.h"
 #include "TNZelvoExtensions/NumberHelpers.h"
 
+#include <charconv>
 #include <cmath>
 #include <TestSupport/Diagnostics.h>
 #include <gtest/gtest.h>
@@ -78,6 +79,46 @@ TEST(NumberHelpers, FloatingTexts)
         EXPECT_EQ(remValue(row.value), row.rem);
     }
     EXPECT_EQ(dp2(1e300).size(), 304u); // longer than any fixed buffer, still whole
+}
+
+// Floats with few decimals take a short path; every float must still get the shortest text that reads
+// back, ties between two shortest texts going to the even one, as the general formatting gives it.
+TEST(NumberHelpers, FloatTextIsTheShortestRoundTrip)
+{
+    auto general = [](float value) {
+        char buffer[64];
+        auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
+        std::string text(buffer, end);
+        return text.find('.') == std::string::npos ? text + ".0" : text;
+    };
+    struct Row {
+        float value;
+        const char* expected;
+    };
+    const Row rows[] {
+        { 2.5f, "2.5" }, { -12.75f, "-12.75" }, { 0.05f, "0.05" }, { 0.0001f, "0.0001" }, { 123.45f, "123.45" },
+        // Two six-decimal texts read back as this float: the even one.
+        { 16.1015625f, "16.101562" },
+        // Just above a power of two, where the gap below is half the gap above.
+        { std::nextafter(1024.0f, 2048.0f), "1024.0001" }, { std::nextafter(0.125f, 1.0f), "0.12500001" },
+        { 8388607.5f, "8388607.5" }, { 16777215.0f, "16777215.0" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expected);
+        EXPECT_EQ(standardText(row.value), row.expected);
+        std::string appended = "x";
+        appendStandardText(appended, row.value);
+        EXPECT_EQ(appended, std::string("x") + row.expected);
+    }
+    int mismatches = 0;
+    for (float value = 1e-4f; value < 16777216.0f && mismatches < 5; value = std::nextafter(value * 1.0001f, INFINITY)) {
+        for (float sample : { value, -value, std::round(value * 100) / 100 }) {
+            if (standardText(sample) != general(sample)) {
+                ADD_FAILURE() << general(sample) << " written as " << standardText(sample);
+                ++mismatches;
+            }
+        }
+    }
 }
 
 TEST(NumberHelpers, IntegerPadsKeepTheFullWidth)

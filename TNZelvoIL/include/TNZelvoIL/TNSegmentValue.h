@@ -66,6 +66,8 @@ public:
     /// 64-bit range prints as that integer ("3", "-0.0" as "0"), otherwise in its shortest form ("2.5",
     /// "1e+20", "inf", "nan"); a date as "yyyy-MM-dd HH:mm:ss"; a colour as "#rrggbbaa".
     std::string stringValue() const;
+    /// stringValue appended to `out`, without a text of its own for truth values and numbers.
+    void appendTo(std::string& out) const;
     /// A float is cut toward zero (NaN gives 0, beyond the range the nearest end); a text is 1 when not
     /// empty; dates and colours are 0.
     std::int64_t intValue() const;

@@ -83,14 +83,7 @@ bool readsOnly(const Segment& segment)
 
 void appendValue(std::string& out, const TNSegmentValue& value)
 {
-    if (auto text = value.as<std::string>()) {
-        out += *text;
-    } else if (auto integer = value.as<std::int64_t>()) {
-        char digits[24];
-        out.append(digits, std::to_chars(digits, digits + sizeof digits, *integer).ptr);
-    } else {
-        out += value.stringValue();
-    }
+    value.appendTo(out);
 }
 
 }

@@ -4,7 +4,9 @@
 #include "template/DateFormatterCache.h"
 
 #include <TNZelvoExtensions/ColorHelpers.h>
+#include <TNZelvoExtensions/NumberHelpers.h>
 
+#include <charconv>
 #include <cmath>
 
 namespace TNZelvoIL {
@@ -19,13 +21,27 @@ struct Overloaded : F... {
 template <typename... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-std::string floatText(float value)
+void appendDecimal(std::string& out, std::int64_t value)
+{
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void appendFloatText(std::string& out, float value)
 {
     // Integral values within the 64-bit range print as integers; 2^63 itself is the first one outside.
     constexpr float limit = 9223372036854775808.0f;
     if (std::trunc(value) == value && value >= -limit && value < limit)
-        return std::to_string(static_cast<std::int64_t>(value));
-    return standardText(value);
+        appendDecimal(out, static_cast<std::int64_t>(value));
+    else
+        TNZelvoExtensions::appendStandardText(out, value);
+}
+
+std::string floatText(float value)
+{
+    std::string text;
+    appendFloatText(text, value);
+    return text;
 }
 
 std::string dateText(Platform::Date date)
@@ -54,6 +70,19 @@ std::string TNSegmentValue::stringValue() const
                           [](Platform::Date value) { return dateText(value); },
                           [](const Platform::Color& value) { return TNZelvoExtensions::rgbaHexString(value); },
                       },
+        storage_);
+}
+
+void TNSegmentValue::appendTo(std::string& out) const
+{
+    std::visit(Overloaded {
+                   [&](bool value) { out += value ? "true" : "false"; },
+                   [&](std::int64_t value) { appendDecimal(out, value); },
+                   [&](float value) { appendFloatText(out, value); },
+                   [&](const std::string& value) { out += value; },
+                   [&](Platform::Date value) { out += dateText(value); },
+                   [&](const Platform::Color& value) { out += TNZelvoExtensions::rgbaHexString(value); },
+               },
         storage_);
 }
 
