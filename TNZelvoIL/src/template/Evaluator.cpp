@@ -163,14 +163,23 @@ TNSegmentValue Evaluator::evaluate(const Segment& segment, Context& context, Inc
         segment.value);
 }
 
-void Evaluator::visitArg(const std::string& key, bool indexed, Context& context, Platform::FunctionRef<void(const ContextValue*)> read)
+template <typename Read>
+void Evaluator::visitArg(const std::string& key, bool indexed, Context& context, Read&& read)
 {
     // An indexed reference may fall back to the bare name, which only the context answers.
     if (indexed && !scopes_.empty())
         materializeLoops();
-    // Read in place, under the holding context's lock: no copy of the stored value.
-    if (indexed || !visitLoopValue(key, read))
-        context.visitValueForPath(key, read);
+    // Loop variables are read where the loop holds them; anything else in place, under the holding
+    // context's lock: no copy of the stored value.
+    if (!indexed && !scopes_.empty()) {
+        bool answered = false;
+        const ContextValue* value = loopValue(key, answered);
+        if (answered) {
+            read(value);
+            return;
+        }
+    }
+    context.visitValueForPath(key, read);
 }
 
 std::optional<TNSegmentValue> Evaluator::unstoredArgValue(const std::string& key, const std::string& name, bool indexed, Context& context)
@@ -299,30 +308,27 @@ const Segments* Evaluator::selectedBranch(const Segment::Condition& condition, C
     return condition.elseBlocks ? &*condition.elseBlocks : nullptr;
 }
 
-bool Evaluator::visitLoopValue(std::string_view path, Platform::FunctionRef<void(const ContextValue*)> visit) const
+const ContextValue* Evaluator::loopValue(std::string_view path, bool& answered) const
 {
+    answered = false;
     if (scopes_.empty())
-        return false;
+        return nullptr;
     std::size_t start = path.find_first_not_of('.');
     if (start == std::string_view::npos)
-        return false;
+        return nullptr;
     std::size_t end = path.find('.', start);
     std::string_view name = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     std::string_view subPath = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
     for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
-        if (!scope->hasKey(name))
+        const ContextValue* variable = scope->variable(name);
+        if (!variable)
             continue;
         if (scope->shadowed)
-            return false;
-        if (name == scope->name) {
-            visit(walkStoredPath((*scope->items)[static_cast<std::size_t>(scope->index)], subPath));
-        } else {
-            ContextValue variable = scope->positionVariable(name);
-            visit(walkStoredPath(variable, subPath));
-        }
-        return true;
+            return nullptr;
+        answered = true;
+        return walkStoredPath(*variable, subPath);
     }
-    return false;
+    return nullptr;
 }
 
 std::optional<Platform::AnyValue> Evaluator::loopAwareValueForPath(std::string_view path, Context& context) const
@@ -338,15 +344,13 @@ std::optional<Platform::AnyValue> Evaluator::loopAwareValueForPath(std::string_v
     }
     if (!components.empty()) {
         for (auto scope = scopes_.rbegin(); scope != scopes_.rend(); ++scope) {
-            if (!scope->hasKey(components.front()))
+            const ContextValue* variable = scope->variable(components.front());
+            if (!variable)
                 continue;
             if (scope->shadowed)
                 break;
             std::vector<std::string> subPath(components.begin() + 1, components.end());
-            const std::string& name = components.front();
-            if (name == scope->name)
-                return (*scope->items)[static_cast<std::size_t>(scope->index)].valueForPath(subPath);
-            return scope->positionVariable(name).valueForPath(subPath);
+            return variable->valueForPath(subPath);
         }
     }
     return context.valueForPath(path);
@@ -421,8 +425,7 @@ std::size_t Evaluator::runPasses(const Segment::Each& each, const ContextValue::
     scope.count = count;
     scopes_.push_back(std::move(scope));
     for (std::int64_t index = 0; index < passes; ++index) {
-        scopes_[level].index = index;
-        scopes_[level].shadowed = false;
+        scopes_[level].enter(index);
         context.pushLoopIndex(index);
         renderBlock(each.block, context, includes, out, depth);
         context.popLoopIndex();

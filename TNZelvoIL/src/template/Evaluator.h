@@ -58,21 +58,53 @@ private:
         /// A later loop wrote the same keys into the context, which then holds the newest values.
         bool shadowed = false;
 
+        /// The position variables as stored values, so reads borrow them; made for the pass `positionsOf`
+        /// when first read in it.
+        mutable ContextValue indexValue = ContextValue::integer(0);
+        mutable ContextValue isFirstValue = ContextValue::bool_(true);
+        mutable ContextValue isLastValue = ContextValue::bool_(false);
+        mutable std::int64_t positionsOf = -1;
+
+        /// Which variable `key` names (every key starts with the loop's name, so most keys are told
+        /// apart without a comparison of the whole key), or null.
+        const ContextValue* variable(std::string_view key) const
+        {
+            if (key.size() < name.size() || key.compare(0, name.size(), name) != 0)
+                return nullptr;
+            std::string_view suffix = key.substr(name.size());
+            if (suffix.empty())
+                return &(*items)[static_cast<std::size_t>(index)];
+            if (positionsOf != index) {
+                indexValue = ContextValue::integer(index);
+                isFirstValue = ContextValue::bool_(index == 0);
+                isLastValue = ContextValue::bool_(index == count - 1);
+                positionsOf = index;
+            }
+            if (suffix == std::string_view(indexKey).substr(name.size()))
+                return &indexValue;
+            if (suffix == std::string_view(isFirstKey).substr(name.size()))
+                return &isFirstValue;
+            if (suffix == std::string_view(isLastKey).substr(name.size()))
+                return &isLastValue;
+            return nullptr;
+        }
         bool hasKey(std::string_view key) const { return key == name || key == indexKey || key == isFirstKey || key == isLastKey; }
         bool sharesKeyWith(const LoopScope& other) const
         {
             return hasKey(other.name) || hasKey(other.indexKey) || hasKey(other.isFirstKey) || hasKey(other.isLastKey);
         }
-        /// The value of "name::index", "name::isFirst" or "name::isLast" for the current pass.
-        ContextValue positionVariable(std::string_view key) const
+        /// Moves to the pass `pass`.
+        void enter(std::int64_t pass)
         {
-            return key == indexKey ? ContextValue::integer(index) : key == isFirstKey ? ContextValue::bool_(index == 0) : ContextValue::bool_(index == count - 1);
+            index = pass;
+            shadowed = false;
         }
     };
 
-    /// Resolves a path through the innermost loop scope that names its first component, calling `visit`
-    /// as Context::visitValueForPath does; false when no live scope answers (the context must be asked).
-    bool visitLoopValue(std::string_view path, Platform::FunctionRef<void(const ContextValue*)> visit) const;
+    /// Resolves a path through the innermost loop scope that names its first component, as
+    /// Context::visitValueForPath does, to the value or null; `answered` is false when no live scope
+    /// answers (the context must be asked).
+    const ContextValue* loopValue(std::string_view path, bool& answered) const;
     /// Context::valueForPath that sees the loop scopes.
     std::optional<Platform::AnyValue> loopAwareValueForPath(std::string_view path, Context& context) const;
     /// Writes the current variables of every live scope into their context, outermost first.
@@ -87,7 +119,8 @@ private:
     void endLoop(std::size_t level, const ContextValue* lastItem);
 
     /// Calls `read` with the stored value a reference names, in place, or with null.
-    void visitArg(const std::string& key, bool indexed, Context& context, Platform::FunctionRef<void(const ContextValue*)> read);
+    template <typename Read>
+    void visitArg(const std::string& key, bool indexed, Context& context, Read&& read);
     /// A reference's value when nothing is stored under its path: the keyed read with its conversions.
     std::optional<TNSegmentValue> unstoredArgValue(const std::string& key, const std::string& name, bool indexed, Context& context);
     TNSegmentValue argValue(const std::string& name, std::optional<std::int64_t> index,
