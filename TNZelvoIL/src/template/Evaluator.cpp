@@ -610,7 +610,15 @@ void forRepeatIteration(std::optional<std::int64_t> count, const std::optional<s
 std::string TNTemplate::process(Context& context, Includes* includes, TNTemplateFeedback& feedback) const
 {
     Evaluator evaluator(feedback);
+    // Room for the template's own text and as much again for values: most renders then grow the output
+    // once or never.
+    std::size_t textBytes = 0;
+    for (const Segment& segment : segments_) {
+        if (auto text = segment.as<Segment::Text>())
+            textBytes += text->text.size();
+    }
     std::string out;
+    out.reserve(2 * textBytes + 64);
     evaluator.renderBlock(segments_, context, includes, out, 0);
     return out;
 }
