@@ -136,6 +136,11 @@ TEST(ComponentRendering, ResizedImageNames)
         { "an unknown extension is written as png", resource("a/scan.xyz", "png"), 300, "a/scan@300.png", { { "R1", 300 } } },
         { "svg keeps its path", resource("a/logo.svg", "svg"), 300, "a/logo.svg", {} },
         { "gif keeps its path even with a size", resource("a/anim.gif", "gif"), 300, "a/anim.gif", {} },
+        // The extension is the last component's: dots in folders, leading dots and doubled slashes do not count.
+        { "a dot in a folder name", resource("v1.2/photo", "jpg"), 300, "v1.2/photo@300.png", { { "R1", 300 } } },
+        { "a hidden file has no extension", resource("a/.photo", "jpg"), 300, "a/.photo@300.png", { { "R1", 300 } } },
+        { "doubled and trailing slashes collapse", resource("a//b/photo.jpg/", "jpg"), 300, "a/b/photo@300.jpg", { { "R1", 300 } } },
+        { "an empty extension", resource("a/photo.", "jpg"), 300, "a/photo@300.png", { { "R1", 300 } } },
         { "outside resource: its path", outside, 300, "https://example.com/p.jpg", {} },
         { "outside resource without a path: nothing", outsideWithoutPath, 300, std::nullopt, {} },
         { "internal without format: nothing", resource("a/b.png", std::nullopt), 300, std::nullopt, {} },

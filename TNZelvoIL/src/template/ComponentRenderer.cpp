@@ -34,6 +34,36 @@ void appendDecimal(std::string& out, std::int64_t value)
     out.append(digits, end);
 }
 
+// A path's extension and the path without it, as pathExtension and deletingPathExtension give them. A
+// path without doubled or trailing slashes is read in place; others are normalised first.
+struct PathParts {
+    std::string normalised;
+    std::string_view stem;
+    std::string_view extension;
+
+    explicit PathParts(std::string_view path)
+    {
+        if (path.find("//") != std::string_view::npos || (path.size() > 1 && path.back() == '/')) {
+            normalised = TNZelvoExtensions::deletingPathExtension(path);
+            std::string extensionText = TNZelvoExtensions::pathExtension(path);
+            stem = normalised;
+            normalised += extensionText;
+            extension = std::string_view(normalised).substr(stem.size());
+            stem = std::string_view(normalised).substr(0, stem.size());
+            return;
+        }
+        stem = path;
+        std::size_t slash = path.rfind('/');
+        std::size_t componentStart = slash == std::string_view::npos ? 0 : slash + 1;
+        std::size_t dot = path.rfind('.');
+        // ".profile" is a name and "..x" no extension either.
+        if (dot == std::string_view::npos || dot < componentStart || dot == componentStart || (dot == componentStart + 1 && path[componentStart] == '.'))
+            return;
+        stem = path.substr(0, dot);
+        extension = path.substr(dot + 1);
+    }
+};
+
 // Both dictionary forms a resource arrives in: stored context values (the render's fast path) and plain
 // values (the public entry point).
 const std::string* textEntry(const ContextValue::Dictionary& resource, const char* key)
@@ -92,20 +122,20 @@ bool appendResourceImpl(std::string& out, const Dictionary& resource, std::optio
         out += *imagePath;
         return true;
     }
-    std::string extension = TNZelvoExtensions::pathExtension(*imagePath);
-    std::string outputExtension = lowercased(extension);
+    PathParts parts(*imagePath);
+    std::string outputExtension = lowercased(parts.extension);
     if (outputExtension == "jpeg")
         outputExtension = "jpg";
     else if (std::find(imageExtensions.begin(), imageExtensions.end(), outputExtension) == imageExtensions.end())
         outputExtension = "png";
     if (format != outputExtension && !maxSize)
         maxSize = 1024;
-    if (extension == "gif" || !maxSize) {
+    if (parts.extension == "gif" || !maxSize) {
         out += *imagePath;
         return true;
     }
     feedback.images.push_back({ *resourceId, *maxSize });
-    out += TNZelvoExtensions::deletingPathExtension(*imagePath);
+    out += parts.stem;
     out += '@';
     appendDecimal(out, *maxSize);
     out += '.';
