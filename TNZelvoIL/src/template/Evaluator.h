@@ -58,34 +58,45 @@ private:
         /// A later loop wrote the same keys into the context, which then holds the newest values.
         bool shadowed = false;
 
-        /// The position variables as stored values, so reads borrow them; made for the pass `positionsOf`
-        /// when first read in it.
+        /// The position variables as stored values, so reads borrow them; each made for the pass it
+        /// names (`...Of`) when first read in it.
         mutable ContextValue indexValue = ContextValue::integer(0);
         mutable ContextValue isFirstValue = ContextValue::bool_(true);
         mutable ContextValue isLastValue = ContextValue::bool_(false);
-        mutable std::int64_t positionsOf = -1;
+        mutable std::int64_t indexOf = -1;
+        mutable std::int64_t isFirstOf = -1;
+        mutable std::int64_t isLastOf = -1;
 
-        /// Which variable `key` names (every key starts with the loop's name, so most keys are told
-        /// apart without a comparison of the whole key), or null.
+        /// Which variable `key` names, or null. Every key is the loop's name and a suffix; the three
+        /// suffixes differ in length, so one comparison tells them apart.
         const ContextValue* variable(std::string_view key) const
         {
-            if (key.size() < name.size() || key.compare(0, name.size(), name) != 0)
+            if (key.size() < name.size() || key.substr(0, name.size()) != name)
                 return nullptr;
             std::string_view suffix = key.substr(name.size());
             if (suffix.empty())
                 return &(*items)[static_cast<std::size_t>(index)];
-            if (positionsOf != index) {
-                indexValue = ContextValue::integer(index);
-                isFirstValue = ContextValue::bool_(index == 0);
-                isLastValue = ContextValue::bool_(index == count - 1);
-                positionsOf = index;
-            }
-            if (suffix == std::string_view(indexKey).substr(name.size()))
+            if (suffix == "::index") {
+                if (indexOf != index) {
+                    indexValue = ContextValue::integer(index);
+                    indexOf = index;
+                }
                 return &indexValue;
-            if (suffix == std::string_view(isFirstKey).substr(name.size()))
+            }
+            if (suffix == "::isFirst") {
+                if (isFirstOf != index) {
+                    isFirstValue = ContextValue::bool_(index == 0);
+                    isFirstOf = index;
+                }
                 return &isFirstValue;
-            if (suffix == std::string_view(isLastKey).substr(name.size()))
+            }
+            if (suffix == "::isLast") {
+                if (isLastOf != index) {
+                    isLastValue = ContextValue::bool_(index == count - 1);
+                    isLastOf = index;
+                }
                 return &isLastValue;
+            }
             return nullptr;
         }
         bool hasKey(std::string_view key) const { return key == name || key == indexKey || key == isFirstKey || key == isLastKey; }
