@@ -40,7 +40,10 @@ std::shared_ptr<AssetFile> AssetFile::makeAdmitted(Platform::URL url, bool isSit
 
 void AssetFile::startMonitoring(bool admitted)
 {
-    auto monitor = admitted || context_.admits(url_) ? TNZelvoExtensions::fileMonitor(url_) : nullptr;
+    // A file its folder has just listed and admitted is watched without being looked up again.
+    auto monitor = admitted           ? TNZelvoExtensions::listedFileMonitor(url_)
+        : context_.admits(url_) ? TNZelvoExtensions::fileMonitor(url_)
+                                : nullptr;
     if (!monitor)
         return;
     {
@@ -167,7 +170,7 @@ void AssetsFolder::startSubfolderMonitor(bool isSite, const Platform::URL& folde
         if (isSite ? siteMonitor_ : pageMonitor_)
             return;
     }
-    auto monitor = TNZelvoExtensions::directoryMonitor(folder, TNZelvoExtensions::DirectoryMonitor::Entries::all);
+    auto monitor = TNZelvoExtensions::listedDirectoryMonitor(folder, TNZelvoExtensions::DirectoryMonitor::Entries::all);
     if (!monitor)
         return;
     {

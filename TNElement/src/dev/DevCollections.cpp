@@ -186,7 +186,7 @@ void CollectionFolder::watch(File file, const Platform::URL& url)
         if (fileMonitors_.contains(file))
             return;
     }
-    auto monitor = TNZelvoExtensions::fileMonitor(url);
+    auto monitor = TNZelvoExtensions::listedFileMonitor(url); // found by the listing
     if (!monitor)
         return;
     {

@@ -215,7 +215,7 @@ void Element::watch(File file, const Platform::URL& url)
         if (fileMonitors_.contains(file))
             return;
     }
-    auto monitor = TNZelvoExtensions::fileMonitor(url);
+    auto monitor = TNZelvoExtensions::listedFileMonitor(url); // found by the listing
     if (monitor) {
         {
             std::lock_guard lock(mutex_);

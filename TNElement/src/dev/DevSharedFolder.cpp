@@ -192,7 +192,7 @@ void SharedFolder::watchPackagingInfo(const Platform::URL& url)
         if (assetPackagingInfoFile_)
             return;
     }
-    auto monitor = TNZelvoExtensions::fileMonitor(url);
+    auto monitor = TNZelvoExtensions::listedFileMonitor(url); // found by the listing
     if (!monitor)
         return;
     {

@@ -183,7 +183,7 @@ void ThemeFolder::watch(File file, const Platform::URL& url)
         if (fileMonitors_.contains(file))
             return;
     }
-    auto monitor = TNZelvoExtensions::fileMonitor(url);
+    auto monitor = TNZelvoExtensions::listedFileMonitor(url); // found by the listing
     if (monitor) {
         {
             std::lock_guard lock(mutex_);

@@ -37,6 +37,7 @@ public:
 private:
     class Monitor;
     friend std::shared_ptr<DirectoryMonitor> directoryMonitor(const Platform::URL& url, Entries entries);
+    friend std::shared_ptr<DirectoryMonitor> listedDirectoryMonitor(const Platform::URL& url, Entries entries);
 
     DirectoryMonitor(Platform::URL url, Entries entries);
     void receive(const std::vector<Platform::URL>& list, const Handler& handler);
@@ -51,6 +52,12 @@ private:
 
 /// An idle monitor of the folder at the URL; none unless it is a file URL naming an existing folder.
 std::shared_ptr<DirectoryMonitor> directoryMonitor(const Platform::URL& url,
+    DirectoryMonitor::Entries entries = DirectoryMonitor::Entries::all);
+
+/// As `directoryMonitor`, for a folder the caller has just found in a folder's listing: nothing is looked
+/// up before the watch starts (none only for a URL that is no file URL). A folder gone meanwhile leaves
+/// the monitor idle.
+std::shared_ptr<DirectoryMonitor> listedDirectoryMonitor(const Platform::URL& url,
     DirectoryMonitor::Entries entries = DirectoryMonitor::Entries::all);
 
 }

@@ -76,6 +76,7 @@ public:
 private:
     class Monitor;
     friend std::shared_ptr<FileMonitor> fileMonitor(const Platform::URL& url);
+    friend std::shared_ptr<FileMonitor> listedFileMonitor(const Platform::URL& url);
 
     explicit FileMonitor(Platform::URL url) : url_(std::move(url)) { }
     /// Watches afresh; throws when the file cannot be watched.
@@ -92,5 +93,10 @@ private:
 /// An idle monitor for the file at the URL; none when nothing exists at its path (a folder is accepted:
 /// reading it fails when the watch starts).
 std::shared_ptr<FileMonitor> fileMonitor(const Platform::URL& url);
+
+/// As `fileMonitor`, for a file the caller has just found in a folder's listing: nothing is looked up
+/// before the watch starts (none only for a URL that is no file URL). A file gone meanwhile makes the
+/// start fail, printed as above, and leaves the monitor idle.
+std::shared_ptr<FileMonitor> listedFileMonitor(const Platform::URL& url);
 
 }

@@ -169,4 +169,11 @@ std::shared_ptr<DirectoryMonitor> directoryMonitor(const Platform::URL& url, Dir
     return std::shared_ptr<DirectoryMonitor>(new DirectoryMonitor(url, entries));
 }
 
+std::shared_ptr<DirectoryMonitor> listedDirectoryMonitor(const Platform::URL& url, DirectoryMonitor::Entries entries)
+{
+    if (!url.isFileURL())
+        return nullptr;
+    return std::shared_ptr<DirectoryMonitor>(new DirectoryMonitor(url, entries));
+}
+
 }

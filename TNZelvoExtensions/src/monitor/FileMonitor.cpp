@@ -310,4 +310,11 @@ std::shared_ptr<FileMonitor> fileMonitor(const Platform::URL& url)
     return std::shared_ptr<FileMonitor>(new FileMonitor(url));
 }
 
+std::shared_ptr<FileMonitor> listedFileMonitor(const Platform::URL& url)
+{
+    if (!url.isFileURL())
+        return nullptr;
+    return std::shared_ptr<FileMonitor>(new FileMonitor(url));
+}
+
 }

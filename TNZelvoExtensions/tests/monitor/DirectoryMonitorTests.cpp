@@ -179,6 +179,28 @@ TEST(DirectoryMonitor, NeedsAnExistingFolder)
     EXPECT_EQ(fsEventsMonitor(URL::fileURL(scratch / "missing"), [] { }), nullptr);
 }
 
+TEST(DirectoryMonitor, AListedFolderIsNotLookedUpBeforeTheStart)
+{
+    ScratchFolder scratch;
+    EXPECT_EQ(listedDirectoryMonitor(*URL::parse("https://example.com/a/")), nullptr);
+    // Gone between the listing and the start: the monitor stays idle.
+    auto gone = listedDirectoryMonitor(URL::fileURL(scratch / "gone", URL::DirectoryHint::isDirectory));
+    ASSERT_NE(gone, nullptr);
+    int calls = 0;
+    gone->onChange([&](const DirectoryMonitor::Difference&) { ++calls; });
+    EXPECT_EQ(calls, 0);
+
+    scratch.makeFolder("there");
+    scratch.write("there/a", "");
+    std::vector<std::string> inserted;
+    auto there = listedDirectoryMonitor(URL::fileURL(scratch / "there", URL::DirectoryHint::isDirectory));
+    there->onChange([&](const DirectoryMonitor::Difference& difference) {
+        for (const auto& insertion : difference.insertions)
+            inserted.push_back(insertion.element.lastPathComponent());
+    });
+    EXPECT_EQ(inserted, (std::vector<std::string> { "a" })); // during onChange
+}
+
 TEST(FSEventsMonitor, ReportsChangesAnywhereInTheTree)
 {
     ScratchFolder scratch;

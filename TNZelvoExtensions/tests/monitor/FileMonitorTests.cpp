@@ -182,6 +182,29 @@ TEST(FileMonitor, NeedsSomethingAtThePath)
     EXPECT_EQ(calls.count(), 0u);
 }
 
+TEST(FileMonitor, AListedFileIsNotLookedUpBeforeTheStart)
+{
+    ScratchFolder scratch;
+    EXPECT_EQ(listedFileMonitor(*URL::parse("https://example.com/a.txt")), nullptr);
+
+    auto path = scratch.write("x.txt", "x");
+    Recorder<std::string> contents;
+    auto listed = listedFileMonitor(URL::fileURL(path));
+    ASSERT_NE(listed, nullptr);
+    listed->onChange([&](const Platform::Data& data) { contents.add(std::string(data.begin(), data.end())); }, [] { });
+    EXPECT_EQ(contents.items(), (std::vector<std::string> { "x" }));
+
+    // Gone between the listing and the start: the start fails as for any monitor.
+    auto gone = listedFileMonitor(URL::fileURL(scratch / "gone.txt"));
+    ASSERT_NE(gone, nullptr);
+    TestSupport::CapturedLines captured;
+    Recorder<int> calls;
+    gone->onChange([&](const Platform::Data&) { calls.add(1); }, [&] { calls.add(2); });
+    std::string printed = captured.take();
+    EXPECT_TRUE(printed.starts_with("FILE MONITOR ERROR ")) << printed;
+    EXPECT_EQ(calls.count(), 0u);
+}
+
 TEST(FileMonitor, StartFailureIsPrintedAndLeavesTheMonitorIdle)
 {
     ScratchFolder scratch;
