@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace TNTailwind {
 
@@ -48,17 +50,25 @@ public:
     Platform::Task<std::shared_ptr<TailwindJS>> acquire(TailwindVersion version);
     /// Gives back a context after its request completed. At its `recycleThreshold`th check-in, or when
     /// it can no longer serve, the context is torn down instead and a replacement made at utility
-    /// priority joins the pool shortly after.
+    /// priority joins the pool. The replacement of a recycled context is made ahead, during its last
+    /// hundredth of requests (its last request for a threshold under 200), so that it joins at once;
+    /// it reads the script then.
     void checkIn(std::shared_ptr<TailwindJS> context);
 
     /// The pool of `version` if it was made; for tests and diagnostics.
     ContextPool* existingPool(TailwindVersion version) const;
     /// Replacements started and not yet in their pool.
     int pendingReplacements() const { return pendingReplacements_.load(); }
+    /// Replacements made ahead, waiting for their context's recycle; for tests and diagnostics.
+    int preparedReplacements();
 
 private:
+    struct Successor;
+
     explicit TailwindPool(Settings settings);
     void replace(TailwindVersion version);
+    void prepareSuccessor(const TailwindJS& context);
+    void retire(std::shared_ptr<TailwindJS> context);
 
     struct VersionPool {
         TNZelvoExtensions::AsyncSemaphore creation { 1 };
@@ -69,6 +79,8 @@ private:
     const Settings settings_;
     std::array<VersionPool, 2> versions_;
     std::atomic<int> pendingReplacements_ = 0;
+    std::mutex successorsMutex_;
+    std::unordered_map<const TailwindJS*, std::shared_ptr<Successor>> successors_;
 };
 
 }

@@ -94,18 +94,94 @@ Platform::Task<std::shared_ptr<TailwindJS>> TailwindPool::acquire(TailwindVersio
     co_return co_await acquiring;
 }
 
+// A replacement made ahead of its context's recycle, handed to the pool when the context retires (it must
+// not join before: the pool holds at most its count of contexts).
+struct TailwindPool::Successor {
+    std::mutex mutex;
+    std::shared_ptr<TailwindJS> ready;
+    bool retired = false;
+};
+
 void TailwindPool::checkIn(std::shared_ptr<TailwindJS> context)
 {
     const std::int64_t count = context->raiseRequestCount();
     ContextPool* contexts = existingPool(context->version());
     lastCheckedIn[static_cast<std::size_t>(context->version())] = context.get();
     if (count < settings_.recycleThreshold && !context->needsReplacement() && contexts) {
+        // Made at recycle time, the replacement would leave the pool one short for as long as making a
+        // context takes (a millisecond or more, hundreds of requests), with a caller waiting at each
+        // check-in meanwhile when every context is in use.
+        if (count == settings_.recycleThreshold - std::max<std::int64_t>(1, settings_.recycleThreshold / 100))
+            prepareSuccessor(*context);
         contexts->release(std::move(context));
         return;
     }
+    retire(std::move(context));
+}
+
+void TailwindPool::prepareSuccessor(const TailwindJS& context)
+{
+    auto successor = std::make_shared<Successor>();
+    {
+        std::lock_guard lock(successorsMutex_);
+        successors_[&context] = successor;
+    }
+    std::weak_ptr<TailwindPool> weak = weak_from_this();
+    Platform::DispatchQueue::global(Platform::QualityOfService::utility).async([weak, successor, version = context.version()] {
+        std::shared_ptr<TailwindPool> self = weak.lock();
+        if (!self)
+            return;
+        std::shared_ptr<TailwindJS> made = TailwindJS::make(version, self->settings_.scripts);
+        made->prepareContext();
+        std::unique_lock lock(successor->mutex);
+        if (!successor->retired) {
+            successor->ready = std::move(made);
+            return;
+        }
+        lock.unlock();
+        if (ContextPool* contexts = self->existingPool(version))
+            contexts->release(std::move(made));
+        --self->pendingReplacements_;
+    });
+}
+
+int TailwindPool::preparedReplacements()
+{
+    std::lock_guard lock(successorsMutex_);
+    int count = 0;
+    for (const auto& [context, successor] : successors_) {
+        std::lock_guard readyLock(successor->mutex);
+        count += successor->ready != nullptr;
+    }
+    return count;
+}
+
+void TailwindPool::retire(std::shared_ptr<TailwindJS> context)
+{
     const TailwindVersion version = context->version();
+    std::shared_ptr<Successor> successor;
+    {
+        std::lock_guard lock(successorsMutex_);
+        if (auto found = successors_.find(context.get()); found != successors_.end()) {
+            successor = std::move(found->second);
+            successors_.erase(found);
+        }
+    }
     context->tearDown();
-    replace(version);
+    if (!successor) {
+        replace(version);
+        return;
+    }
+    std::unique_lock lock(successor->mutex);
+    successor->retired = true;
+    if (!successor->ready) {
+        ++pendingReplacements_; // joins when made
+        return;
+    }
+    std::shared_ptr<TailwindJS> ready = std::move(successor->ready);
+    lock.unlock();
+    if (ContextPool* contexts = existingPool(version))
+        contexts->release(std::move(ready));
 }
 
 void TailwindPool::replace(TailwindVersion version)

@@ -114,9 +114,13 @@ TEST(TailwindPool, TheTenThousandthCheckInReplacesTheContext)
     EXPECT_EQ(contexts->availableItems()[0], first) << "the 9999th check-in gives the context back";
     EXPECT_EQ(first->requestCount(), 9999);
 
+    // Made during the last hundred requests, the replacement joins at the 10000th check-in itself.
+    ASSERT_TRUE(TailwindTests::eventually([&] { return pool->preparedReplacements() == 1; }));
     pool->checkIn(Platform::syncWait(pool->acquire(TailwindVersion::v3)));
     EXPECT_EQ(first->requestCount(), 10000);
-    ASSERT_TRUE(TailwindTests::eventually([&] { return contexts->availableItems().size() == 1; }));
+    ASSERT_EQ(contexts->availableItems().size(), 1u);
+    EXPECT_EQ(pool->pendingReplacements(), 0);
+    EXPECT_EQ(pool->preparedReplacements(), 0);
     std::shared_ptr<TNTailwind::TailwindJS> replacement = contexts->availableItems()[0];
     EXPECT_NE(replacement, first);
     EXPECT_EQ(replacement->requestCount(), 0);
