@@ -72,6 +72,19 @@ TEST(URLLoader, ReturnsBodyAndStatus)
     EXPECT_TRUE(URLLoader::load({ *URL::parse(ok.url()) }).isSuccess());
 }
 
+// Compression is asked for unless the request says otherwise (small answers, where the field costs more).
+TEST(URLLoader, AsksForCompressionUnlessTheRequestDeclines)
+{
+    LoopbackServer server(200, "x");
+    for (bool accepts : { true, false }) {
+        URLRequest request { *URL::parse(server.url()) };
+        request.acceptsCompression = accepts;
+        URLLoader::load(request);
+        const auto sent = server.requests().back();
+        EXPECT_EQ(sent.has("accept-encoding") && sent.header("accept-encoding").find("gzip") != std::string::npos, accepts) << accepts;
+    }
+}
+
 TEST(URLLoader, ReadsFileURLs)
 {
     auto path = std::filesystem::temp_directory_path() / "url-loader-test.bin";

@@ -45,6 +45,9 @@ struct URLRequest {
     /// pays the TCP and TLS set-up once, whichever threads send them. False opens a connection for this
     /// request alone.
     bool reusesConnection = false;
+    /// True asks for a compressed body (each coding libcurl can decode) and decodes it; false asks for the body
+    /// as it is, for small answers, where the extra request field costs the server more than compression saves.
+    bool acceptsCompression = true;
     /// A stop requested on this token ends the transfer at once (while connecting too) with URLError cancelled.
     /// A request that can be stopped runs over a connection of its own, whatever reusesConnection says.
     std::stop_token stopToken;

@@ -65,7 +65,7 @@ private:
     }
 };
 
-/// Sends `request` (forced to https, no redirects) and gives the answer whatever its status. Throws
+/// Sends `request` (forced to https, no redirects, no compression asked) and gives the answer whatever its status. Throws
 /// Platform::URLError.
 Platform::Task<Platform::URLResponse> send(Platform::URLRequest request);
 
