@@ -235,12 +235,20 @@ void Evaluator::renderArg(const std::string& name, std::optional<std::int64_t> i
         if (!found)
             return;
         stored = true;
-        if (auto resource = found->payload<ContextValue::Dictionary>())
-            appendResource(out, *resource, maxSizeOf(attrs), feedback_);
-        else if (auto text = found->payload<std::string>())
-            out += *text;
-        else if (auto value = segmentValueOf(*found))
-            appendValue(out, *value);
+        // The common kinds by hand; the rest through their segment value.
+        switch (found->kind()) {
+        case ContextValue::Kind::dict: appendResource(out, *found->payload<ContextValue::Dictionary>(), maxSizeOf(attrs), feedback_); break;
+        case ContextValue::Kind::string: out += *found->payload<std::string>(); break;
+        case ContextValue::Kind::integer: {
+            char digits[24];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, *found->payload<std::int64_t>()).ptr);
+            break;
+        }
+        case ContextValue::Kind::bool_: out += *found->payload<bool>() ? "true" : "false"; break;
+        default:
+            if (auto value = segmentValueOf(*found))
+                appendValue(out, *value);
+        }
     });
     if (!stored) {
         if (auto value = unstoredArgValue(name, name, false, context))
@@ -263,6 +271,8 @@ bool Evaluator::argTruth(const std::string& name, const std::optional<std::vecto
             truth = !path.empty();
         } else if (auto text = found->payload<std::string>()) {
             truth = !text->empty();
+        } else if (auto flag = found->payload<bool>()) {
+            truth = *flag;
         } else if (auto value = segmentValueOf(*found)) {
             truth = value->boolValue();
         }
