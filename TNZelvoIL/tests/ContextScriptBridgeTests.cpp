@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +175,36 @@ TEST(ContextScriptBridge, ValuesReachScriptsInTheirScriptForm)
     auto stored = context->dangerouslyGetValues();
     EXPECT_EQ(stored.at("again"), ContextValue::color(Color { 0, 0, 1, 1 }));
     EXPECT_EQ(stored.at("copy"), ContextValue::dict({ { "inner", ContextValue::dict({ { "n", ContextValue::integer(2) } }) } }));
+}
+
+TEST(ContextScriptBridge, PropsOfTextNumbersAndBooleansAreWrittenAsTheGeneralConversionWritesThem)
+{
+    // Contexts whose values are all text, numbers or booleans are read in place; one other value (or a
+    // number without a JSON form) takes the general conversion. Both give the same objects.
+    const std::string awkward = std::string("q\"b\\s\n\x01") + '\0' + "caf\xC3\xA9 \xF0\x9F\x98\x80 \xFF";
+    struct Row {
+        const char* description;
+        Context::Values values;
+        const char* script;
+        const char* result;
+    };
+    const Row rows[] = {
+        { "scalars", values({ { "b", ContextValue::bool_(false) }, { "i", ContextValue::integer(9007199254740993) }, { "f", ContextValue::float_(0.1f) },
+                          { "d", ContextValue::double_(-0.0) }, { "t", ContextValue::string(awkward) } }),
+            "[JSON.stringify([context.props.b, context.props.i, context.props.f]), Object.is(context.props.d, -0), "
+            "context.props.t === 'q\"b\\\\s\\n\\x01\\0caf\\u00e9 \\u{1F600} \\uFFFD', Object.keys(context.props).join()].join(' ')",
+            "[false,9007199254740992,0.10000000149011612] true true b,d,f,i,t" },
+        { "a date among them", values({ { "t", ContextValue::string("x") }, { "when", ContextValue::date(Platform::Date { 0 }) } }),
+            "context.props.t + ' ' + context.props.when.toISOString()", "x 2001-01-01T00:00:00.000Z" },
+        { "a number without a JSON form", values({ { "t", ContextValue::string("x") }, { "n", ContextValue::double_(std::nan("")) } }),
+            "context.props.t + ' ' + Number.isNaN(context.props.n)", "x true" },
+        { "none", values({}), "JSON.stringify(context.props)", "{}" },
+    };
+    for (const Row& row : rows) {
+        Hook hook(Context::make(row.values));
+        EXPECT_EQ(hook.run(row.script), row.result) << row.description;
+        EXPECT_EQ(hook.exceptions, std::vector<std::string>()) << row.description;
+    }
 }
 
 TEST(ContextScriptBridge, CollectionsAreListedUnderTheirLowerCaseNames)

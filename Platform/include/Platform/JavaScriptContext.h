@@ -117,6 +117,11 @@ public:
     /// A Date object at `value`.
     JavaScriptValue date(Date value);
 
+    /// Appends the JSON text in which value() hands plain data to the engine, to be read by parseJSON;
+    /// false, the text left unfinished, for a value that has none (dates, colours, objects, numbers that
+    /// are not finite).
+    static bool appendJSON(std::string& text, const AnyValue& value);
+
     /// The script form of a dynamic value: null as null; bool and boolean generic numbers as booleans;
     /// other numbers as numbers; strings; dates as Date objects; arrays and dictionaries as new arrays and
     /// plain objects, recursively. Colours and objects have no script form: they become opaque native

@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <sstream>
@@ -114,10 +115,15 @@ JSValueRef callNative(JSContextRef context, JSObjectRef function, JSObjectRef, s
     try {
         // The arguments live in the caller's frame until the call returns: their handles need not protect
         // them (each protection is an engine call that takes the engine's lock).
-        std::vector<JavaScriptValue> values;
-        values.reserve(count);
+        std::array<JavaScriptValue, 4> few;
+        std::vector<JavaScriptValue> many;
+        std::span<JavaScriptValue> values(few.data(), count);
+        if (count > few.size()) {
+            many.resize(count);
+            values = many;
+        }
         for (size_t index = 0; index < count; ++index)
-            values.push_back(state->borrow(arguments[index]));
+            values[index] = state->borrow(arguments[index]);
         JavaScriptContext handle = state->handle();
         JavaScriptValue result = data->function(handle, values);
         return result ? result.raw() : JSValueMakeUndefined(context);
@@ -318,12 +324,6 @@ JavaScriptValue JavaScriptContext::array(std::span<const JavaScriptValue> elemen
     if (state_->leave(exception))
         return {};
     return state_->wrap(result);
-}
-
-JavaScriptValue JavaScriptContext::parseJSON(std::string_view json)
-{
-    JSValueRef result = JSValueMakeFromJSONString(state_->context(), detail::JSString(json).get());
-    return result ? state_->wrap(result) : JavaScriptValue();
 }
 
 JavaScriptValue JavaScriptContext::function(std::string_view name, NativeFunction function)

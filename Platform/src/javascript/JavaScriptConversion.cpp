@@ -182,18 +182,35 @@ bool appendJSON(std::string& text, const AnyValue& value)
 
 }
 
+bool JavaScriptContext::appendJSON(std::string& text, const AnyValue& value)
+{
+    return detail::appendJSON(text, value);
+}
+
+JavaScriptValue JavaScriptContext::parseJSON(std::string_view json)
+{
+    // Read by the engine as UTF-8 where the text holds no NUL (JSON escapes every control character):
+    // it keeps an ASCII text in one byte per character, which its JSON reader goes through fastest.
+    // Malformed UTF-8 then reads as an empty text, which is not JSON: such a text takes the converter,
+    // which replaces each bad byte.
+    JSValueRef result = nullptr;
+    if (json.find('\0') == std::string_view::npos) {
+        detail::JSString text(JSStringCreateWithUTF8CString(std::string(json).c_str()));
+        result = JSValueMakeFromJSONString(state_->context(), text.get());
+    }
+    if (!result)
+        result = JSValueMakeFromJSONString(state_->context(), detail::JSString(json).get());
+    return result ? state_->wrap(result) : JavaScriptValue();
+}
+
 JavaScriptValue JavaScriptContext::value(const AnyValue& value)
 {
     // A container of plain data is parsed by the engine in one call rather than built value by value.
     if (value.kind() == AnyValue::Kind::dictionary || value.kind() == AnyValue::Kind::array) {
         std::string json;
         if (detail::appendJSON(json, value)) {
-            // The text holds no NUL (control characters are escaped): the engine reads it as UTF-8 itself and
-            // keeps an ASCII text in one byte per character, which its JSON reader goes through fastest.
-            // Malformed UTF-8 reads as an empty text, which is not JSON: such values are built one by one.
-            detail::JSString text(JSStringCreateWithUTF8CString(json.c_str()));
-            if (JSValueRef parsed = JSValueMakeFromJSONString(state_->context(), text.get()))
-                return state_->wrap(parsed);
+            if (JavaScriptValue parsed = parseJSON(json))
+                return parsed;
         }
     }
     return state_->wrap(detail::makeValue(*this, state_->context(), value));

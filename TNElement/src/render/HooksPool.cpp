@@ -63,7 +63,7 @@ void Pool::evictIdleLocked(Platform::Date now, std::vector<std::shared_ptr<Runti
 
 std::shared_ptr<Runtime> Pool::acquire(std::string_view source)
 {
-    const std::string key(trimmed(source));
+    const std::string_view key = trimmed(source);
     if (key.empty())
         throw Error(Error::Kind::emptySource);
 
@@ -82,7 +82,7 @@ std::shared_ptr<Runtime> Pool::acquire(std::string_view source)
             const auto count = std::count_if(slots_.begin(), slots_.end(), [&](const Slot& slot) { return slot.source == key; });
             if (count < std::max(1, config_.maxPerSource)) {
                 reservation = nextSlotId_++;
-                slots_.push_back(Slot { reservation, nullptr, key, true, now() });
+                slots_.push_back(Slot { reservation, nullptr, std::string(key), true, now() });
                 break;
             }
             condition_.wait(lock);

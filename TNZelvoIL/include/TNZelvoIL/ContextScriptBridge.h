@@ -75,6 +75,9 @@ struct ContextScriptBridge {
     static Platform::AnyValue::Dictionary scriptValues(const std::map<std::string, ContextValue>& values);
     /// The context's own values, never inherited ones (empty while its values are deferred).
     static Platform::AnyValue::Dictionary props(const Context& context);
+    /// The script form of props(context), read from the values in place when each is text, a number or a
+    /// boolean.
+    static Platform::JavaScriptValue propsObject(const Context& context, Platform::JavaScriptContext& script);
     static Platform::AnyValue::Dictionary responsiveProps(const Context& context);
     /// The context's own data collections named in dataCollectionNames, under the name in lower case: a
     /// list of item dictionaries, each the item context's own values with "name" set to the item's name.

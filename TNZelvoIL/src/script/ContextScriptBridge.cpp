@@ -191,6 +191,34 @@ AnyValue::Dictionary ContextScriptBridge::props(const Context& context)
     return scriptValues(context.values_);
 }
 
+JavaScriptValue ContextScriptBridge::propsObject(const Context& context, JavaScriptContext& script)
+{
+    // Text, numbers and booleans are written straight into the JSON text the engine reads; any other
+    // value takes the general conversion.
+    std::string json = "{";
+    for (const auto& [key, value] : context.values_) {
+        AnyValue plain;
+        switch (value.kind()) {
+        case ContextValue::Kind::bool_: plain = *value.payload<bool>(); break;
+        case ContextValue::Kind::integer: plain = *value.payload<std::int64_t>(); break;
+        case ContextValue::Kind::float_: plain = *value.payload<float>(); break;
+        case ContextValue::Kind::double_: plain = *value.payload<double>(); break;
+        case ContextValue::Kind::string: plain = *value.payload<std::string>(); break;
+        default: return toScript(script, props(context));
+        }
+        if (json.size() > 1)
+            json += ',';
+        JavaScriptContext::appendJSON(json, AnyValue(key));
+        json += ':';
+        if (!JavaScriptContext::appendJSON(json, plain))
+            return toScript(script, props(context));
+    }
+    json += '}';
+    if (JavaScriptValue object = script.parseJSON(json))
+        return object;
+    return toScript(script, props(context));
+}
+
 AnyValue::Dictionary ContextScriptBridge::responsiveProps(const Context& context)
 {
     return scriptValues(context.responsiveValues());
@@ -311,7 +339,11 @@ std::vector<JavaScriptContext::NativeProperty> bridgeProperties(ContextOf contex
             over([](const Context& context) {
                 return context.renderState.nodeContextData ? context.renderState.nodeContextData->component.jsDict() : AnyValue::Dictionary();
             }) },
-        { "props", over([](const Context& context) { return ContextScriptBridge::props(context); }) },
+        { "props",
+            [contextOf](JavaScriptContext& script) -> JavaScriptValue {
+                std::shared_ptr<Context> context = contextOf();
+                return context ? ContextScriptBridge::propsObject(*context, script) : JavaScriptValue();
+            } },
         { "responsiveProps", over([](const Context& context) { return ContextScriptBridge::responsiveProps(context); }) },
     };
 }
