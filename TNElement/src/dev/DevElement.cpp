@@ -128,7 +128,9 @@ void Element::startMonitoring()
 {
     if (dirMonitor_)
         return;
-    auto monitor = TNZelvoExtensions::directoryMonitor(url_, TNZelvoExtensions::DirectoryMonitor::Entries::all);
+    // Usually made for a folder its parent has just listed, so not looked up first: a missing folder or a
+    // file leaves the monitor idle and nothing is read, as without a monitor.
+    auto monitor = TNZelvoExtensions::listedDirectoryMonitor(url_, TNZelvoExtensions::DirectoryMonitor::Entries::all);
     if (!monitor)
         return;
     {
