@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -23,9 +24,20 @@ void write(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The pack's folder, removed when the program ends.
+struct BenchFolder {
+    fs::path root;
+    fs::path pack;
+    ~BenchFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
 const fs::path& packFolder()
 {
-    static const fs::path folder = [] {
+    static const BenchFolder folder = [] {
         auto root = fs::temp_directory_path() / ("zelvo-devpack-bench-" + std::to_string(::getpid()));
         fs::remove_all(root);
         auto pack = root / "Bench.pack";
@@ -49,9 +61,9 @@ const fs::path& packFolder()
             write(theme / "theme.json", "{}");
         }
         fs::create_directories(pack / "projects");
-        return pack;
+        return BenchFolder{root, pack};
     }();
-    return folder;
+    return folder.pack;
 }
 
 void open(benchmark::State& state)

@@ -17,22 +17,37 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
+#include <system_error>
 #include <vector>
 
 namespace {
 
 constexpr const char* stub = "tn.run = function (request) { request.output = 'css'; };";
 
+// The stub scripts' folder, removed when the program ends.
+struct StubFolder {
+    std::filesystem::path path;
+    StubFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tailwind-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a folder for the stub scripts");
+        path = pattern;
+        std::ofstream(path / "tailwind-processor.js") << stub;
+        std::ofstream(path / "tailwind-processor-v4.js") << stub;
+    }
+    ~StubFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 std::filesystem::path stubFolder()
 {
-    static std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tailwind-bench-XXXXXX").string();
-        std::filesystem::path made = mkdtemp(pattern.data());
-        std::ofstream(made / "tailwind-processor.js") << stub;
-        std::ofstream(made / "tailwind-processor-v4.js") << stub;
-        return made;
-    }();
-    return folder;
+    static const StubFolder folder;
+    return folder.path;
 }
 
 TNTailwind::TailwindPool& stubPool()
