@@ -702,6 +702,23 @@ void appendJSON(std::string& text, const JSON& value)
     }
 }
 
+void appendJSON(std::string& text, const JSON& value, OutputFormatting formatting, unsigned indent)
+{
+    if (!contains(formatting, OutputFormatting::prettyPrinted))
+        return appendJSON(text, value);
+    const auto size = text.size();
+    if (detail::writeJSONQuicklyPretty(value, text, indent))
+        return;
+    text.resize(size);
+    try {
+        nlohmann::detail::serializer<JSON> writer(std::make_shared<StringAppendingOutput>(text), ' ', nlohmann::detail::error_handler_t::strict);
+        writer.dump(value, true, false, 2, indent);
+    } catch (const nlohmann::json::type_error& error) {
+        text.resize(size);
+        throw encodingError(error);
+    }
+}
+
 void appendJSONString(std::string& text, std::string_view value)
 {
     // Printable ASCII without quote or backslash is written as it stands; anything else goes through the

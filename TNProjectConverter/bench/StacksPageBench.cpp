@@ -95,7 +95,7 @@ void stacksPageConversion(benchmark::State& state)
         UntitledSVGCounter counter;
         auto tree = StackConverter::convertNodeTree(*top, &site, *folder, {}, counter);
         TNZProject::PageData page { "tnPAGE", tree.rootNodeIdentifier, std::move(tree.nodes) };
-        benchmark::DoNotOptimize(Platform::JSONEncoder {}.encodeToString(page));
+        benchmark::DoNotOptimize(TNZProject::encodedPageData(page, Platform::OutputFormatting::compact));
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
@@ -156,6 +156,21 @@ void pageFileEncode(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 BENCHMARK(pageFileEncode)->Unit(benchmark::kMillisecond);
+
+// The same file from the page writer, as the import now writes it.
+void pageFileWrite(benchmark::State& state)
+{
+    const auto& content = largePageContent();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto data = TNZProject::encodedPageFile(content, Platform::OutputFormatting::prettyPrinted);
+        bytes = data.size();
+        benchmark::DoNotOptimize(data);
+    }
+    state.counters["nodes"] = static_cast<double>(content.page.nodes.size());
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(pageFileWrite)->Unit(benchmark::kMillisecond);
 
 // The anchor: the same nodes built as an ordered_json tree by hand and dumped directly. Each context's JSON is
 // made once beforehand and copied into the tree, so the anchor pays the copy but not the context's coding.

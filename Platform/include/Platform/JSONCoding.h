@@ -704,6 +704,10 @@ Data serializeJSONData(const JSON& value, OutputFormatting formatting = OutputFo
 /// Appends the compact text of a value (as serializeJSON writes it without options), so a large document
 /// can be written part by part. Throws EncodingError when a string is not UTF-8; `text` is then as it was.
 void appendJSON(std::string& text, const JSON& value);
+/// The same, compact or pretty-printed (the only options it takes), for a value written inside a larger
+/// document by hand: pretty text continues a line indented by `indent` spaces, as serializeJSON would lay
+/// the value out at that depth.
+void appendJSON(std::string& text, const JSON& value, OutputFormatting formatting, unsigned indent);
 /// The same for one string value.
 void appendJSONString(std::string& text, std::string_view value);
 

@@ -59,7 +59,16 @@ void writeInteger(Number number, std::string& text)
 
 }
 
-bool writeJSONQuickly(const JSON& value, std::string& text)
+namespace {
+
+void newLine(std::string& text, unsigned indent)
+{
+    text += '\n';
+    text.append(indent, ' ');
+}
+
+// `indent` is the indentation of the line the value starts on when pretty, negative when compact.
+bool writeValue(const JSON& value, std::string& text, int indent)
 {
     switch (value.type()) {
     case JSON::value_t::null:
@@ -88,31 +97,50 @@ bool writeJSONQuickly(const JSON& value, std::string& text)
     case JSON::value_t::string:
         return writeString(value.get_ref<const std::string&>(), text);
     case JSON::value_t::array: {
+        const auto& elements = *value.get_ptr<const JSON::array_t*>();
         text += '[';
+        // As nlohmann's writer lays them out: empty containers on one line, else one item per line.
+        if (elements.empty()) {
+            text += ']';
+            return true;
+        }
         bool first = true;
-        for (const auto& element : *value.get_ptr<const JSON::array_t*>()) {
+        for (const auto& element : elements) {
             if (!first)
                 text += ',';
             first = false;
-            if (!writeJSONQuickly(element, text))
+            if (indent >= 0)
+                newLine(text, static_cast<unsigned>(indent) + 2);
+            if (!writeValue(element, text, indent >= 0 ? indent + 2 : -1))
                 return false;
         }
+        if (indent >= 0)
+            newLine(text, static_cast<unsigned>(indent));
         text += ']';
         return true;
     }
     case JSON::value_t::object: {
+        const auto& members = *value.get_ptr<const JSON::object_t*>();
         text += '{';
+        if (members.empty()) {
+            text += '}';
+            return true;
+        }
         bool first = true;
-        for (const auto& [name, member] : *value.get_ptr<const JSON::object_t*>()) {
+        for (const auto& [name, member] : members) {
             if (!first)
                 text += ',';
             first = false;
+            if (indent >= 0)
+                newLine(text, static_cast<unsigned>(indent) + 2);
             if (!writeString(name, text))
                 return false;
-            text += ':';
-            if (!writeJSONQuickly(member, text))
+            text += indent >= 0 ? ": " : ":";
+            if (!writeValue(member, text, indent >= 0 ? indent + 2 : -1))
                 return false;
         }
+        if (indent >= 0)
+            newLine(text, static_cast<unsigned>(indent));
         text += '}';
         return true;
     }
@@ -121,6 +149,18 @@ bool writeJSONQuickly(const JSON& value, std::string& text)
         break;
     }
     return false;
+}
+
+}
+
+bool writeJSONQuickly(const JSON& value, std::string& text)
+{
+    return writeValue(value, text, -1);
+}
+
+bool writeJSONQuicklyPretty(const JSON& value, std::string& text, unsigned indent)
+{
+    return writeValue(value, text, static_cast<int>(indent));
 }
 
 }

@@ -10,5 +10,8 @@ namespace Platform::detail {
 /// False for anything it does not write (a string that is not UTF-8, binary values), with `text` then
 /// partly written: the caller cuts it back and hands the value to nlohmann's writer, whose error stands.
 bool writeJSONQuickly(const JSON& value, std::string& text);
+/// The same for nlohmann's pretty text (two-space steps), for a value that starts on a line indented by
+/// `indent` spaces.
+bool writeJSONQuicklyPretty(const JSON& value, std::string& text, unsigned indent);
 
 }

@@ -304,7 +304,7 @@ Page Page::importingPageContent(SiteResources& siteResources, const Resource& pa
     }
 
     PageContent content { data ? std::move(*data) : PageData::empty() };
-    copy.wrapper = Platform::FileWrapper::regularFile(Platform::JSONEncoder { Platform::OutputFormatting::prettyPrinted }.encode(content));
+    copy.wrapper = Platform::FileWrapper::regularFile(encodedPageFile(content, Platform::OutputFormatting::prettyPrinted));
     return copy;
 }
 

@@ -163,4 +163,152 @@ void PageContent::encode(Platform::Encoder& encoder) const
     c.encode("page", page);
 }
 
+namespace {
+
+// Writes the page as the coding layer would lay it out (members in encode order, maps in key order, nlohmann's
+// pretty layout), straight into the text.
+class PageWriter {
+public:
+    PageWriter(std::string& text, Platform::OutputFormatting formatting)
+        : text_(text)
+        , formatting_(formatting)
+        , pretty_(Platform::contains(formatting, Platform::OutputFormatting::prettyPrinted))
+    {
+    }
+
+    void page(const PageData& page, unsigned indent, const Platform::detail::PathLink* path)
+    {
+        text_ += '{';
+        bool first = true;
+        key("identifier", first, indent + 2);
+        Platform::appendJSONString(text_, page.identifier);
+        key("rootNodeIdentifier", first, indent + 2);
+        Platform::appendJSONString(text_, page.rootNodeIdentifier);
+        key("nodes", first, indent + 2);
+        Platform::detail::PathLink nodesLink { path, "nodes" };
+        text_ += '{';
+        bool firstNode = true;
+        for (const auto& [identifier, node] : page.nodes) {
+            key(identifier, firstNode, indent + 4);
+            Platform::detail::PathLink nodeLink { &nodesLink, identifier };
+            this->node(node, indent + 4, &nodeLink);
+        }
+        close('}', page.nodes.empty(), indent + 2);
+        close('}', false, indent);
+    }
+
+private:
+    // Starts a member of an object whose members stand `indent` spaces in.
+    void key(std::string_view name, bool& first, unsigned indent)
+    {
+        if (!first)
+            text_ += ',';
+        first = false;
+        if (pretty_) {
+            text_ += '\n';
+            text_.append(indent, ' ');
+        }
+        Platform::appendJSONString(text_, name);
+        text_ += pretty_ ? ": " : ":";
+    }
+
+    // Ends an object or array opened on a line indented by `indent`.
+    void close(char bracket, bool empty, unsigned indent)
+    {
+        if (pretty_ && !empty) {
+            text_ += '\n';
+            text_.append(indent, ' ');
+        }
+        text_ += bracket;
+    }
+
+    void node(const TNElementNode& node, unsigned indent, const Platform::detail::PathLink* path)
+    {
+        text_ += '{';
+        bool first = true;
+        const unsigned inner = indent + 2;
+        key("identifier", first, inner);
+        Platform::appendJSONString(text_, node.identifier);
+        for (const auto& [name, value] : { std::pair { "parentIdentifier", &node.parentIdentifier }, std::pair { "elementId", &node.elementId }, std::pair { "nodeRef", &node.nodeRef } }) {
+            if (*value) {
+                key(name, first, inner);
+                Platform::appendJSONString(text_, **value);
+            }
+        }
+        key("context", first, inner);
+        Platform::detail::PathLink contextLink { path, "context" };
+        Platform::JSON context;
+        Platform::Encoder encoder(context, &contextLink);
+        (node.context ? node.context : TNZelvoIL::Context::make())->encode(encoder);
+        Platform::appendJSON(text_, context, formatting_, inner);
+        key("containers", first, inner);
+        text_ += '{';
+        bool firstContainer = true;
+        for (const auto& [name, container] : node.containers) {
+            key(name, firstContainer, inner + 2);
+            this->container(container, inner + 2);
+        }
+        close('}', node.containers.empty(), inner);
+        close('}', false, indent);
+    }
+
+    void container(const TNElementContainer& container, unsigned indent)
+    {
+        text_ += '{';
+        bool first = true;
+        key("references", first, indent + 2);
+        text_ += '[';
+        bool firstReference = true;
+        for (const std::string& reference : container.references) {
+            if (!firstReference)
+                text_ += ',';
+            firstReference = false;
+            if (pretty_) {
+                text_ += '\n';
+                text_.append(indent + 4, ' ');
+            }
+            Platform::appendJSONString(text_, reference);
+        }
+        close(']', container.references.empty(), indent + 2);
+        if (container.layoutViewExpanded) {
+            key("layoutViewExpanded", first, indent + 2);
+            text_ += *container.layoutViewExpanded ? "true" : "false";
+        }
+        close('}', false, indent);
+    }
+
+    std::string& text_;
+    Platform::OutputFormatting formatting_;
+    bool pretty_;
+};
+
+bool writable(Platform::OutputFormatting formatting)
+{
+    return formatting == Platform::OutputFormatting::compact || formatting == Platform::OutputFormatting::prettyPrinted;
+}
+
+}
+
+Platform::Data encodedPageData(const PageData& page, Platform::OutputFormatting formatting)
+{
+    if (!writable(formatting))
+        return Platform::JSONEncoder { formatting }.encode(page);
+    std::string text;
+    PageWriter(text, formatting).page(page, 0, nullptr);
+    return Platform::Data(text.begin(), text.end());
+}
+
+Platform::Data encodedPageFile(const PageContent& content, Platform::OutputFormatting formatting)
+{
+    if (!writable(formatting))
+        return Platform::JSONEncoder { formatting }.encode(content);
+    std::string text;
+    const bool pretty = formatting == Platform::OutputFormatting::prettyPrinted;
+    text += pretty ? "{\n  \"page\": " : "{\"page\":";
+    Platform::detail::PathLink pageLink { nullptr, "page" };
+    PageWriter(text, formatting).page(content.page, pretty ? 2 : 0, &pageLink);
+    text += pretty ? "\n}" : "}";
+    return Platform::Data(text.begin(), text.end());
+}
+
 }

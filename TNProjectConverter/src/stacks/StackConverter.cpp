@@ -258,11 +258,9 @@ Platform::Task<std::optional<StackConverter::ConvertedElementInfo>> StackConvert
     pageData.identifier = newNodeIdentifier();
     pageData.rootNodeIdentifier = tree.rootNodeIdentifier;
     pageData.nodes = std::move(tree.nodes);
-    Platform::JSONEncoder encoder;
-    encoder.outputFormatting = Platform::OutputFormatting::prettyPrinted;
     ConvertedElementInfo info;
     try {
-        info.nodeData = encoder.encode(pageData);
+        info.nodeData = TNZProject::encodedPageData(pageData, Platform::OutputFormatting::prettyPrinted);
     } catch (const Platform::EncodingError&) {
         co_return std::nullopt;
     }

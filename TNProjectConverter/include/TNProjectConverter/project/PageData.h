@@ -4,6 +4,9 @@
 
 #include "TNProjectConverter/stacks/TNElementNode.h"
 
+#include "Platform/Data.h"
+#include "Platform/JSONCoding.h"
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -46,5 +49,12 @@ struct PageContent {
     PageData page;
     void encode(Platform::Encoder&) const;
 };
+
+/// The text JSONEncoder gives for a page (its data, or its whole file) with `formatting`, to the byte,
+/// written straight from the nodes: a page of thousands of nodes is never built as one JSON tree (only each
+/// node's context is, one at a time). Options beyond pretty-printing go through JSONEncoder. Throws
+/// EncodingError as JSONEncoder does.
+Platform::Data encodedPageData(const PageData&, Platform::OutputFormatting);
+Platform::Data encodedPageFile(const PageContent&, Platform::OutputFormatting);
 
 }
