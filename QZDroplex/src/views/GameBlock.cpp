@@ -25,6 +25,7 @@ namespace {
 
 constexpr qreal strokeWidth = 1.5;
 constexpr qreal blockOpacity = 0.9;
+const QColor highlightColor(255, 204, 0);
 
 struct BlockKey {
     int width;
@@ -32,12 +33,13 @@ struct BlockKey {
     QRgb stroke;
     QRgb fill;
     qint64 ratio;
+    bool highlighted;
     friend auto operator<=>(const BlockKey&, const BlockKey&) = default;
 };
 
-// A block of `width` x `height` device pixels, its outline with the fill over it, both at the block's opacity,
-// with a margin for the stroke's outer half. Drawn once and kept: a board holds few distinct sizes and colours,
-// and one blit at the identity is far cheaper than stroking a rounded path, filling over it and scaling both for
+// A block of `width` x `height` device pixels, its outline with the fill over it (and the highlight over both),
+// all at the block's opacity, with a margin for the stroke's outer half. Drawn once and kept: a board holds few
+// distinct sizes and colours, and one blit at the identity is far cheaper than stroking a rounded path, filling over it and scaling both for
 // the device pixel ratio, per block.
 QImage blockImage(const BlockKey& key, qreal ratio, int margin)
 {
@@ -62,13 +64,15 @@ QImage blockImage(const BlockKey& key, qreal ratio, int margin)
     pen.setMiterLimit(10);
     painter.strokePath(outline, pen);
     painter.fillRect(frame, QColor::fromRgba(key.fill));
+    if (key.highlighted)
+        painter.fillRect(frame, highlightColor);
     painter.end();
     return cache.emplace(key, std::move(image)).first->second;
 }
 
 // Draws `frame` (in the painter's coordinates) from a kept image at whole device pixels; false when the
 // painter's transform is more than a scale and a move, which the kept pictures cannot follow.
-bool drawKeptBlock(QPainter& painter, const QRectF& frame, const QColor& stroke, const QColor& fill)
+bool drawKeptBlock(QPainter& painter, const QRectF& frame, const QColor& stroke, const QColor& fill, bool highlighted)
 {
     const QTransform device = painter.deviceTransform();
     if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0 || std::abs(device.m11() - device.m22()) > 1e-9)
@@ -80,7 +84,7 @@ bool drawKeptBlock(QPainter& painter, const QRectF& frame, const QColor& stroke,
     if (width <= 0 || height <= 0)
         return true;
     const int margin = int(std::ceil(strokeWidth * ratio));
-    const QImage kept = blockImage({ width, height, stroke.rgba(), fill.rgba(), qRound64(ratio * 64) }, ratio, margin);
+    const QImage kept = blockImage({ width, height, stroke.rgba(), fill.rgba(), qRound64(ratio * 64), highlighted }, ratio, margin);
     painter.save();
     // Back to device pixels (world times the device's own scale is then the identity), so the blit takes the
     // unscaled path.
@@ -109,23 +113,22 @@ void paintGameBlock(QPainter& painter, GComponent& component, const QRectF& fram
         stroke = rgb(115, 76, 255, 0.35);
         fill = rgb(0, 122, 255, 0.14);
     }
-    const bool kept = drawKeptBlock(painter, frame, stroke, fill);
+    // The highlight is baked into the kept picture too: filled over the block at paint time it took the
+    // antialiased span path (handed to Qt's thread pool on tall blocks) on every paint.
     const bool highlighted = component.highlight.value();
-    if (kept && !highlighted)
+    if (drawKeptBlock(painter, frame, stroke, fill, highlighted))
         return;
     painter.save();
     painter.setOpacity(painter.opacity() * blockOpacity);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!kept) {
-        QPainterPath outline;
-        outline.addRoundedRect(frame, 3, 3);
-        QPen pen(stroke, strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        pen.setMiterLimit(10);
-        painter.strokePath(outline, pen);
-        painter.fillRect(frame, fill);
-    }
+    QPainterPath outline;
+    outline.addRoundedRect(frame, 3, 3);
+    QPen pen(stroke, strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.strokePath(outline, pen);
+    painter.fillRect(frame, fill);
     if (highlighted)
-        painter.fillRect(frame, QColor(255, 204, 0));
+        painter.fillRect(frame, highlightColor);
     painter.restore();
 }
 

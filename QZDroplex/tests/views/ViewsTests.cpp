@@ -1,5 +1,6 @@
 #include "views/AppTitle.h"
 #include "views/BoardLayer.h"
+#include "views/GameBlock.h"
 #include "views/GameOver.h"
 #include "views/HUD.h"
 #include "views/ScoreViews.h"
@@ -469,6 +470,34 @@ int largestDifference(const QImage& a, const QImage& b)
     return largest;
 }
 
+}
+
+// The highlight comes baked into a block's kept picture: it must look as the plain block with the highlight
+// filled over it at the block's opacity, at either device pixel ratio.
+TEST(GameBlockPicture, AHighlightedBlockIsThePlainBlockWithTheHighlightOver)
+{
+    for (qreal ratio : { 1.0, 2.0 })
+        for (const QRectF& frame : { QRectF(5, 5, 25, 25), QRectF(30, 55, 75, 50) }) {
+            GComponent piece(Platform::Rect { { 0, 0 }, { 1, 1 } });
+            auto picture = [&](bool highlighted, bool fillOver) {
+                QImage image(QSize(120, 120) * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(QColor(40, 60, 90));
+                QPainter painter(&image);
+                piece.highlight = highlighted;
+                paintGameBlock(painter, piece, frame, true);
+                if (fillOver) {
+                    painter.setOpacity(0.9);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    painter.fillRect(frame, QColor(255, 204, 0));
+                }
+                return image;
+            };
+            const QImage expected = picture(false, true);
+            const QImage baked = picture(true, false);
+            EXPECT_LE(largestDifference(baked, expected), 3) << "ratio " << ratio << ", width " << frame.width();
+            EXPECT_NE(baked, picture(false, false));
+        }
 }
 
 // Blocks unchanged between paints come from a kept layer: every paint must look as drawing each block in
