@@ -111,7 +111,7 @@ QRectF BoardLayer::blockFrame(const std::string& id) const
 void BoardLayer::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillPath(sideBars(QRectF(rect()), model_->cellSize.value()), QColor(0, 0, 0, int(0.28 * 255 + 0.5)));
+    paintSideBars(painter);
     painter.translate(boardOffset());
     double cellSize = model_->cellSize.value();
     const Pieces& pieces = model_->pieces.value();
@@ -124,6 +124,47 @@ void BoardLayer::paintEvent(QPaintEvent*)
         blocks.push_back({ gameBlockFrame(rect, cellSize, false), color.red, color.green, color.blue, color.alpha, piece->highlight.value() });
     }
     paintBlocks(painter, blocks);
+}
+
+// Two bars on whole device pixels (the usual case) are blitted from a kept picture of the shade: the pixels that
+// filling them gives (a solid fill and a blit compose with one formula), without the filler's spans handed to
+// Qt's thread pool on every paint. Anything else is filled as a path.
+void BoardLayer::paintSideBars(QPainter& painter)
+{
+    const QColor shade(0, 0, 0, int(0.28 * 255 + 0.5));
+    const QPainterPath bars = sideBars(QRectF(rect()), model_->cellSize.value());
+    const QTransform device = painter.deviceTransform();
+    const auto polygons = bars.toSubpathPolygons();
+    std::vector<QRect> rects;
+    bool blit = device.type() <= QTransform::TxScale && painter.opacity() == 1.0
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver && polygons.size() == 2;
+    for (const QPolygonF& polygon : polygons) {
+        if (!blit)
+            break;
+        const QRectF mapped = device.mapRect(polygon.boundingRect());
+        const QRect whole = mapped.toRect();
+        blit = polygon.size() == 5 && std::abs(mapped.left() - whole.left()) < 1e-6 && std::abs(mapped.top() - whole.top()) < 1e-6
+            && std::abs(mapped.width() - whole.width()) < 1e-6 && std::abs(mapped.height() - whole.height()) < 1e-6;
+        rects.push_back(whole);
+    }
+    if (!blit || rects[0].intersects(rects[1])) {
+        painter.fillPath(bars, shade);
+        return;
+    }
+    painter.save();
+    painter.setWorldTransform(device.inverted() * painter.worldTransform());
+    for (const QRect& bar : rects) {
+        if (bar.isEmpty())
+            continue;
+        if (barImage_.size() != bar.size()) {
+            barImage_ = QImage(bar.size(), QImage::Format_ARGB32_Premultiplied);
+            barImage_.fill(Qt::transparent);
+            QPainter filler(&barImage_);
+            filler.fillRect(barImage_.rect(), shade);
+        }
+        painter.drawImage(bar.topLeft(), barImage_);
+    }
+    painter.restore();
 }
 
 // The blocks that stay as they were from one paint to the next (a leading run of the list: the landed ones,

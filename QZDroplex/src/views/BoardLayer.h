@@ -55,6 +55,7 @@ private:
     /// Draws `blocks`, the ones unchanged since the last paint from the kept layer.
     void paintBlocks(QPainter& painter, const std::vector<DrawnBlock>& blocks);
 
+    void paintSideBars(QPainter& painter);
     void observePieces();
     void rectChanged(const std::string& id, double oldX, double newX);
     QPointF boardOffset() const;
@@ -73,6 +74,7 @@ private:
     QTransform lastTransform_;
     QImage keptLayer_;
     std::size_t keptCount_ = 0;
+    QImage barImage_; // the side bars' shade, at the size of the last bar drawn
 };
 
 }

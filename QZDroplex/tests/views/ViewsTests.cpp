@@ -4,6 +4,7 @@
 #include "views/GameOver.h"
 #include "views/HUD.h"
 #include "views/ScoreViews.h"
+#include "views/Shapes.h"
 
 #include <QZDroplex/BouncyView.h>
 #include <QZDroplex/Droplex.h>
@@ -470,6 +471,33 @@ int largestDifference(const QImage& a, const QImage& b)
     return largest;
 }
 
+}
+
+// The side bars are blitted from a kept shade where they lie on whole device pixels: the pixels must be the
+// ones filling their path gives, whole or fractional, over a backdrop.
+TEST_F(ViewsTest, SideBarsPaintWhatFillingTheirPathPaints)
+{
+    model->setGridSize(18, 18);
+    for (qreal ratio : { 1.0, 2.0 })
+        for (int width : { 460, 463, 470 }) {
+            BoardLayer layer(model, nullptr);
+            layer.resize(width, 460);
+            auto backdrop = [&] {
+                QImage image(QSize(width, 460) * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(QColor(40, 60, 90));
+                return image;
+            };
+            QImage painted = backdrop();
+            {
+                QPainter painter(&painted);
+                layer.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+            }
+            QImage filled = backdrop();
+            QPainter(&filled).fillPath(sideBars(QRectF(0, 0, width, 460), model->cellSize.value()), QColor(0, 0, 0, 71));
+            EXPECT_EQ(largestDifference(painted, filled), 0) << "ratio " << ratio << ", width " << width;
+            EXPECT_NE(painted, backdrop());
+        }
 }
 
 // The highlight comes baked into a block's kept picture: it must look as the plain block with the highlight
