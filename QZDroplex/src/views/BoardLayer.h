@@ -55,6 +55,10 @@ private:
     /// Draws `blocks`, the ones unchanged since the last paint from the kept layer.
     void paintBlocks(QPainter& painter, const std::vector<DrawnBlock>& blocks);
 
+    /// Draws `blocks[from, to)` on the cell grid into `layer` (clear where they fall), at `placed`; false, with
+    /// nothing drawn, when a block lies off the grid or its picture is not plain inside.
+    bool composeOnGrid(QImage& layer, const QTransform& placed, const std::vector<DrawnBlock>& blocks, std::size_t from, std::size_t to);
+
     void paintSideBars(QPainter& painter);
     void observePieces();
     void rectChanged(const std::string& id, double oldX, double newX);
@@ -74,6 +78,7 @@ private:
     QTransform lastTransform_;
     QImage keptLayer_;
     std::size_t keptCount_ = 0;
+    QImage freshLayer_; // the blocks after the kept ones, when many are drawn anew
     QImage barImage_; // the side bars' shade, at the size of the last bar drawn
 };
 

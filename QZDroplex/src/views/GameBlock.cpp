@@ -70,54 +70,73 @@ QImage blockImage(const BlockKey& key, qreal ratio, int margin)
     return cache.emplace(key, std::move(image)).first->second;
 }
 
-// Draws `frame` (in the painter's coordinates) from a kept image at whole device pixels; false when the
-// painter's transform is more than a scale and a move, which the kept pictures cannot follow.
-bool drawKeptBlock(QPainter& painter, const QRectF& frame, const QColor& stroke, const QColor& fill, bool highlighted)
-{
-    const QTransform device = painter.deviceTransform();
-    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0 || std::abs(device.m11() - device.m22()) > 1e-9)
-        return false;
-    const qreal ratio = device.m11();
-    const QRectF mapped = device.mapRect(frame);
-    const int left = qRound(mapped.left()), top = qRound(mapped.top());
-    const int width = qRound(mapped.right()) - left, height = qRound(mapped.bottom()) - top;
-    if (width <= 0 || height <= 0)
-        return true;
-    const int margin = int(std::ceil(strokeWidth * ratio));
-    const QImage kept = blockImage({ width, height, stroke.rgba(), fill.rgba(), qRound64(ratio * 64), highlighted }, ratio, margin);
-    painter.save();
-    // Back to device pixels (world times the device's own scale is then the identity), so the blit takes the
-    // unscaled path.
-    painter.setWorldTransform(device.inverted() * painter.worldTransform());
-    painter.drawImage(QPoint(left - margin, top - margin), kept);
-    painter.restore();
-    return true;
-}
+struct BlockColors {
+    QColor stroke;
+    QColor fill;
+};
 
-}
-
-void paintGameBlock(QPainter& painter, GComponent& component, const QRectF& frame, bool colors)
+BlockColors blockColors(GComponent& component, bool colors)
 {
     auto qColor = [](const Platform::Color& color, double opacity) {
         QColor result = QColor::fromRgbF(float(color.red), float(color.green), float(color.blue));
         result.setAlphaF(float(color.alpha * opacity));
         return result;
     };
-    QColor stroke;
-    QColor fill;
     if (colors) {
         auto color = component.color();
-        stroke = qColor(color, 0.35);
-        fill = qColor(color, 0.35);
-    } else {
-        stroke = rgb(115, 76, 255, 0.35);
-        fill = rgb(0, 122, 255, 0.14);
+        return { qColor(color, 0.35), qColor(color, 0.35) };
     }
+    return { rgb(115, 76, 255, 0.35), rgb(0, 122, 255, 0.14) };
+}
+
+// The kept picture of `frame` at whole device pixels; `valid` false when the transform is more than a scale and
+// a move, which the kept pictures cannot follow.
+struct Kept {
+    bool valid = false;
+    KeptGameBlock block;
+};
+
+Kept keptPicture(const QTransform& device, const QRectF& frame, const BlockColors& colors, bool highlighted)
+{
+    if (device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0 || std::abs(device.m11() - device.m22()) > 1e-9)
+        return {};
+    const qreal ratio = device.m11();
+    const QRectF mapped = device.mapRect(frame);
+    const int left = qRound(mapped.left()), top = qRound(mapped.top());
+    const int width = qRound(mapped.right()) - left, height = qRound(mapped.bottom()) - top;
+    if (width <= 0 || height <= 0)
+        return { true, {} };
+    const int margin = int(std::ceil(strokeWidth * ratio));
+    return { true,
+        { blockImage({ width, height, colors.stroke.rgba(), colors.fill.rgba(), qRound64(ratio * 64), highlighted }, ratio, margin),
+            QPoint(left - margin, top - margin), QRect(left, top, width, height) } };
+}
+
+}
+
+KeptGameBlock keptGameBlock(const QTransform& device, GComponent& component, const QRectF& frame, bool colors)
+{
+    return keptPicture(device, frame, blockColors(component, colors), component.highlight.value()).block;
+}
+
+void paintGameBlock(QPainter& painter, GComponent& component, const QRectF& frame, bool colors)
+{
+    const auto [stroke, fill] = blockColors(component, colors);
     // The highlight is baked into the kept picture too: filled over the block at paint time it took the
     // antialiased span path (handed to Qt's thread pool on tall blocks) on every paint.
     const bool highlighted = component.highlight.value();
-    if (drawKeptBlock(painter, frame, stroke, fill, highlighted))
+    const QTransform device = painter.deviceTransform();
+    if (const Kept kept = keptPicture(device, frame, { stroke, fill }, highlighted); kept.valid) {
+        if (kept.block.picture.isNull())
+            return;
+        painter.save();
+        // Back to device pixels (world times the device's own scale is then the identity), so the blit takes the
+        // unscaled path.
+        painter.setWorldTransform(device.inverted() * painter.worldTransform());
+        painter.drawImage(kept.block.topLeft, kept.block.picture);
+        painter.restore();
         return;
+    }
     painter.save();
     painter.setOpacity(painter.opacity() * blockOpacity);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -576,3 +576,48 @@ TEST_F(ViewsTest, TheKeptBlockLayerPaintsWhatDrawingEachBlockPaints)
         EXPECT_LE(largestDifference(pictureOf(kept), direct()), 3) << step.what;
     }
 }
+
+// A board of many blocks drawn anew is composed on the cell grid (one colour per cell core, edges blended once
+// and copied along): it must look as each block blitted in turn, at either ratio, with cell edges on whole or
+// on rounded device pixels, highlights included.
+TEST_F(ViewsTest, ABoardComposedOnTheGridPaintsWhatDrawingEachBlockPaints)
+{
+    model->setGridSize(18, 18);
+    RandomSource random(11);
+    Pieces pieces;
+    for (int index = 0; index < 150; ++index) {
+        double width = 1 + random.below(4), height = 1 + random.below(4);
+        auto piece = std::make_shared<GComponent>(
+            Platform::Rect { { double(random.below(18 - int(width) + 1)), double(random.below(18 - int(height) + 1)) }, { width, height } });
+        piece->highlight = index % 9 == 0;
+        pieces.push_back(piece);
+    }
+    for (double ratio : { 1.0, 2.0 })
+        for (double cellSize : { 25.0, 23.7 }) {
+            model->cellSize = cellSize;
+            auto render = [&](auto paint) {
+                QImage image(QSize(460, 460) * ratio, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(QColor(40, 60, 90));
+                QPainter painter(&image);
+                paint(painter);
+                return image;
+            };
+            model->pieces = Pieces {};
+            const QImage expected = render([&](QPainter& painter) {
+                BoardLayer bars(model, nullptr);
+                bars.resize(460, 460);
+                bars.render(&painter);
+                const QPointF offset(model->boardOffsetX({ 460, 460 }), model->boardOffsetY({ 460, 460 }));
+                for (const auto& piece : pieces)
+                    paintGameBlock(painter, *piece, gameBlockFrame(piece->rect.value(), cellSize, false).translated(offset), true);
+            });
+            model->pieces = pieces;
+            const QImage composed = render([&](QPainter& painter) {
+                BoardLayer fresh(model, nullptr);
+                fresh.resize(460, 460);
+                fresh.render(&painter);
+            });
+            EXPECT_LE(largestDifference(composed, expected), 3) << "ratio " << ratio << ", cell " << cellSize;
+        }
+}
