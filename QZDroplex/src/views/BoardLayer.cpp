@@ -402,8 +402,12 @@ bool BoardLayer::composeOnGrid(QImage& layer, const QTransform& placed, const st
     };
     const std::vector<int> xs = edges(firstColumn, lastColumn, placed.m11(), placed.dx());
     const std::vector<int> ys = edges(firstRow, lastRow, placed.m22(), placed.dy());
+    // Squares where edges cross are blended a few pixels wider, to whole groups of four: the extra pixels lie
+    // on the band or core to the right, written over afterwards (or clear in the picture). That takes in the
+    // line along the row edge too.
+    const int span = (2 * inset + 4) & ~3;
     for (std::size_t index = 0; index + 1 < xs.size(); ++index)
-        if (xs[index + 1] - xs[index] <= 2 * inset)
+        if (xs[index + 1] - xs[index] <= span)
             return false;
     for (std::size_t index = 0; index + 1 < ys.size(); ++index)
         if (ys[index + 1] - ys[index] <= 2 * inset)
@@ -439,13 +443,11 @@ bool BoardLayer::composeOnGrid(QImage& layer, const QTransform& placed, const st
         const QPoint at = block.kept.topLeft;
         for (int y = block.row; y <= block.row + block.rows; ++y)
             for (int x = block.column; x <= block.column + block.columns; ++x) {
-                blend(layer, picture, at, QRect(xs[x] - inset, ys[y] - inset, 2 * inset, 2 * inset));
-                if (x < block.column + block.columns) {
-                    blend(layer, picture, at, QRect(xs[x] + inset, ys[y] - inset, 1, 2 * inset));
+                blend(layer, picture, at, QRect(xs[x] - inset, ys[y] - inset, span, 2 * inset));
+                if (x < block.column + block.columns)
                     alongRows[std::size_t(y) * columns + x] = 1;
-                }
                 if (y < block.row + block.rows) {
-                    blend(layer, picture, at, QRect(xs[x] - inset, ys[y] + inset, 2 * inset, 1));
+                    blend(layer, picture, at, QRect(xs[x] - inset, ys[y] + inset, span, 1));
                     alongColumns[std::size_t(x) * rows + y] = 1;
                 }
             }
