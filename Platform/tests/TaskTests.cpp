@@ -9,6 +9,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 
 using namespace Platform;
 using TaskTestSupport::eventually;
@@ -30,6 +32,14 @@ Task<std::string> describe()
     int value = co_await answer();
     co_return "value " + std::to_string(value);
 }
+
+// Suspends and queues its own resumption on the task's executor.
+struct Yield {
+    bool await_ready() noexcept { return false; }
+    template<typename Promise>
+    void await_suspend(std::coroutine_handle<Promise> awaiting) { contextOf(awaiting).executor->resume(awaiting); }
+    void await_resume() noexcept { }
+};
 
 Task<void> setFlag(bool& flag)
 {
@@ -97,6 +107,30 @@ TEST(Task, SyncWaitRunsOnTheExecutorAndRefusesToBlockAPoolThread)
         co_return "blocked";
     };
     EXPECT_NE(syncWait(nested()).find("would block a pool thread"), std::string::npos);
+}
+
+TEST(Task, SyncWaitStartingHereRunsHereUntilTheFirstWaitThenOnTheExecutor)
+{
+    ThreadPool pool(1);
+    const std::thread::id caller = std::this_thread::get_id();
+    auto task = [&]() -> Task<std::pair<bool, bool>> {
+        const bool startedHere = std::this_thread::get_id() == caller && !pool.isCurrent();
+        co_await Yield {};
+        co_return std::pair(startedHere, pool.isCurrent());
+    };
+    EXPECT_EQ(syncWaitStartingHere(task(), pool), std::pair(true, true));
+    EXPECT_EQ(syncWaitStartingHere(describe()), "value 42");
+    EXPECT_THROW(syncWaitStartingHere(fails()), std::runtime_error);
+
+    auto nested = []() -> Task<bool> {
+        try {
+            syncWaitStartingHere(answer());
+        } catch (const std::logic_error&) {
+            co_return true;
+        }
+        co_return false;
+    };
+    EXPECT_TRUE(syncWait(nested()));
 }
 
 TEST(Task, ResumeOnMovesTheTaskAndAnAwaiterReturnsToItsOwnExecutor)

@@ -75,6 +75,20 @@ void ProcessThroughThePool(benchmark::State& state)
 BENCHMARK(ProcessThroughThePool)->Threads(1)->Threads(TNTailwind::TailwindPool::defaultContextCount())
     ->Threads(2 * TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
 
+// Blocked callers whose request starts on their own thread: with a free context it runs there to its end,
+// with no hand-off to a pool worker and back (two wakes, each dearer than the request).
+void ProcessStartedHere(benchmark::State& state)
+{
+    TNTailwind::TailwindPool& pool = stubPool();
+    for (auto _ : state) {
+        auto result = Platform::syncWaitStartingHere(TNTailwind::process(std::string("{}"), {}, "<p class=\"p-4\">page</p>", TNTailwind::TailwindVersion::v3, pool));
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ProcessStartedHere)->Threads(1)->Threads(TNTailwind::TailwindPool::defaultContextCount())
+    ->Threads(2 * TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
+
 // Callers that are tasks themselves, as the engine's own callers are: n tasks on the shared pool, each
 // awaiting `requestsPerCaller` requests in turn; no thread blocks between requests.
 constexpr int requestsPerCaller = 200;
@@ -128,7 +142,8 @@ void ProcessQueueFromTasks(benchmark::State& state)
 BENCHMARK(ProcessQueueFromTasks)->Arg(1)->Arg(TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
 
 // The floor: the same stub's run called on one ready context, with the same request object, JSON
-// configuration and completion, and no pool, queue or task.
+// configuration and completion, and no pool, queue or task. With n threads, each on a context of its own,
+// nothing is shared but the engine and the machine: the ceiling for n callers through the pool.
 void RunCalledDirectly(benchmark::State& state)
 {
     std::optional<Platform::JavaScriptContext> context = Platform::JavaScriptContext::create();
@@ -146,6 +161,6 @@ void RunCalledDirectly(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(RunCalledDirectly);
+BENCHMARK(RunCalledDirectly)->Threads(1)->Threads(TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
 
 }

@@ -176,4 +176,19 @@ T syncWait(Task<T> task, Executor& executor = ThreadPool::shared())
     return spawn(std::move(task), executor).wait();
 }
 
+/// As `syncWait`, except that the task starts on the calling thread: it runs here up to its first wait and
+/// continues on `executor` after it. A task that never waits (a request served at once, say) runs wholly
+/// here, with no hand-off to a worker and back. For callers outside tasks: throws std::logic_error on a
+/// pool thread.
+template<typename T>
+T syncWaitStartingHere(Task<T> task, Executor& executor = ThreadPool::shared())
+{
+    detail::checkMayBlock("syncWaitStartingHere");
+    auto state = std::make_shared<detail::SpawnState<T>>();
+    detail::DetachedRun run = detail::runSpawned(std::move(task), state);
+    run.handle.promise().context = TaskContext { &executor, state->stopSource.get_token() };
+    run.handle.resume();
+    return TaskHandle<T>(std::move(state)).wait();
+}
+
 }
