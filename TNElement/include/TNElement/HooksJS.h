@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace Platform {
@@ -194,6 +195,9 @@ private:
         std::string source;
         bool inUse;
         Platform::Date lastReleased;
+        /// The thread that used the runtime last: it gets the runtime back first, so that a runtime's engine
+        /// heap stays in one core's caches instead of moving between threads on every call.
+        std::thread::id lastThread;
     };
     /// Under the lock; the dropped runtimes go to `dropped`, to end outside the lock.
     void evictIdleLocked(Platform::Date now, std::vector<std::shared_ptr<Runtime>>& dropped);

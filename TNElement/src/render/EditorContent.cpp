@@ -25,11 +25,19 @@ TemplateResults filtered(const TemplateResults& results, Test test)
     return kept;
 }
 
-std::string joined(const TemplateResults& results)
+/// The contents of the results whose template passes `test`, in order, read in place (no result is copied).
+template <typename Test>
+std::string joinedWhere(const TemplateResults& results, Test test)
 {
-    std::string text;
+    std::size_t size = 0;
     for (const auto& result : results)
-        text += result.content;
+        if (result.template_ && test(*result.template_))
+            size += result.content.size();
+    std::string text;
+    text.reserve(size);
+    for (const auto& result : results)
+        if (result.template_ && test(*result.template_))
+            text += result.content;
     return text;
 }
 
@@ -137,13 +145,14 @@ TemplateResults embededInClosure(const TemplateResults& results, const std::stri
 EditorContent editorContent(const TemplateResults& results, const EditorContentOptions& options)
 {
     EditorContent content;
+    content.feedback.reserve(results.size() + 1);
     for (const auto& result : results)
         content.feedback.push_back(result.feedback);
     content.feedback.push_back(options.hookFeedback);
 
-    content.html = joined(htmlResults(results));
-    const std::string plainCSS = joined(cssResults(results));
-    content.js = joined(jsResults(results));
+    content.html = joinedWhere(results, [](const auto& t) { return t.isHTML() || t.isPHP(); });
+    const std::string plainCSS = joinedWhere(results, [](const auto& t) { return t.isCSS(); });
+    content.js = joinedWhere(results, [](const auto& t) { return t.isJS(); });
 
     std::string compiledSCSS;
     double scssMilliseconds = 0;
@@ -151,7 +160,9 @@ EditorContent editorContent(const TemplateResults& results, const EditorContentO
         const auto start = std::chrono::steady_clock::now();
         std::string source;
         bool first = true;
-        for (const auto& result : scssResults(results)) {
+        for (const auto& result : results) {
+            if (!result.template_ || !result.template_->isSCSS())
+                continue;
             if (!first)
                 source += "\n\n\n";
             first = false;

@@ -69,23 +69,36 @@ std::shared_ptr<Runtime> Pool::acquire(std::string_view source)
 
     std::vector<std::shared_ptr<Runtime>> dropped;
     std::uint64_t reservation = 0;
+    // The clock is read before the lock is taken (and again only after a wait): the lock is held only for the
+    // slot scan, which is what callers on many threads contend for.
+    Platform::Date at = now();
+    const auto self = std::this_thread::get_id();
     {
         std::unique_lock lock(lock_);
         while (true) {
-            evictIdleLocked(now(), dropped);
+            evictIdleLocked(at, dropped);
+            Slot* free = nullptr;
             for (auto& slot : slots_) {
                 if (slot.source == key && !slot.inUse && slot.runtime) {
-                    slot.inUse = true;
-                    return slot.runtime;
+                    if (!free || slot.lastThread == self)
+                        free = &slot;
+                    if (slot.lastThread == self)
+                        break;
                 }
+            }
+            if (free) {
+                free->inUse = true;
+                free->lastThread = self;
+                return free->runtime;
             }
             const auto count = std::count_if(slots_.begin(), slots_.end(), [&](const Slot& slot) { return slot.source == key; });
             if (count < std::max(1, config_.maxPerSource)) {
                 reservation = nextSlotId_++;
-                slots_.push_back(Slot { reservation, nullptr, std::string(key), true, now() });
+                slots_.push_back(Slot { reservation, nullptr, std::string(key), true, at, self });
                 break;
             }
             condition_.wait(lock);
+            at = now();
         }
     }
     dropped.clear();
@@ -116,6 +129,7 @@ void Pool::release(const std::shared_ptr<Runtime>& runtime)
     if (!runtime)
         return;
     std::vector<std::shared_ptr<Runtime>> dropped;
+    const Platform::Date at = now();
     {
         std::lock_guard lock(lock_);
         auto found = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& slot) { return slot.runtime == runtime; });
@@ -127,9 +141,9 @@ void Pool::release(const std::shared_ptr<Runtime>& runtime)
             slots_.erase(found);
         } else {
             found->inUse = false;
-            found->lastReleased = now();
+            found->lastReleased = at;
         }
-        evictIdleLocked(now(), dropped);
+        evictIdleLocked(at, dropped);
     }
     condition_.notify_all();
 }

@@ -17,9 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::uint64_t nanosecondsSince(Clock::time_point start)
+std::uint64_t nanoseconds(Clock::time_point start, Clock::time_point end)
 {
-    return std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+    return std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count());
 }
 
 /// The wrapper map a hook script set, as the editor content describes it.
@@ -76,37 +76,43 @@ TNRenderResult TNRenderOperation::render()
         if (!element_ || !context_)
             throw std::invalid_argument("A render operation needs an element and a context");
 
+        // One clock read per boundary: each phase (and each template) starts where the one before ended, so a
+        // warm render reads the clock once per template plus five times.
         const auto t0 = Clock::now();
         const auto templates = element_->templateRecords();
         TNZelvoIL::TNTemplate::Includes includes;
         for (const auto& entry : templates)
             if (entry->scope() == Template::FileScope::include)
                 includes.insert_or_assign(entry->name(), *entry->compiledTemplate());
-        templatesLoadNs = nanosecondsSince(t0);
-
         const auto t2 = Clock::now();
+        templatesLoadNs = nanoseconds(t0, t2);
+
         if (auto script = element_->hooks()) {
             ElementHooks hooks;
             hooks.jsSource = std::move(script);
             hooks.run(context_);
         }
-        hooksNs = nanosecondsSince(t2);
-
         const auto t4 = Clock::now();
+        hooksNs = nanoseconds(t2, t4);
+
+        const auto renderable = renderableTemplates(templates);
         std::vector<TNRenderTemplateResult> results;
-        for (const auto& entry : renderableTemplates(templates)) {
+        results.reserve(renderable.size());
+        auto start = t4;
+        for (const auto& entry : renderable) {
             if (entry->scope() != Template::FileScope::each)
                 continue;
-            const auto start = Clock::now();
             auto feedback = TNZelvoIL::TNTemplateFeedback::create();
             const auto compiled = entry->compiledTemplate();
             std::string content = compiled->process(*context_, &includes, *feedback);
-            const double milliseconds = double(nanosecondsSince(start)) / 1'000'000.0;
+            const auto end = Clock::now();
+            const double milliseconds = double(nanoseconds(start, end)) / 1'000'000.0;
+            start = end;
             results.push_back(TNRenderTemplateResult { entry, std::move(content), milliseconds, std::move(feedback) });
         }
-        templateRenderNs = nanosecondsSince(t4);
+        const auto t6 = start;
+        templateRenderNs = nanoseconds(t4, t6);
 
-        const auto t6 = Clock::now();
         Platform::AnyValue::Dictionary containerMeta;
         for (const auto& container : element_->containers())
             containerMeta.insert_or_assign(container.identifier, Platform::AnyValue(container.editorMeta()));
@@ -116,7 +122,7 @@ TNRenderResult TNRenderOperation::render()
         const EditorContentOptions options(false, std::move(includePath), true, std::move(containerMeta), std::nullopt,
             wrapperDescription(*context_), context_->renderState.feedback);
         auto content = TNElement::editorContent(results, options);
-        editorContentNs = nanosecondsSince(t6);
+        editorContentNs = nanoseconds(t6, Clock::now());
 
         result_ = std::move(results);
         editorContent_ = std::move(content);

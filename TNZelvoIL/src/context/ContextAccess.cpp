@@ -293,6 +293,20 @@ namespace {
 
 std::atomic<std::uint64_t> lastValuesGeneration { 0 };
 
+/// A generation no other change in the process has had. Each thread takes them from a block of its own, so that
+/// changes on many threads do not all bounce one shared counter between cores; stamps are only compared for
+/// equality, so their order across threads does not matter.
+std::uint64_t nextValuesGeneration()
+{
+    constexpr std::uint64_t blockSize = 1024;
+    thread_local std::uint64_t next = 0, end = 0;
+    if (next == end) {
+        next = lastValuesGeneration.fetch_add(blockSize, std::memory_order_relaxed) + 1;
+        end = next + blockSize;
+    }
+    return next++;
+}
+
 std::uint64_t mixed(std::uint64_t x)
 {
     x ^= x >> 30;
@@ -306,7 +320,7 @@ std::uint64_t mixed(std::uint64_t x)
 
 void Context::noteValuesChanged()
 {
-    valuesGeneration_.store(lastValuesGeneration.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
+    valuesGeneration_.store(nextValuesGeneration(), std::memory_order_release);
 }
 
 std::uint64_t Context::chainValuesGeneration() const
