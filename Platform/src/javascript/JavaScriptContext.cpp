@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <exception>
 #include <sstream>
 #include <vector>
@@ -174,6 +175,31 @@ JSClassRef nativeFunctionClass()
 
 }
 
+#if defined(__SANITIZE_THREAD__)
+// Exported by the engine; it must run before the first virtual machine exists.
+extern "C" void JSConfigureSignalForGC(int signal);
+#endif
+
+namespace {
+
+JSContextGroupRef createGroup()
+{
+#if defined(__SANITIZE_THREAD__)
+    // The collector suspends each thread that ran a script, to scan its stack, by a signal. ThreadSanitizer holds
+    // an ordinary signal back until the thread enters an intercepted call, which a thread spinning inside the
+    // uninstrumented engine never does, so the collector waited for ever. SIGSYS counts as synchronous there
+    // and is delivered at once.
+    static const bool configured = [] {
+        JSConfigureSignalForGC(SIGSYS);
+        return true;
+    }();
+    (void)configured;
+#endif
+    return JSContextGroupCreate();
+}
+
+}
+
 JavaScriptTimeLimitError::JavaScriptTimeLimitError(std::chrono::duration<double> limit)
     : std::runtime_error([&] {
         std::ostringstream text;
@@ -197,7 +223,7 @@ JavaScriptContextGroup::JavaScriptContextGroup(std::shared_ptr<const OpaqueJSCon
 
 std::optional<JavaScriptContextGroup> JavaScriptContextGroup::create()
 {
-    JSContextGroupRef group = JSContextGroupCreate();
+    JSContextGroupRef group = createGroup();
     if (!group)
         return std::nullopt;
     return JavaScriptContextGroup(std::shared_ptr<const OpaqueJSContextGroup>(group, [](JSContextGroupRef group) { JSContextGroupRelease(group); }));
@@ -217,7 +243,7 @@ std::optional<JavaScriptContext> JavaScriptContext::create(const JavaScriptConte
 
 std::optional<JavaScriptContext> JavaScriptContext::create()
 {
-    JSContextGroupRef group = JSContextGroupCreate();
+    JSContextGroupRef group = createGroup();
     if (!group)
         return std::nullopt;
     JSGlobalContextRef context = JSGlobalContextCreateInGroup(group, nullptr);
