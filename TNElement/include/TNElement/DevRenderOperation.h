@@ -27,8 +27,8 @@ public:
 
     const std::shared_ptr<Element>& element() const { return element_; }
     const std::shared_ptr<TNZelvoIL::Context>& context() const { return context_; }
-    const std::optional<std::vector<TNRenderTemplateResult>>& result() const { return result_; }
-    const std::optional<EditorContent>& editorContent() const { return editorContent_; }
+    const std::shared_ptr<const TNRenderResult::TemplateResults>& result() const { return result_; }
+    const std::shared_ptr<const EditorContent>& editorContent() const { return editorContent_; }
     std::exception_ptr error() const { return error_; }
 
     /// The HTML, PHP, CSS and SCSS files, in order.
@@ -41,8 +41,8 @@ public:
 private:
     std::shared_ptr<Element> element_;
     std::shared_ptr<TNZelvoIL::Context> context_;
-    std::optional<std::vector<TNRenderTemplateResult>> result_;
-    std::optional<EditorContent> editorContent_;
+    std::shared_ptr<const TNRenderResult::TemplateResults> result_;
+    std::shared_ptr<const EditorContent> editorContent_;
     std::exception_ptr error_;
 };
 

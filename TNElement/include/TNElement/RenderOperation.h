@@ -35,9 +35,9 @@ public:
     const std::shared_ptr<const Element>& element() const { return element_; }
     const std::shared_ptr<TNZelvoIL::Context>& context() const { return context_; }
     /// The template results of the last render; empty after a failed one.
-    const std::optional<std::vector<TNRenderTemplateResult>>& result() const { return result_; }
+    const std::shared_ptr<const TNRenderResult::TemplateResults>& result() const { return result_; }
     /// The content of the last render, the error box after a failed one.
-    const std::optional<EditorContent>& editorContent() const { return editorContent_; }
+    const std::shared_ptr<const EditorContent>& editorContent() const { return editorContent_; }
     /// The error of the last render that failed for another reason than its hook script; a successful
     /// render clears it.
     std::exception_ptr error() const { return error_; }
@@ -48,8 +48,8 @@ public:
 private:
     std::shared_ptr<const Element> element_;
     std::shared_ptr<TNZelvoIL::Context> context_;
-    std::optional<std::vector<TNRenderTemplateResult>> result_;
-    std::optional<EditorContent> editorContent_;
+    std::shared_ptr<const TNRenderResult::TemplateResults> result_;
+    std::shared_ptr<const EditorContent> editorContent_;
     std::exception_ptr error_;
 };
 

@@ -155,8 +155,8 @@ TNRenderResult TNDevRenderOperation::render()
         }
         editorContentNs = nanosecondsSince(t6);
 
-        result_ = std::move(results);
-        editorContent_ = std::move(content);
+        result_ = std::make_shared<const TNRenderResult::TemplateResults>(std::move(results));
+        editorContent_ = std::make_shared<const EditorContent>(std::move(content));
         error_ = nullptr;
     } catch (...) {
         failure = std::current_exception();
@@ -192,8 +192,8 @@ TNRenderResult TNDevRenderOperation::render()
             Platform::printLine("TNRenderOperation: RENDER ERROR " + text);
         }
         // Every failure shows its box: a canvas must not keep output the element no longer gives.
-        result_ = std::vector<TNRenderTemplateResult> {};
-        editorContent_ = TNRenderOperation::errorContent(title, text);
+        result_ = std::make_shared<const TNRenderResult::TemplateResults>();
+        editorContent_ = std::make_shared<const EditorContent>(TNRenderOperation::errorContent(title, text));
         group.append(ElementLog::Kind::error, line);
     }
 

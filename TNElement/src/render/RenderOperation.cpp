@@ -124,8 +124,8 @@ TNRenderResult TNRenderOperation::render()
         auto content = TNElement::editorContent(results, options);
         editorContentNs = nanoseconds(t6, Clock::now());
 
-        result_ = std::move(results);
-        editorContent_ = std::move(content);
+        result_ = std::make_shared<const TNRenderResult::TemplateResults>(std::move(results));
+        editorContent_ = std::make_shared<const EditorContent>(std::move(content));
         // A render that succeeds shows the element again: an earlier failure no longer stands.
         error_ = nullptr;
     } catch (...) {
@@ -158,8 +158,8 @@ TNRenderResult TNRenderOperation::render()
             error_ = failure;
             Platform::printLine("TNRenderOperation: RENDER ERROR Unknown error");
         }
-        result_ = std::vector<TNRenderTemplateResult> {};
-        editorContent_ = errorContent(title, text);
+        result_ = std::make_shared<const TNRenderResult::TemplateResults>();
+        editorContent_ = std::make_shared<const EditorContent>(errorContent(title, text));
     }
 
     TNRenderResult rendered(result_, editorContent_, failure);

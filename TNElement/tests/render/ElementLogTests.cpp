@@ -19,7 +19,7 @@ TEST(TNRenderResult, StartsWithZeroTimings)
     EXPECT_FALSE(empty.error);
     EXPECT_FALSE(empty.templateResults);
 
-    TNRenderResult failed(std::nullopt, std::nullopt, std::make_exception_ptr(std::runtime_error("boom")));
+    TNRenderResult failed(nullptr, nullptr, std::make_exception_ptr(std::runtime_error("boom")));
     EXPECT_TRUE(failed.error);
     EXPECT_FALSE(failed.editorContent);
     EXPECT_EQ(failed.hooksNs + failed.templatesLoadNs + failed.templateRenderNs + failed.editorContentNs, 0u);
