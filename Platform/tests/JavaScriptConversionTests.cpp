@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -238,5 +240,80 @@ TEST(JavaScriptNativeObject, GettersRunAtEveryReadAndCannotBeReplaced)
     for (const Row& row : rows)
         EXPECT_EQ(f.context.evaluate(row.script).toString(), row.text) << row.description;
     EXPECT_TRUE(f.context.evaluate("o").toAnyValue().isNull()) << "a native object that stands for nothing converts to null";
+    EXPECT_TRUE(f.exceptions.empty());
+}
+
+TEST(JavaScriptNativeObject, ADetachedObjectFreesWhatItHeldAtOnceAndKeepsItsNames)
+{
+    Fixture f;
+    auto held = std::make_shared<std::string>("live");
+    std::weak_ptr<std::string> watch = held;
+    JavaScriptValue object = f.context.nativeObject({
+        { "value", [held](JavaScriptContext& context) { return context.string(*held); },
+            [held](JavaScriptContext&, const JavaScriptValue& value) { *held = value.toString().value_or("?"); } },
+        { "other", [](JavaScriptContext& context) { return context.number(1); } },
+    }, AnyValue::object(Opaque { 7 }));
+    held.reset();
+    object.setProperty("plain", f.context.string("kept"));
+    f.context.setGlobal("o", object);
+    ASSERT_EQ(f.context.evaluate("o.value").toString(), "live");
+
+    object.detachNative();
+    EXPECT_TRUE(watch.expired()) << "freed at once, not at the next collection";
+    object.detachNative(); // twice: nothing more
+
+    struct Row {
+        const char* description;
+        const char* script;
+        const char* text;
+    };
+    const Row rows[] = {
+        { "a native property reads undefined", "String(o.value) + ' ' + String(o.other)", "undefined undefined" },
+        { "a write to it is ignored", "o.value = 'late'; String(o.value)", "undefined" },
+        { "it cannot be deleted", "delete o.value; 'value' in o", "true" },
+        { "the names are still listed, ordinary properties too", "Object.keys(o).join()", "value,other,plain" },
+        { "ordinary properties stay", "o.plain", "kept" },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(f.context.evaluate(row.script).toString(), row.text) << row.description;
+    EXPECT_TRUE(object.toAnyValue().isNull()) << "it no longer stands for its value";
+
+    // Many lists of names, beyond those kept once and shared, and values that are not native objects.
+    for (int index = 0; index < 100; ++index) {
+        const std::string name = "name" + std::to_string(index);
+        JavaScriptValue made = f.context.nativeObject({ { name, [](JavaScriptContext& context) { return context.number(2); } } });
+        made.detachNative();
+        f.context.setGlobal("m", made);
+        EXPECT_EQ(f.context.evaluate("Object.keys(m).join() + ' ' + String(m." + name + ")").toString(), name + " undefined");
+    }
+    f.context.evaluate("({})").detachNative();
+    f.context.number(1).detachNative();
+    JavaScriptValue().detachNative();
+    EXPECT_TRUE(f.exceptions.empty());
+}
+
+TEST(JavaScriptNativeObject, AnAccessorMayDetachItsOwnObject)
+{
+    Fixture f;
+    std::optional<JavaScriptValue> self;
+    std::vector<std::string> log;
+    auto written = std::make_shared<std::vector<std::string>>();
+    std::weak_ptr<std::vector<std::string>> watch = written;
+    self = f.context.nativeObject({
+        { "value", [written](JavaScriptContext& context) { return context.number(double(written->size())); },
+            [written, &self, &log](JavaScriptContext&, const JavaScriptValue& value) {
+                self->detachNative();
+                // What the setter holds stays whole until it returns.
+                written->push_back(value.toString().value_or("?"));
+                self->detachNative();
+                log = *written;
+            } },
+    });
+    written.reset();
+    f.context.setGlobal("o", *self);
+    EXPECT_EQ(f.context.evaluate("o.value = 'first'; o.value = 'second'; String(o.value)").toString(), "undefined");
+    EXPECT_EQ(log, std::vector<std::string> { "first" });
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(f.context.evaluate("Object.keys(o).join()").toString(), "value");
     EXPECT_TRUE(f.exceptions.empty());
 }

@@ -156,7 +156,9 @@ void RunCalledDirectly(benchmark::State& state)
             "<p class=\"p-4\">page</p>", false, TNTailwind::TailwindScreens {},
             [&output](std::optional<std::string> delivered, std::optional<std::string>) { output = std::move(delivered); });
         context->setGlobal("tailwindConfig", context->parseJSON(request->config()));
-        run.call({ request->scriptObject(*context, request) });
+        Platform::JavaScriptValue scriptRequest = request->scriptObject(*context, request);
+        run.call({ scriptRequest });
+        scriptRequest.detachNative();
         benchmark::DoNotOptimize(output);
     }
     state.SetItemsProcessed(state.iterations());

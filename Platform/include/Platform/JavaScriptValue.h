@@ -63,8 +63,15 @@ public:
     /// read threw (reported to the handler).
     AnyValue toAnyValue() const;
     /// What a native object (JavaScriptContext::nativeObject) stands for, owned by the object and valid
-    /// while this handle holds it; nothing for any other value.
+    /// while this handle holds it and the object is not detached; nothing for any other value.
     const AnyValue* representedValue() const;
+    /// Detaches a native object (JavaScriptContext::nativeObject) from its host now, rather than when the
+    /// collector takes it: its getters and setters (and what they hold) and what it stands for are freed.
+    /// A script still holding it finds the same property names, reading undefined and ignoring writes. For an
+    /// object made per call: the collector may run only every several thousand calls, and until then every
+    /// call's native state would stay allocated. Safe inside the object's own accessors (what runs is freed
+    /// when it returns); nothing for any other value or an object detached already.
+    void detachNative() const;
 
     /// The named property; no value when this is not an object or the read threw.
     JavaScriptValue property(std::string_view name) const;

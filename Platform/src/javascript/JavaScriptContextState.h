@@ -51,6 +51,9 @@ JSValueRef nativeFailure(JSContextRef context, JSValueRef* exception);
 /// The native object standing for a value, when `value` is one made by JavaScriptContext::nativeObject.
 const AnyValue* representedValue(JSContextRef context, JSValueRef value);
 
+/// Frees a native object's native state now (JavaScriptValue::detachNative); nothing for other values.
+void detachNative(JSContextRef context, JSValueRef value);
+
 /// What the handles of one context share: the global context, its group, the handler and the time limit.
 class JavaScriptContextState : public std::enable_shared_from_this<JavaScriptContextState> {
 public:

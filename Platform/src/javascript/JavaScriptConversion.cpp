@@ -317,6 +317,12 @@ const AnyValue* JavaScriptValue::representedValue() const
     return value_ ? detail::representedValue(state_->context(), value_) : nullptr;
 }
 
+void JavaScriptValue::detachNative() const
+{
+    if (value_)
+        detail::detachNative(state_->context(), value_);
+}
+
 AnyValue JavaScriptValue::toAnyValue() const
 {
     if (!value_)

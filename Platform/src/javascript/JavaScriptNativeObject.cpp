@@ -3,6 +3,9 @@
 
 #include "javascript/JavaScriptContextState.h"
 
+#include <algorithm>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace Platform {
@@ -10,13 +13,22 @@ namespace Platform {
 namespace detail {
 
 // Native objects are objects of one class whose private data holds the getters and the represented
-// value; it is deleted with the object. The getters hold their context weakly: the context owns the object.
+// value; it is deleted with the object, or when the object is detached. The getters hold their context
+// weakly: the context owns the object.
 namespace {
 
 struct NativeObjectData {
     std::vector<JavaScriptContext::NativeProperty> properties;
     AnyValue represented;
     std::weak_ptr<JavaScriptContextState> state;
+    // Accessors of this object now running, and whether one of them detached it: the rest is then freed when
+    // the last of them returns, not under its feet.
+    int running = 0;
+    bool detachWhenIdle = false;
+
+    // Once detached: the names alone, in a record that objects may share.
+    std::vector<std::string> detachedNames {};
+    bool isShared = false;
 
     const JavaScriptContext::NativeProperty* find(JSStringRef name) const
     {
@@ -27,10 +39,71 @@ struct NativeObjectData {
             if (sameName(property.name, characters, length))
                 return &property;
         }
+        for (const auto& detachedName : detachedNames) {
+            if (sameName(detachedName, characters, length))
+                return &gone();
+        }
         return nullptr;
     }
 
-    static bool sameName(const std::string& utf8, const JSChar* characters, std::size_t length)
+    template <class Visit>
+    void forEachName(Visit visit) const
+    {
+        for (const auto& property : properties)
+            visit(property.name);
+        for (const auto& detachedName : detachedNames)
+            visit(detachedName);
+    }
+
+    // A detached object's property: it reads undefined and ignores writes.
+    static const JavaScriptContext::NativeProperty& gone()
+    {
+        static const auto* property = new JavaScriptContext::NativeProperty;
+        return *property;
+    }
+
+    // Frees the getters, the setters and the represented value, keeping the names alone, so that a script
+    // holding the object sees what it saw once its host was gone. The names are kept once per distinct list
+    // (a program has a few) and shared: an object detached per call then leaves nothing allocated behind.
+    static NativeObjectData* detached(NativeObjectData* data)
+    {
+        NativeObjectData* names = sharedNames(data->properties);
+        delete data;
+        return names;
+    }
+
+    bool hasNames(const std::vector<JavaScriptContext::NativeProperty>& list) const
+    {
+        return std::equal(list.begin(), list.end(), detachedNames.begin(), detachedNames.end(),
+            [](const JavaScriptContext::NativeProperty& property, const std::string& name) { return property.name == name; });
+    }
+
+    static NativeObjectData* sharedNames(const std::vector<JavaScriptContext::NativeProperty>& list)
+    {
+        // The last list met on this thread first: the same one, over and over, without the lock.
+        thread_local NativeObjectData* last = nullptr;
+        if (last && last->hasNames(list))
+            return last;
+        // Never destroyed: objects finalized as the process ends may still point at them.
+        static auto* lock = new std::mutex;
+        static auto* shared = new std::vector<std::unique_ptr<NativeObjectData>>;
+        constexpr std::size_t mostShared = 64;
+        std::lock_guard guard(*lock);
+        for (const auto& names : *shared) {
+            if (names->hasNames(list))
+                return last = names.get();
+        }
+        auto names = std::make_unique<NativeObjectData>();
+        for (const auto& property : list)
+            names->detachedNames.push_back(property.name);
+        if (shared->size() == mostShared)
+            return names.release(); // names made up at run time: each object keeps its own
+        names->isShared = true;
+        shared->push_back(std::move(names));
+        return last = shared->back().get();
+    }
+
+    static bool sameName(std::string_view utf8, const JSChar* characters, std::size_t length)
     {
         bool ascii = true;
         for (char c : utf8)
@@ -54,6 +127,27 @@ NativeObjectData* dataOf(JSObjectRef object)
     return static_cast<NativeObjectData*>(JSObjectGetPrivate(object));
 }
 
+class Running {
+public:
+    Running(JSObjectRef object, NativeObjectData* data)
+        : object_(object)
+        , data_(data)
+    {
+        ++data_->running;
+    }
+    ~Running()
+    {
+        if (--data_->running == 0 && data_->detachWhenIdle)
+            JSObjectSetPrivate(object_, NativeObjectData::detached(data_));
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    JSObjectRef object_;
+    NativeObjectData* data_;
+};
+
 bool hasNative(JSContextRef, JSObjectRef object, JSStringRef name)
 {
     auto* data = dataOf(object);
@@ -66,9 +160,10 @@ JSValueRef getNative(JSContextRef context, JSObjectRef object, JSStringRef name,
     const JavaScriptContext::NativeProperty* property = data ? data->find(name) : nullptr;
     if (!property)
         return nullptr; // not ours: the ordinary lookup goes on
-    std::shared_ptr<JavaScriptContextState> state = data->state.lock();
+    std::shared_ptr<JavaScriptContextState> state = property->getter ? data->state.lock() : nullptr;
     if (!state)
         return JSValueMakeUndefined(context);
+    Running running(object, data);
     try {
         JavaScriptContext handle = state->handle();
         JavaScriptValue result = property->getter(handle);
@@ -90,6 +185,7 @@ bool setNative(JSContextRef context, JSObjectRef object, JSStringRef name, JSVal
     std::shared_ptr<JavaScriptContextState> state = data->state.lock();
     if (!state)
         return true;
+    Running running(object, data);
     try {
         JavaScriptContext handle = state->handle();
         property->setter(handle, state->wrap(value));
@@ -110,13 +206,14 @@ void namesOfNative(JSContextRef, JSObjectRef object, JSPropertyNameAccumulatorRe
     auto* data = dataOf(object);
     if (!data)
         return;
-    for (const auto& property : data->properties)
-        JSPropertyNameAccumulatorAddName(names, JSString(property.name).get());
+    data->forEachName([names](std::string_view name) { JSPropertyNameAccumulatorAddName(names, JSString(name).get()); });
 }
 
 void finalizeNative(JSObjectRef object)
 {
-    delete dataOf(object);
+    NativeObjectData* data = dataOf(object);
+    if (data && !data->isShared)
+        delete data;
 }
 
 JSClassRef nativeObjectClass()
@@ -143,6 +240,22 @@ const AnyValue* representedValue(JSContextRef context, JSValueRef value)
         return nullptr;
     auto* data = dataOf(const_cast<JSObjectRef>(value));
     return data ? &data->represented : nullptr;
+}
+
+void detachNative(JSContextRef context, JSValueRef value)
+{
+    if (!JSValueIsObjectOfClass(context, value, nativeObjectClass()))
+        return;
+    auto object = const_cast<JSObjectRef>(value);
+    NativeObjectData* data = dataOf(object);
+    if (!data || data->state.expired())
+        return; // none, or detached already
+    if (data->running > 0) {
+        data->detachWhenIdle = true;
+        data->state.reset();
+        return;
+    }
+    JSObjectSetPrivate(object, NativeObjectData::detached(data));
 }
 
 }

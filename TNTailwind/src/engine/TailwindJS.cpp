@@ -174,8 +174,14 @@ void TailwindJS::runCurrent(const std::shared_ptr<TailwindRequest>& request)
             }
             context.setGlobal("tailwindConfig", config);
         }
-        std::shared_ptr<TailwindRequest> keep = request;
-        engine_->run.call({ request->scriptObject(context, keep) });
+        // The request's script object lets go of its native state when the run ends, rather than at the next
+        // collection thousands of requests later: meanwhile every request's state would stay allocated, fresh
+        // memory each time, grown and given back by the allocator on all the pool's threads at once.
+        struct Detach {
+            Platform::JavaScriptValue object;
+            ~Detach() { object.detachNative(); }
+        } scriptRequest { request->scriptObject(context, request) };
+        engine_->run.call({ scriptRequest.object });
     } catch (const Platform::JavaScriptTimeLimitError&) {
         spent_ = true;
         request->setErrorDescription(limitText(options_.executionTimeLimit));
