@@ -138,12 +138,6 @@ TEST(ThemeProcessor, OneProcessorPerThemeThatDoesNotKeepTheThemeAlive)
 
 TEST(ThemeProcessor, PageUpdatesWhileProcessing)
 {
-#if defined(__SANITIZE_THREAD__)
-    // Under ThreadSanitizer the engine's collector, stopping the other threads that ran its context, waits for
-    // ever for one of them to take its suspend signal: the sanitizer holds a signal back while the thread is
-    // inside the uninstrumented engine. The guarded fields are checked under it by the test below.
-    GTEST_SKIP() << "the engine's thread suspension hangs under ThreadSanitizer";
-#endif
     // Writers and process calls at once: the stored page and batch are guarded, and every call gets its page.
     ThemeEnvironment environment;
     auto theme = ZelvoTheme::make();
