@@ -20,7 +20,10 @@
 namespace TNElement::Dev {
 
 // Applies the changes of one folder object. Monitors call back on the creating thread while they start
-// (the first listing or read, which creation must finish before returning): those calls run at once.
+// (the first listing or read, which creation must finish before returning): those calls are applied on that
+// thread as soon as the start returns, not inside the call: there the monitor and the subject replaying the
+// first report hold their locks, and applying starts further monitors and subscriptions, whose locks a thread
+// that drops this object's last reference while delivering to it takes in the opposite order.
 // Later calls come from the monitors' threads and only queue the work on the pack's executor; those that
 // arrive while the object is still being created are held until creation is over, so they never run
 // beside it and keep their order.
@@ -31,27 +34,47 @@ public:
     {
     }
 
-    // Marks the calling thread as the one whose calls run at once, restoring the outer mark afterwards
-    // (an object's inner monitors start inside its outer monitor's first call).
+private:
+    // The thread starting a monitor and where its reports are collected.
+    struct Mark {
+        std::thread::id thread;
+        std::vector<std::function<void()>>* reported = nullptr;
+    };
+
+public:
+    // Marks the calling thread as the one whose calls are collected for `applyReported`, restoring the outer
+    // mark afterwards (an object's inner monitors start inside its outer monitor's first changes).
     class Starting {
     public:
         explicit Starting(ChangeQueue& queue)
             : queue_(queue)
         {
             std::lock_guard lock(queue_.mutex_);
-            outer_ = std::exchange(queue_.startingThread_, std::this_thread::get_id());
+            outer_ = std::exchange(queue_.starting_, Mark { std::this_thread::get_id(), &reported_ });
         }
         ~Starting()
         {
             std::lock_guard lock(queue_.mutex_);
-            queue_.startingThread_ = outer_;
+            queue_.starting_ = outer_;
         }
         Starting(const Starting&) = delete;
         Starting& operator=(const Starting&) = delete;
 
+        // Applies, in order, what the monitor reported while it started; call once its start has returned.
+        void applyReported()
+        {
+            // A change may start an inner monitor (collected by its own mark) or, rarely, report again here.
+            for (std::size_t index = 0; index < reported_.size(); ++index) {
+                auto work = std::move(reported_[index]);
+                work();
+            }
+            reported_.clear();
+        }
+
     private:
         ChangeQueue& queue_;
-        std::thread::id outer_;
+        Mark outer_;
+        std::vector<std::function<void()>> reported_;
     };
 
     // True on the thread starting one of the object's monitors: what reaches the object there is the first
@@ -59,22 +82,24 @@ public:
     bool isStartingHere()
     {
         std::lock_guard lock(mutex_);
-        return startingThread_ == std::this_thread::get_id();
+        return starting_.thread == std::this_thread::get_id();
     }
 
     void apply(std::function<void()> work)
     {
+        std::vector<std::function<void()>>* reported = nullptr;
         {
             std::lock_guard lock(mutex_);
-            if (startingThread_ != std::this_thread::get_id()) {
+            if (starting_.thread != std::this_thread::get_id()) {
                 if (creating_)
                     held_.push_back(std::move(work));
                 else
                     executor_.execute(std::move(work));
                 return;
             }
+            reported = starting_.reported;
         }
-        work();
+        reported->push_back(std::move(work)); // only the starting thread touches its list
     }
 
     // Creation is over: the held changes go to the executor, ahead of any later one.
@@ -90,7 +115,7 @@ public:
 private:
     Platform::SerialExecutor& executor_;
     std::mutex mutex_;
-    std::thread::id startingThread_;
+    Mark starting_;
     bool creating_ = true;
     std::vector<std::function<void()>> held_;
 };
@@ -111,7 +136,7 @@ struct ListingChange {
 };
 
 // Following a folder or a file: the monitor's reports go through the owner's change queue to the owner
-// while it lives (those made while the monitor starts, inside these calls, apply at once). The owner keeps
+// while it lives (those made while the monitor starts apply before these calls return). The owner keeps
 // the monitor; the queue is the owner's own.
 
 // Each listing difference reaches `changed(owner, change)`.
@@ -127,6 +152,7 @@ void followFolder(TNZelvoExtensions::DirectoryMonitor& monitor, Owner& owner, Ch
                     changed(*self, changes);
             });
     });
+    starting.applyReported();
 }
 
 // Each content reaches `read(owner, bytes)`; the file's end reaches `gone(owner, monitor)`, with the monitor
@@ -153,6 +179,7 @@ void followFile(const std::shared_ptr<TNZelvoExtensions::FileMonitor>& monitor, 
                         gone(*self, weakMonitor.lock());
                 });
         });
+    starting.applyReported();
 }
 
 // The index of `name` in a table of file names.
