@@ -271,3 +271,45 @@ TEST(ContextCoding, ReadersSeeEitherTheDeferredOrTheAdoptedValues)
         reader.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+
+// The text a page writer appends equals the encoded tree laid out by Platform::appendJSON, for every value
+// kind, at the top and inside a document, compact and pretty; a deferred context appends nothing.
+TEST(ContextCoding, AppendedTextMatchesTheEncodedTree)
+{
+    const std::vector<std::string_view> documents {
+        R"({"values": {}})",
+        document,
+        R"({"values": {"a": {"B": true}, "b": {"B": false}, "c": {"I": -9007199254740993}, "d": {"F": 0.1}, "e": {"D": 1e300},
+            "f": {"S": "quote \" slash \\ line\n tab\t \u0001 é 😀"}, "g": {"DT": 86400.25}, "h": {"C": "1 0.5 0 1"},
+            "i": {"L": {"linkType": {"page": {"pageId": "p1", "anchor": "top"}}, "opensNewWindow": false, "attributes": {"rel": "me"}}},
+            "j": {"ARRAY": []}, "k": {"ARRAY": [{"I": 1}, {"S": "x"}]}, "l": {"DICT": {}}, "m": {"DICT": {"a": {"S": "x"}, "b": {"B": false}}},
+            "n": {"ST": {"value": "[{\"type\":\"p\",\"children\":[{\"text\":\"hi \\\"x\\\"\"}]}]", "hash": "h"}}, "o": {"ST": {"value": "[]", "hash": ""}},
+            "p": {"R": {"responsiveValues": {"base": {"DICT": {"list": {"ARRAY": [{"I": 1}, {"F": 2.5}]}}}}}}, "": {"S": ""}},
+            "globalContainerOverrides": ["b", "a"]})",
+    };
+    for (std::string_view text : documents) {
+        auto context = decode(text);
+        Platform::JSON tree;
+        Platform::Encoder encoder(tree);
+        context->encode(encoder);
+        for (auto formatting : { Platform::OutputFormatting::compact, Platform::OutputFormatting::prettyPrinted }) {
+            for (unsigned indent : { 0u, 6u }) {
+                SCOPED_TRACE(std::string(text.substr(0, 40)) + " " + std::to_string(static_cast<unsigned>(formatting)) + " " + std::to_string(indent));
+                std::string expected = "[", appended = "[";
+                Platform::appendJSON(expected, tree, formatting, indent);
+                context->appendJSON(appended, formatting == Platform::OutputFormatting::prettyPrinted, indent);
+                EXPECT_EQ(appended, expected);
+            }
+        }
+    }
+
+    auto deferred = decode(document, true);
+    std::string text = "kept";
+    EXPECT_THROW(deferred->appendJSON(text, true, 0), Platform::EncodingError);
+    EXPECT_EQ(text, "kept");
+
+    auto broken = Context::make();
+    broken->setValue<std::string>("x", "\xC3(");
+    EXPECT_THROW(broken->appendJSON(text, false, 0), Platform::EncodingError);
+    EXPECT_EQ(text, "kept");
+}

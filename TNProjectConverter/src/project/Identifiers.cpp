@@ -4,6 +4,7 @@
 
 #include "Platform/UUID.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace TNProjectConverter {
@@ -12,6 +13,8 @@ namespace {
 
 std::mutex sourceLock;
 std::function<std::string()> source;
+// Lets the usual case (no source set) skip the lock: a page import makes two identifiers per node.
+std::atomic<bool> hasSource { false };
 
 std::string uuidText()
 {
@@ -27,12 +30,31 @@ std::string uuidText()
 
 std::string newIdentifier() { return uuidText(); }
 
-std::string newNodeIdentifier() { return "tn" + TNZelvoExtensions::jsFriendly(uuidText()); }
+std::string newNodeIdentifier()
+{
+    if (hasSource.load(std::memory_order_acquire))
+        return "tn" + TNZelvoExtensions::jsFriendly(uuidText());
+    // "tn" and the random UUID's text with '_' for '-', written in one go.
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const auto bytes = Platform::UUID::random().bytes();
+    std::string text(38, '_');
+    text[0] = 't';
+    text[1] = 'n';
+    std::size_t at = 2;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            ++at;
+        text[at++] = digits[bytes[i] >> 4];
+        text[at++] = digits[bytes[i] & 0x0F];
+    }
+    return text;
+}
 
 void setIdentifierSource(std::function<std::string()> newSource)
 {
     std::lock_guard lock(sourceLock);
     source = std::move(newSource);
+    hasSource.store(static_cast<bool>(source), std::memory_order_release);
 }
 
 bool isSafeFileNameComponent(std::string_view identifier)

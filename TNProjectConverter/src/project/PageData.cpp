@@ -171,7 +171,6 @@ class PageWriter {
 public:
     PageWriter(std::string& text, Platform::OutputFormatting formatting)
         : text_(text)
-        , formatting_(formatting)
         , pretty_(Platform::contains(formatting, Platform::OutputFormatting::prettyPrinted))
     {
     }
@@ -237,10 +236,7 @@ private:
         }
         key("context", first, inner);
         Platform::detail::PathLink contextLink { path, "context" };
-        Platform::JSON context;
-        Platform::Encoder encoder(context, &contextLink);
-        (node.context ? node.context : TNZelvoIL::Context::make())->encode(encoder);
-        Platform::appendJSON(text_, context, formatting_, inner);
+        (node.context ? node.context : TNZelvoIL::Context::make())->appendJSON(text_, pretty_, inner, &contextLink);
         key("containers", first, inner);
         text_ += '{';
         bool firstContainer = true;
@@ -278,7 +274,6 @@ private:
     }
 
     std::string& text_;
-    Platform::OutputFormatting formatting_;
     bool pretty_;
 };
 

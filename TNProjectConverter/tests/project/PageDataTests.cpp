@@ -15,6 +15,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <regex>
 
 using namespace TNProjectConverter;
 using namespace TNProjectConverter::TNZProject;
@@ -72,6 +73,8 @@ TEST(PageData, RandomIdentifiersHaveTheNodeForm)
     EXPECT_EQ(data.identifier.size(), 38u);
     EXPECT_EQ(data.identifier.find('-'), std::string::npos);
     EXPECT_NE(PageData::empty().rootNodeIdentifier, data.rootNodeIdentifier);
+    // A version 4 UUID's text, '_' for '-'.
+    EXPECT_TRUE(std::regex_match(newNodeIdentifier(), std::regex("tn[0-9A-F]{8}_[0-9A-F]{4}_4[0-9A-F]{3}_[89AB][0-9A-F]{3}_[0-9A-F]{12}")));
 }
 
 // The page writer gives JSONEncoder's text to the byte, compact and pretty, for the page data and the file.

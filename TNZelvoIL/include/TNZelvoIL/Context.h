@@ -35,6 +35,10 @@
 #include <type_traits>
 #include <vector>
 
+namespace Platform::detail {
+struct PathLink;
+}
+
 namespace TNZelvoIL {
 
 /// The types a context reads and writes by key (value<T>, setValue<T>, modifyValue<T>). The first six
@@ -421,6 +425,11 @@ public:
     /// empty) and "dataCollections" (also when empty). Throws Platform::EncodingError invalidValue "Cannot
     /// encode deferred context values", writing nothing, while the values are deferred.
     void encode(Platform::Encoder& encoder) const;
+    /// Appends the JSON text of what encode writes, compact or pretty-printed (OutputFormatting's only
+    /// options it takes), as Platform::appendJSON would lay the encoded tree out at `indent`; plain values
+    /// are written straight, others through their coding. `path` names the context in errors. Throws as
+    /// encode does, and Platform::EncodingError for text that is no UTF-8.
+    void appendJSON(std::string& text, bool pretty, unsigned indent, const Platform::detail::PathLink* path = nullptr) const;
     /// Takes the values of `other` (the same document decoded without deferral) and ends the deferral,
     /// then does the same for every item of every collection that has a counterpart in `other` (matched
     /// by identifiers). Publishes nothing and notes no change: the values are the persisted ones.

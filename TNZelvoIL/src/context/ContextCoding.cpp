@@ -117,6 +117,166 @@ void Context::encode(Platform::Encoder& encoder) const
     c.encode("dataCollections", collections);
 }
 
+namespace {
+
+// Lays text out as Platform::appendJSON lays out an encoded tree (nlohmann's compact or pretty form).
+struct JSONText {
+    std::string& text;
+    bool pretty;
+
+    // Starts a member of an object whose members stand `indent` spaces in.
+    void key(std::string_view name, bool& first, unsigned indent)
+    {
+        if (!first)
+            text += ',';
+        first = false;
+        if (pretty) {
+            text += '\n';
+            text.append(indent, ' ');
+        }
+        Platform::appendJSONString(text, name);
+        text += pretty ? ": " : ":";
+    }
+
+    // Ends an object or array opened on a line indented by `indent`.
+    void close(char bracket, bool empty, unsigned indent)
+    {
+        if (pretty && !empty) {
+            text += '\n';
+            text.append(indent, ' ');
+        }
+        text += bracket;
+    }
+
+    template <typename T>
+    void encoded(const T& value, unsigned indent, const Platform::detail::PathLink* path)
+    {
+        Platform::JSON tree;
+        Platform::Encoder encoder(tree, path);
+        Platform::Coding<T>::encode(encoder, value);
+        Platform::appendJSON(text, tree, pretty ? Platform::OutputFormatting::prettyPrinted : Platform::OutputFormatting::compact, indent);
+    }
+
+    void strings(const std::set<std::string>& names, unsigned indent)
+    {
+        text += '[';
+        bool first = true;
+        for (const std::string& name : names) {
+            if (!first)
+                text += ',';
+            first = false;
+            if (pretty) {
+                text += '\n';
+                text.append(indent + 2, ' ');
+            }
+            Platform::appendJSONString(text, name);
+        }
+        close(']', names.empty(), indent);
+    }
+
+    // A value as ContextValue::encode writes it: the common plain kinds and slate texts straight.
+    void value(const ContextValue& value, unsigned indent, const Platform::detail::PathLink* path)
+    {
+        bool first = true;
+        if (const auto* flag = value.payload<bool>()) {
+            text += '{';
+            key("B", first, indent + 2);
+            text += *flag ? "true" : "false";
+        } else if (const auto* integer = value.payload<std::int64_t>()) {
+            text += '{';
+            key("I", first, indent + 2);
+            text += std::to_string(*integer);
+        } else if (const auto* string = value.payload<std::string>()) {
+            text += '{';
+            key("S", first, indent + 2);
+            Platform::appendJSONString(text, *string);
+        } else if (const auto* slate = value.payload<TNSlate::SlateDocument>()) {
+            std::string serialized = Platform::serializeJSON(Platform::JSON(*slate));
+            text += '{';
+            key("ST", first, indent + 2);
+            text += '{';
+            bool firstMember = true;
+            key("value", firstMember, indent + 4);
+            Platform::appendJSONString(text, serialized);
+            key("hash", firstMember, indent + 4);
+            Platform::appendJSONString(text, *value.slateHash());
+            close('}', false, indent + 2);
+        } else {
+            encoded(value, indent, path);
+            return;
+        }
+        close('}', false, indent);
+    }
+};
+
+}
+
+void Context::appendJSON(std::string& text, bool pretty, unsigned indent, const Platform::detail::PathLink* path) const
+{
+    // As encode: one snapshot of the guarded members, the values written under the read lock.
+    if (valuesAreDeferred)
+        throw Platform::EncodingError(Platform::EncodingError::Kind::invalidValue, Platform::detail::codingPath(path), "Cannot encode deferred context values");
+    const std::size_t start = text.size();
+    JSONText out { text, pretty };
+    std::set<std::string> propertyOverrides, containerOverrides;
+    DataCollections collections;
+    bool deferred = false;
+    std::int64_t valueCount = 0;
+    std::uint64_t valueNanoseconds = 0;
+    bool timed = recordEncode.isSet();
+    bool first = true;
+    const unsigned inner = indent + 2;
+    text += '{';
+    try {
+        accessQueue_.read([&] {
+            deferred = valuesAreDeferred;
+            if (deferred)
+                return;
+            std::uint64_t began = timed ? uptimeNanoseconds() : 0;
+            out.key("values", first, inner);
+            Platform::detail::PathLink valuesLink { path, "values" };
+            text += '{';
+            bool firstValue = true;
+            for (const auto& [name, value] : values_) {
+                out.key(name, firstValue, inner + 2);
+                Platform::detail::PathLink valueLink { &valuesLink, name };
+                out.value(value, inner + 2, &valueLink);
+            }
+            out.close('}', values_.empty(), inner);
+            if (timed)
+                valueNanoseconds = uptimeNanoseconds() - began;
+            valueCount = static_cast<std::int64_t>(values_.size());
+            propertyOverrides = globalPropertyOverrides_;
+            containerOverrides = globalContainerOverrides_;
+            collections = dataCollections_;
+        });
+        if (deferred)
+            throw Platform::EncodingError(Platform::EncodingError::Kind::invalidValue, Platform::detail::codingPath(path), "Cannot encode deferred context values");
+        if (timed)
+            recordEncode.record(valueCount, valueNanoseconds);
+        if (attributes) {
+            out.key("attributes", first, inner);
+            Platform::detail::PathLink link { path, "attributes" };
+            out.encoded(*attributes, inner, &link);
+        }
+        out.key("globalPropertyOverrides", first, inner);
+        out.strings(propertyOverrides, inner);
+        out.key("globalContainerOverrides", first, inner);
+        out.strings(containerOverrides, inner);
+        out.key("dataCollections", first, inner);
+        if (collections.empty()) {
+            text += "[]";
+        } else {
+            Platform::detail::PathLink link { path, "dataCollections" };
+            out.encoded(collections, inner, &link);
+        }
+        out.close('}', false, indent);
+    } catch (...) {
+        text.resize(start);
+        throw;
+    }
+}
+
 void Context::adoptMaterializedValues(const Context& other)
 {
     if (&other == this) {
