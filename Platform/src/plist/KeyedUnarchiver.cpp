@@ -86,9 +86,14 @@ struct KeyedUnarchiver::State {
     std::any context;
     std::optional<std::string> source;
 
-    // Decoding state per entry of "$objects": 0 not yet, 1 being decoded, 2 done (value in `values`).
+    // Decoding state per entry of "$objects": 0 not yet, 1 being decoded, 2 done (value in `values`), 3 done
+    // and handed to the one reference the archive holds to it (decoded again should a caller ask twice).
     std::vector<std::uint8_t> status;
     std::vector<AnyValue> values;
+    // How often the archive refers to each entry: a collection referred to once is moved to its reader
+    // instead of being kept and copied.
+    std::vector<std::uint32_t> references;
+    void countReferences(const PropertyList& item, std::size_t depth);
 
     // What a class entry resolves to, worked out once per entry.
     struct ClassInfo {
@@ -261,8 +266,8 @@ std::optional<AnyValue> KeyedUnarchiver::State::entry(std::uint64_t uid, const P
         requireAdmitted("NSData", path, admitted);
         return AnyValue::object(*data);
     }
-    if (const auto* dictionary = std::get_if<PropertyList::Dictionary>(&v); dictionary && dictionary->count("$class")) {
-        if (status[uid] != 0) {
+    if (const auto* dictionary = std::get_if<PropertyList::Dictionary>(&v); dictionary && dictionary->find("$class") != dictionary->end()) {
+        if (status[uid] == 1 || status[uid] == 2) {
             // Admission holds per reference, so check again for this one.
             requireAdmitted(classOf(*dictionary, path), path, admitted);
             if (status[uid] == 2)
@@ -329,12 +334,33 @@ std::optional<AnyValue> KeyedUnarchiver::State::object(std::uint64_t uid, const 
         values[uid] = AnyValue::object(instance);
         KeyedDecoder decoder(*this, &dictionary, &info.hierarchy, path, &admitted);
         instance->decode(decoder);
+    } else if (references[uid] <= 1) {
+        AnyValue value = builtIn(*info.builtIn, dictionary, info.classes, path, admitted);
+        status[uid] = 3;
+        guard.finished = true;
+        return value;
     } else {
         values[uid] = builtIn(*info.builtIn, dictionary, info.classes, path, admitted);
     }
     status[uid] = 2;
     guard.finished = true;
     return values[uid];
+}
+
+void KeyedUnarchiver::State::countReferences(const PropertyList& item, std::size_t depth)
+{
+    if (const auto* uid = item.get<PropertyList::UID>()) {
+        if (uid->value < references.size() && references[uid->value] < UINT32_MAX)
+            ++references[uid->value];
+    } else if (depth < PropertyList::maximumDepth) {
+        if (const auto* array = item.get<PropertyList::Array>()) {
+            for (const PropertyList& element : *array)
+                countReferences(element, depth + 1);
+        } else if (const auto* dictionary = item.get<PropertyList::Dictionary>()) {
+            for (const auto& [key, member] : *dictionary)
+                countReferences(member, depth + 1);
+        }
+    }
 }
 
 namespace {
@@ -585,7 +611,7 @@ std::optional<KeyedUnarchiver::State::AttributeTable> KeyedUnarchiver::State::at
         if (!uid || uid->value >= objects->size() || status[uid->value] != 0)
             return nullptr;
         const auto* dictionary = (*objects)[uid->value].get<PropertyList::Dictionary>();
-        if (!dictionary || !dictionary->count("$class"))
+        if (!dictionary || dictionary->find("$class") == dictionary->end())
             return nullptr;
         const ClassInfo& info = classOf(*dictionary, path);
         if (info.factory || info.builtIn != kind || !admits(info, admitted))
@@ -892,6 +918,10 @@ KeyedUnarchiver::KeyedUnarchiver(const Data& bytes, std::optional<std::string> s
         throw DecodingError(DecodingError::Kind::dataCorrupted, {}, "The data is no keyed archive: \"$top\" or \"$objects\" is missing.", state_->source);
     state_->status.assign(state_->objects->size(), 0);
     state_->values.resize(state_->objects->size());
+    state_->references.assign(state_->objects->size(), 0);
+    state_->countReferences(*top, 0);
+    for (const PropertyList& object : *state_->objects)
+        state_->countReferences(object, 0);
 }
 
 KeyedUnarchiver::~KeyedUnarchiver() = default;
@@ -941,7 +971,12 @@ const PropertyList::Dictionary& entryOf(const void* object) { return *static_cas
 const PathLink* linkOf(const void* path) { return static_cast<const PathLink*>(path); }
 }
 
-bool KeyedDecoder::contains(std::string_view key) const { return key != "$class" && entryOf(object_).count(key); }
+bool KeyedDecoder::contains(std::string_view key) const
+{
+    // find, not count: with a transparent comparator count searches a whole range.
+    const auto& entry = entryOf(object_);
+    return key != "$class" && entry.find(key) != entry.end();
+}
 
 std::vector<std::string> KeyedDecoder::allKeys() const
 {

@@ -13,12 +13,10 @@ namespace TNProjectConverter {
 namespace {
 
 // A member read with the classes in force (the stacks table and the values it admits), absent when it is
-// missing, refused or of another type.
+// missing, refused or of another type. A missing member costs one search: decodeObject gives it as absent.
 template <typename T>
 std::optional<T> read(Platform::KeyedDecoder& coder, std::string_view key)
 {
-    if (!coder.contains(key))
-        return std::nullopt;
     try {
         std::optional<Platform::AnyValue> value = coder.decodeObject(key);
         if (!value)
@@ -31,12 +29,12 @@ std::optional<T> read(Platform::KeyedDecoder& coder, std::string_view key)
 
 std::optional<Platform::AnyValue::Dictionary> readDictionary(Platform::KeyedDecoder& coder, std::string_view key)
 {
-    if (!coder.contains(key))
-        return std::nullopt;
     try {
         std::optional<Platform::AnyValue> value = coder.decodeObject(key);
-        const auto* dictionary = value ? value->as<Platform::AnyValue::Dictionary>() : nullptr;
-        return dictionary ? std::optional<Platform::AnyValue::Dictionary>(*dictionary) : std::nullopt;
+        if (!value || !value->as<Platform::AnyValue::Dictionary>())
+            return std::nullopt;
+        // The decoded value is ours alone: its dictionary is moved out, not copied.
+        return std::get<Platform::AnyValue::Dictionary>(std::move(const_cast<Platform::AnyValue::Storage&>(value->storage())));
     } catch (const Platform::DecodingError&) {
         return std::nullopt;
     }
@@ -112,8 +110,7 @@ void ZelvoYHNode::decodeNode(Platform::KeyedDecoder& coder)
     childNid = read<std::string>(coder, "childNid").value_or("");
     sliceUid = read<std::string>(coder, "libUID").value_or("");
     (void)readDictionary(coder, "sliceInfo");
-    if (coder.contains("children"))
-        children = readChildren(coder);
+    children = readChildren(coder);
 
     userTitle = read<std::string>(coder, "userTitle");
     userNotes = read<std::string>(coder, "userNotes");
@@ -174,8 +171,6 @@ void ZelvoYHNodeText::decode(Platform::KeyedDecoder& coder)
 {
     decodeNode(coder);
     auto integer = [&](std::string_view key, std::int64_t fallback) {
-        if (!coder.contains(key))
-            return fallback;
         try {
             auto value = coder.decodeObject(key);
             const auto* number = value ? value->as<std::int64_t>() : nullptr;

@@ -168,6 +168,14 @@ TEST(KeyedUnarchiver, ClassTablesAndReferences)
     const auto& members = *shared->as<AnyValue::Dictionary>();
     EXPECT_EQ(Platform::instanceOf<TestNode>(members.at("first")).get(), Platform::instanceOf<TestNode>(members.at("second")).get());
 
+    // A list referred to from three places decodes whole at each; a collection referred to once is decoded
+    // again when asked for again.
+    KeyedUnarchiver lists(LegacyFixtures::archive("ka_shared_list"));
+    const AnyValue list = AnyValue::Array { "a", "b" };
+    const AnyValue expected = AnyValue::Dictionary { { "a", list }, { "b", list }, { "c", AnyValue::Dictionary { { "a", list } } } };
+    EXPECT_EQ(lists.decodeTopLevelObject("root", { "NSDictionary", "NSArray", "NSString" }), expected);
+    EXPECT_EQ(lists.decodeTopLevelObject("root", { "NSDictionary", "NSArray", "NSString" }), expected);
+
     // A class known through its "$classes" fallback.
     auto fallback = unarchive(LegacyFixtures::archive("ka_fallback"), nodeClasses);
     ASSERT_TRUE(Platform::instanceOf<TestNode>(*fallback));
