@@ -1,4 +1,5 @@
 // A GraphQL query against the loopback stand-in beside the same POST from a bare reused libcurl handle.
+#include "Interleaved.h"
 #include "support/Cloud.h"
 
 #include "QZCloudLink/Account.h"
@@ -109,8 +110,24 @@ void BM_GraphQLPOSTBareCurl(benchmark::State& state)
     curl_easy_cleanup(curl);
 }
 
+// The decisive comparison: the query awaited in a task and the bare POST, alternating in one run.
+void BM_GraphQLQueryInterleavedWithBareCurl(benchmark::State& state)
+{
+    signIn();
+    std::string token = *run(QZCloudLink::session()).accessToken;
+    run(QZCloudLink::query<Item>(document, std::nullopt, "item"));
+    BareCurl bare(sharedStandIn().url("/graphql"), { "Content-Type: application/json", "Authorization: " + token },
+        std::string(R"({"query":")") + document + "\"}");
+    bare.perform();
+    interleaved(state, [] { return QZCloudLink::query<Item>(document, std::nullopt, "item"); }, [&] {
+        if (!bare.perform())
+            state.SkipWithError("the bare POST failed");
+    });
 }
 
+}
+
+BENCHMARK(BM_GraphQLQueryInterleavedWithBareCurl)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_GraphQLPOSTBareCurl)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_GraphQLQuery)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_GraphQLQueryInTask)->UseRealTime()->MinTime(3);

@@ -1,5 +1,6 @@
 // A signed REST GET against the loopback stand-in, over a kept connection and with a new connection per call,
 // beside the same GET, unsigned, from a bare reused libcurl handle. Each reports its p50 and p99 latency.
+#include "Interleaved.h"
 #include "support/Cloud.h"
 
 #include "auth/IdentityPool.h"
@@ -270,8 +271,98 @@ void BM_UnsignedGetBareCurl(benchmark::State& state)
     curl_easy_cleanup(curl);
 }
 
+// The decisive comparison: the signed GET awaited in a task and the bare unsigned GET, alternating in one run.
+void BM_SignedGetInterleavedWithBareCurl(benchmark::State& state)
+{
+    StandIn& standIn = sharedStandIn();
+    configureFor(standIn);
+    run(QZCloudLink::get("/bench"));
+    BareCurl bare(standIn.url("/api/bench"), {});
+    bare.perform();
+    interleaved(state, [] { return QZCloudLink::get("/bench"); }, [&] {
+        if (!bare.perform())
+            state.SkipWithError("the bare GET failed");
+    });
 }
 
+// What the signed call's longer request alone costs the peer, libcurl and the wire: the bare handle carrying the
+// signed headers (signed once; the stand-in checks no signature on this path) beside the bare GET.
+void BM_SignedHeadersBareCurlInterleavedWithBareCurl(benchmark::State& state)
+{
+    StandIn& standIn = sharedStandIn();
+    configureFor(standIn);
+    run(QZCloudLink::get("/bench"));
+    std::vector<std::string> lines;
+    for (const auto& [name, value] : signedHeaders(standIn))
+        lines.push_back(name + ": " + value);
+    BareCurl signedBare(standIn.url("/api/bench"), lines);
+    BareCurl bare(standIn.url("/api/bench"), {});
+    signedBare.perform();
+    bare.perform();
+    interleaved(state, [&] {
+        if (!signedBare.perform())
+            state.SkipWithError("the bare GET with signed headers failed");
+    }, [&] {
+        if (!bare.perform())
+            state.SkipWithError("the bare GET failed");
+    });
+}
+
+// The URL loader alone carrying the same signed headers, beside the bare handle carrying them: what the loader
+// adds to libcurl's own work, with no signing and no task.
+void BM_SignedHeadersLoaderInterleavedWithBareCurl(benchmark::State& state)
+{
+    StandIn& standIn = sharedStandIn();
+    configureFor(standIn);
+    run(QZCloudLink::get("/bench"));
+    Platform::URLRequest request { *Platform::URL::parse(standIn.url("/api/bench")) };
+    request.headers = { { "Host", "127.0.0.1:" + std::to_string(standIn.port()) } };
+    std::vector<std::string> lines;
+    for (auto& [name, value] : signedHeaders(standIn)) {
+        lines.push_back(name + ": " + value);
+        request.headers.emplace_back(name, value);
+    }
+    request.reusesConnection = true;
+    request.acceptsCompression = false;
+    request.followsRedirects = false;
+    BareCurl signedBare(standIn.url("/api/bench"), lines);
+    signedBare.perform();
+    Platform::URLLoader::load(request);
+    interleaved(state, [&] { benchmark::DoNotOptimize(Platform::URLLoader::load(request)); }, [&] {
+        if (!signedBare.perform())
+            state.SkipWithError("the bare GET with signed headers failed");
+    });
+}
+
+// The same request through the client's transfer path (a task awaiting the loader in a blocking section of its
+// pool worker), beside the bare handle carrying the same headers: the loader and the task, no signing.
+void BM_SignedHeadersThroughSendInterleavedWithBareCurl(benchmark::State& state)
+{
+    StandIn& standIn = sharedStandIn();
+    configureFor(standIn);
+    run(QZCloudLink::get("/bench"));
+    Platform::URLRequest request { *Platform::URL::parse(standIn.url("/api/bench")) };
+    request.headers = { { "Host", "127.0.0.1:" + std::to_string(standIn.port()) } };
+    std::vector<std::string> lines;
+    for (auto& [name, value] : signedHeaders(standIn)) {
+        lines.push_back(name + ": " + value);
+        request.headers.emplace_back(name, value);
+    }
+    BareCurl signedBare(standIn.url("/api/bench"), lines);
+    signedBare.perform();
+    run(QZCloudLink::detail::send(request));
+    interleaved(state, [&] { return QZCloudLink::detail::send(request); }, [&] {
+        if (!signedBare.perform())
+            state.SkipWithError("the bare GET with signed headers failed");
+    });
+}
+
+}
+
+BENCHMARK(BM_SignedGetInterleavedWithBareCurl)->UseManualTime()->MinTime(3);
+BENCHMARK(BM_SignedHeadersLoaderInterleavedWithBareCurl)->UseManualTime()->MinTime(3);
+BENCHMARK(BM_SignedHeadersThroughSendInterleavedWithBareCurl)->UseManualTime()->MinTime(3);
+BENCHMARK(BM_SignedHeadersBareCurlInterleavedWithBareCurl)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_UnsignedGetBareCurl)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_SignedHeadersBareCurl)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_SignedCallPreludeOnly)->UseRealTime()->MinTime(3);

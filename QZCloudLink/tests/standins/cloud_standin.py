@@ -36,7 +36,7 @@ STATE = {
     "identityLogins": [],      # per GetCredentialsForIdentity: the Logins entry (provider -> True) or None
     "apiCalls": [],            # per signed API call: method, raw target, body, whether authenticated
     "userPoolCalls": [],       # per user pool call: target and body (with secrets as sent)
-    "graphql": [],             # per GraphQL call: the request body
+    "graphql": [],             # per GraphQL call: the request body (the last hundred)
     "secrets": [],             # every token and key issued, for tests that look for leaks
     "ws": [],                  # per real-time connection: the subscription's name and the client's messages
     "connectionTimeoutMs": 2000,  # acknowledged to real-time clients; keep-alives come four times as often
@@ -111,10 +111,15 @@ def sign_key(secret, date, region, service):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # A reply's status line, headers and body leave in one write when the handler is done with it (the server
+    # flushes after each request): written piecemeal, the client woke once for the headers and again for the
+    # body, or once for both, depending on who ran first, and each reply's time with it.
+    wbufsize = -1
 
     def setup(self):
         super().setup()
-        # Headers and body go out in two writes: without this the body waits for the client's delayed ACK.
+        # Replies larger than the write buffer go out in several writes: without this the rest waits for the
+        # client's delayed ACK.
         self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         with LOCK:
             STATE["connections"] += 1
@@ -351,7 +356,12 @@ class Handler(BaseHTTPRequestHandler):
             return self.reply(401, {"errors": [{"errorType": "UnauthorizedException", "message": "Valid authorization header not provided."}]})
         request = json.loads(raw)
         with LOCK:
-            STATE["graphql"].append(request)
+            # The last hundred only: a benchmark sends hundreds of thousands, and a list that grows through the
+            # run makes the collector's passes, and so the replies, slower and slower.
+            calls = STATE["graphql"]
+            calls.append(request)
+            if len(calls) > 100:
+                del calls[0]
         document = request.get("query", "")
         # The document names the scripted answer: "query <name> ...".
         match = re.match(r"\s*\w+\s+(\w+)", document)

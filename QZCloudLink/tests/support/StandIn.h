@@ -21,6 +21,8 @@ public:
     StandIn(const StandIn&) = delete;
     StandIn& operator=(const StandIn&) = delete;
 
+    /// Its process id.
+    int pid() const { return pid_; }
     int port() const { return port_; }
     /// The port of its real-time (WebSocket) server.
     int realtimePort() const { return realtimePort_; }
