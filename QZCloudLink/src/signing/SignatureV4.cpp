@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
-#include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace QZCloudLink::detail {
 
@@ -64,17 +64,17 @@ std::string hmac(std::string_view key, std::string_view message)
 
 // The signing key changes with the day, region, service and secret only: derived once per thread and kept
 // for the calls that follow.
-std::string signingKey(const std::string& secret, const std::string& date, const std::string& region, const std::string& service)
+const std::string& signingKey(std::string_view secret, std::string_view date, std::string_view region, std::string_view service)
 {
     struct Derived {
         std::string secret, date, region, service, key;
     };
     thread_local Derived last;
     if (last.key.empty() || last.secret != secret || last.date != date || last.region != region || last.service != service) {
-        std::string key = hmac("AWS4" + secret, date);
+        std::string key = hmac("AWS4" + std::string(secret), date);
         key = hmac(key, region);
         key = hmac(key, service);
-        last = { secret, date, region, service, hmac(key, "aws4_request") };
+        last = { std::string(secret), std::string(date), std::string(region), std::string(service), hmac(key, "aws4_request") };
     }
     return last.key;
 }
@@ -92,9 +92,9 @@ std::string lowercased(std::string text)
     return text;
 }
 
-// Leading and trailing blanks removed, runs of blanks inside made one space; the lines of a folded value
-// become comma-separated values.
-std::string trimmedValue(std::string_view value)
+// Appends `value` with leading and trailing blanks removed and runs of blanks inside made one space; the lines
+// of a folded value become comma-separated values.
+void appendTrimmed(std::string& out, std::string_view value)
 {
     // Most values (dates, tokens, hosts) need nothing done: no blank at either end, no tab, no line break and
     // no two blanks in a row.
@@ -103,9 +103,11 @@ std::string trimmedValue(std::string_view value)
         char c = value[i];
         plain = c != '\t' && c != '\r' && c != '\n' && !(c == ' ' && value[i + 1] == ' ');
     }
-    if (plain)
-        return std::string(value);
-    std::string text;
+    if (plain) {
+        out += value;
+        return;
+    }
+    bool first = true;
     std::size_t start = 0;
     while (start <= value.size()) {
         std::size_t end = value.find_first_of("\r\n", start);
@@ -123,11 +125,14 @@ std::string trimmedValue(std::string_view value)
             pendingSpace = false;
             line.push_back(c);
         }
-        if (!line.empty())
-            text += (text.empty() ? "" : ",") + line;
+        if (!line.empty()) {
+            if (!first)
+                out.push_back(',');
+            out += line;
+            first = false;
+        }
         start = end + 1;
     }
-    return text;
 }
 
 }
@@ -203,29 +208,61 @@ std::string sha256Hex(std::string_view bytes)
 
 Signature sign(const SigningRequest& request, const SigningKeys& keys, const SigningScope& scope)
 {
-    // Names in lower case, sorted; a repeated name joins its values with commas in the order given.
-    std::map<std::string, std::string> headers;
+    // Names in lower case, sorted; a repeated name joins its values with commas in the order given. Built by
+    // appending into strings reserved once: the request is signed on every call.
+    struct Header {
+        std::string name;
+        std::string_view value;
+    };
+    std::vector<Header> headers;
+    headers.reserve(request.headers.size());
+    std::size_t headerBytes = 0;
     for (const auto& [name, value] : request.headers) {
-        auto [entry, inserted] = headers.try_emplace(lowercased(name));
-        if (!inserted)
-            entry->second.push_back(',');
-        entry->second += trimmedValue(value);
+        headers.push_back({ lowercased(name), value });
+        headerBytes += name.size() + value.size() + 2;
     }
+    std::stable_sort(headers.begin(), headers.end(), [](const Header& a, const Header& b) { return a.name < b.name; });
     std::string canonicalHeaders, signedHeaders;
-    for (const auto& [name, value] : headers) {
-        canonicalHeaders += name + ":" + value + "\n";
-        signedHeaders += (signedHeaders.empty() ? "" : ";") + name;
+    canonicalHeaders.reserve(headerBytes);
+    signedHeaders.reserve(headerBytes);
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        if (i > 0 && headers[i].name == headers[i - 1].name) {
+            canonicalHeaders.back() = ',';
+        } else {
+            if (!signedHeaders.empty())
+                signedHeaders.push_back(';');
+            signedHeaders += headers[i].name;
+            canonicalHeaders += headers[i].name;
+            canonicalHeaders.push_back(':');
+        }
+        appendTrimmed(canonicalHeaders, headers[i].value);
+        canonicalHeaders.push_back('\n');
     }
+    // Calls without a body (every GET) sign the hash of nothing.
+    static const std::string emptyPayloadHash = sha256Hex({});
+    std::string path = uriEncode(normalizedPath(request.path), true);
+    std::string query = canonicalQuery(request.query);
     Signature result;
-    result.canonicalRequest = request.method + "\n" + uriEncode(normalizedPath(request.path), true) + "\n"
-        + canonicalQuery(request.query) + "\n" + canonicalHeaders + "\n" + signedHeaders + "\n" + sha256Hex(request.payload);
-    std::string date = scope.amzDate.substr(0, 8);
-    std::string credentialScope = date + "/" + scope.region + "/" + scope.service + "/aws4_request";
-    result.stringToSign = "AWS4-HMAC-SHA256\n" + scope.amzDate + "\n" + credentialScope + "\n" + sha256Hex(result.canonicalRequest);
-    std::string digest = hmac(signingKey(keys.secretAccessKey, date, scope.region, scope.service), result.stringToSign);
+    std::string& canonical = result.canonicalRequest;
+    canonical.reserve(request.method.size() + path.size() + query.size() + canonicalHeaders.size() + signedHeaders.size() + 70);
+    canonical.append(request.method).append("\n").append(path).append("\n").append(query).append("\n");
+    canonical.append(canonicalHeaders).append("\n").append(signedHeaders).append("\n");
+    canonical.append(request.payload.empty() ? emptyPayloadHash : sha256Hex(request.payload));
+
+    std::string_view date = std::string_view(scope.amzDate).substr(0, 8);
+    std::string credentialScope;
+    credentialScope.reserve(date.size() + scope.region.size() + scope.service.size() + 16);
+    credentialScope.append(date).append("/").append(scope.region).append("/").append(scope.service).append("/aws4_request");
+    std::string& toSign = result.stringToSign;
+    toSign.reserve(credentialScope.size() + scope.amzDate.size() + 88);
+    toSign.append("AWS4-HMAC-SHA256\n").append(scope.amzDate).append("\n").append(credentialScope).append("\n");
+    toSign.append(sha256Hex(canonical));
+    std::string digest = hmac(signingKey(keys.secretAccessKey, date, scope.region, scope.service), toSign);
     result.signature = hex(reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
-    result.authorization = "AWS4-HMAC-SHA256 Credential=" + keys.accessKeyId + "/" + credentialScope
-        + ", SignedHeaders=" + signedHeaders + ", Signature=" + result.signature;
+    std::string& authorization = result.authorization;
+    authorization.reserve(keys.accessKeyId.size() + credentialScope.size() + signedHeaders.size() + result.signature.size() + 64);
+    authorization.append("AWS4-HMAC-SHA256 Credential=").append(keys.accessKeyId).append("/").append(credentialScope);
+    authorization.append(", SignedHeaders=").append(signedHeaders).append(", Signature=").append(result.signature);
     return result;
 }
 
