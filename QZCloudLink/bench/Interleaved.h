@@ -34,7 +34,7 @@ constexpr bool isTask = false;
 template<typename T>
 constexpr bool isTask<Platform::Task<T>> = true;
 
-// `client()` gives a task, awaited, or blocks; `anchor()` blocks.
+// `client()` and `anchor()` each give a task, awaited, or block.
 template<typename ClientCall, typename AnchorCall>
 Platform::Task<void> alternate(benchmark::State& state, ClientCall& client, AnchorCall& anchor, InterleavedSamples& samples)
 {
@@ -52,7 +52,10 @@ Platform::Task<void> alternate(benchmark::State& state, ClientCall& client, Anch
                 samples.client.push_back(took.count() * 1e6);
                 state.SetIterationTime(took.count());
             } else {
-                anchor();
+                if constexpr (isTask<decltype(anchor())>)
+                    benchmark::DoNotOptimize(co_await anchor());
+                else
+                    anchor();
                 samples.anchor.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
             }
         }

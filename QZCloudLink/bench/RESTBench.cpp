@@ -357,9 +357,25 @@ void BM_SignedHeadersThroughSendInterleavedWithBareCurl(benchmark::State& state)
     });
 }
 
+// The signed GET beside the transfer path carrying the same headers (signed once): the signing and the
+// credentials, measured where they run.
+void BM_SignedGetInterleavedWithSend(benchmark::State& state)
+{
+    StandIn& standIn = sharedStandIn();
+    configureFor(standIn);
+    run(QZCloudLink::get("/bench"));
+    Platform::URLRequest request { *Platform::URL::parse(standIn.url("/api/bench")) };
+    request.headers = { { "Host", "127.0.0.1:" + std::to_string(standIn.port()) } };
+    for (auto& header : signedHeaders(standIn))
+        request.headers.push_back(header);
+    run(QZCloudLink::detail::send(request));
+    interleaved(state, [] { return QZCloudLink::get("/bench"); }, [&] { return QZCloudLink::detail::send(request); });
+}
+
 }
 
 BENCHMARK(BM_SignedGetInterleavedWithBareCurl)->UseManualTime()->MinTime(3);
+BENCHMARK(BM_SignedGetInterleavedWithSend)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_SignedHeadersLoaderInterleavedWithBareCurl)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_SignedHeadersThroughSendInterleavedWithBareCurl)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_SignedHeadersBareCurlInterleavedWithBareCurl)->UseManualTime()->MinTime(3);
