@@ -29,6 +29,7 @@ public:
 class TNRenderOperation final : public TNRenderOperationProtocol {
 public:
     TNRenderOperation(std::shared_ptr<const Element> element, std::shared_ptr<TNZelvoIL::Context> context);
+    ~TNRenderOperation() override;
 
     TNRenderResult render() override;
 
@@ -46,11 +47,14 @@ public:
     static EditorContent errorContent(std::string_view title, std::string_view text);
 
 private:
+    struct Prepared;
+
     std::shared_ptr<const Element> element_;
     std::shared_ptr<TNZelvoIL::Context> context_;
     std::shared_ptr<const TNRenderResult::TemplateResults> result_;
     std::shared_ptr<const EditorContent> editorContent_;
     std::exception_ptr error_;
+    std::unique_ptr<Prepared> prepared_;
 };
 
 }

@@ -47,6 +47,16 @@ Platform::AnyValue::Dictionary wrapperDescription(const TNZelvoIL::Context& cont
 
 }
 
+/// What a render takes from the element, kept after the first one that succeeds.
+struct TNRenderOperation::Prepared {
+    TNZelvoIL::TNTemplate::Includes includes;
+    /// The renderable templates of scope each, in order, with their compiled form once read.
+    std::vector<std::pair<std::shared_ptr<Template>, std::shared_ptr<const TNZelvoIL::TNTemplate>>> each;
+    std::optional<std::string> hooks;
+    Platform::AnyValue::Dictionary containerMeta;
+    std::optional<std::string> includePath;
+};
+
 std::shared_ptr<TNRenderOperationProtocol> Element::makeRenderOperation(std::shared_ptr<TNZelvoIL::Context> context) const
 {
     return std::make_shared<TNRenderOperation>(shared_from_this(), std::move(context));
@@ -57,6 +67,8 @@ TNRenderOperation::TNRenderOperation(std::shared_ptr<const Element> element, std
     , context_(std::move(context))
 {
 }
+
+TNRenderOperation::~TNRenderOperation() = default;
 
 EditorContent TNRenderOperation::errorContent(std::string_view title, std::string_view text)
 {
@@ -79,31 +91,42 @@ TNRenderResult TNRenderOperation::render()
         // One clock read per boundary: each phase (and each template) starts where the one before ended, so a
         // warm render reads the clock once per template plus five times.
         const auto t0 = Clock::now();
-        const auto templates = element_->templateRecords();
-        TNZelvoIL::TNTemplate::Includes includes;
-        for (const auto& entry : templates)
-            if (entry->scope() == Template::FileScope::include)
-                includes.insert_or_assign(entry->name(), *entry->compiledTemplate());
+        // What the element hands a render never changes once read (its templates, their compiled forms, a
+        // hook script it has): the first render that succeeds keeps it, and later ones take it from here
+        // with no lock, copy or reference count per template. Reading stays in the phase it belongs to, so
+        // a first render fails where it always did.
+        std::unique_ptr<Prepared> fresh;
+        if (!prepared_) {
+            fresh = std::make_unique<Prepared>();
+            const auto templates = element_->templateRecords();
+            for (const auto& entry : templates)
+                if (entry->scope() == Template::FileScope::include)
+                    fresh->includes.insert_or_assign(entry->name(), *entry->compiledTemplate());
+            for (const auto& entry : renderableTemplates(templates))
+                if (entry->scope() == Template::FileScope::each)
+                    fresh->each.push_back({ entry, nullptr });
+        }
+        Prepared& prepared = fresh ? *fresh : *prepared_;
+        // A copy: a render may add inline templates to its includes.
+        TNZelvoIL::TNTemplate::Includes includes = prepared.includes;
         const auto t2 = Clock::now();
         templatesLoadNs = nanoseconds(t0, t2);
 
-        if (auto script = element_->hooks()) {
-            ElementHooks hooks;
-            hooks.jsSource = std::move(script);
-            hooks.run(context_);
-        }
+        // A script the element has stays; one it lacks may still be added, so that is asked again.
+        if (!prepared.hooks)
+            prepared.hooks = element_->hooks();
+        if (prepared.hooks)
+            executeHook(prepared.hooks, context_);
         const auto t4 = Clock::now();
         hooksNs = nanoseconds(t2, t4);
 
-        const auto renderable = renderableTemplates(templates);
         std::vector<TNRenderTemplateResult> results;
-        results.reserve(renderable.size());
+        results.reserve(prepared.each.size());
         auto start = t4;
-        for (const auto& entry : renderable) {
-            if (entry->scope() != Template::FileScope::each)
-                continue;
+        for (auto& [entry, compiled] : prepared.each) {
+            if (!compiled)
+                compiled = entry->compiledTemplate();
             auto feedback = TNZelvoIL::TNTemplateFeedback::create();
-            const auto compiled = entry->compiledTemplate();
             std::string content = compiled->process(*context_, &includes, *feedback);
             const auto end = Clock::now();
             const double milliseconds = double(nanoseconds(start, end)) / 1'000'000.0;
@@ -113,19 +136,21 @@ TNRenderResult TNRenderOperation::render()
         const auto t6 = start;
         templateRenderNs = nanoseconds(t4, t6);
 
-        Platform::AnyValue::Dictionary containerMeta;
-        for (const auto& container : element_->containers())
-            containerMeta.insert_or_assign(container.identifier, Platform::AnyValue(container.editorMeta()));
-        std::optional<std::string> includePath;
-        if (const auto& url = element_->url())
-            includePath = url->appendingPathComponent("assets").path();
-        const EditorContentOptions options(false, std::move(includePath), true, std::move(containerMeta), std::nullopt,
+        if (fresh) {
+            for (const auto& container : element_->containers())
+                fresh->containerMeta.insert_or_assign(container.identifier, Platform::AnyValue(container.editorMeta()));
+            if (const auto& url = element_->url())
+                fresh->includePath = url->appendingPathComponent("assets").path();
+        }
+        const EditorContentOptions options(false, prepared.includePath, true, prepared.containerMeta, std::nullopt,
             wrapperDescription(*context_), context_->renderState.feedback);
         auto content = TNElement::editorContent(results, options);
         editorContentNs = nanoseconds(t6, Clock::now());
 
         result_ = std::make_shared<const TNRenderResult::TemplateResults>(std::move(results));
         editorContent_ = std::make_shared<const EditorContent>(std::move(content));
+        if (fresh)
+            prepared_ = std::move(fresh);
         // A render that succeeds shows the element again: an earlier failure no longer stands.
         error_ = nullptr;
     } catch (...) {
