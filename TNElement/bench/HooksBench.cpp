@@ -33,6 +33,15 @@ std::string hookScript(int variant)
           "};";
 }
 
+// The hook adds an anchor to the context's feedback at every call: emptied after each one, as the Node
+// script empties its list, so that a long run measures calls rather than an ever-growing list (its
+// reallocations and page faults, and at 8 threads the unmapping of the old blocks).
+void clearAnchors(TNZelvoIL::Context& context)
+{
+    if (context.renderState.feedback)
+        context.renderState.feedback->anchors.clear();
+}
+
 std::shared_ptr<TNZelvoIL::Context> hookContext()
 {
     return TNZelvoIL::Context::fromDict({ { "size", Platform::AnyValue("lg") }, { "tone", Platform::AnyValue("warm") },
@@ -56,8 +65,10 @@ void BM_HookWarmCall(benchmark::State& state)
     const auto script = hookScript(0);
     auto context = hookContext();
     pool.executeHook(script, context);
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(pool.executeHook(script, context));
+        clearAnchors(*context);
+    }
 }
 BENCHMARK(BM_HookWarmCall)->Unit(benchmark::kMicrosecond);
 
@@ -92,8 +103,10 @@ void BM_HookWarmCallThreads(benchmark::State& state)
     const auto script = hookScript(state.thread_index() % 4);
     auto context = hookContext();
     pool.executeHook(script, context);
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(pool.executeHook(script, context));
+        clearAnchors(*context);
+    }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HookWarmCallThreads)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -128,6 +141,7 @@ void BM_PackagedRenderWarm(benchmark::State& state)
         hooks += result.hooksNs;
         templates += result.templateRenderNs;
         content += result.editorContentNs;
+        clearAnchors(*f.context);
     }
     const double n = double(state.iterations());
     state.counters["templatesLoad_us"] = double(load) / n / 1000.0;
