@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,36 @@ TEST(JavaScriptNativeObject, ADetachedObjectFreesWhatItHeldAtOnceAndKeepsItsName
     f.context.number(1).detachNative();
     JavaScriptValue().detachNative();
     EXPECT_TRUE(f.exceptions.empty());
+}
+
+TEST(JavaScriptNativeObject, ObjectsAndFunctionsPassBetweenContextsOfAGroupAndOutliveTheirMaker)
+{
+    std::optional<JavaScriptContextGroup> group = JavaScriptContextGroup::create();
+    ASSERT_TRUE(group);
+    std::optional<JavaScriptContext> user = JavaScriptContext::create(*group);
+    ASSERT_TRUE(user);
+    {
+        std::optional<JavaScriptContext> maker = JavaScriptContext::create(*group);
+        ASSERT_TRUE(maker);
+        user->setGlobal("o", maker->nativeObject({ { "name", [](JavaScriptContext& context) { return context.string("made"); } } },
+                                 AnyValue::object(Opaque { 5 })));
+        user->setGlobal("f", maker->function("f", [](JavaScriptContext& context, std::span<const JavaScriptValue>) { return context.number(3); }));
+        user->setGlobal("d", maker->nativeObject({ { "x", [](JavaScriptContext& context) { return context.number(1); } } }));
+
+        // Known as native in a context that did not make them: they stand for their value there too.
+        ASSERT_TRUE(user->global("o").toAnyValue().as<Opaque>());
+        EXPECT_EQ(user->global("o").toAnyValue().as<Opaque>()->tag, 5);
+        AnyValue nested = user->evaluate("({ inner: o })").toAnyValue();
+        ASSERT_TRUE(nested.as<AnyValue::Dictionary>());
+        EXPECT_TRUE(nested.as<AnyValue::Dictionary>()->at("inner").as<Opaque>());
+        EXPECT_EQ(user->evaluate("o.name + ' ' + f()").toString(), "made 3");
+        user->global("d").detachNative();
+        EXPECT_EQ(user->evaluate("Object.keys(d) + ' ' + String(d.x)").toString(), "x undefined");
+    }
+    // Their maker is gone: they read as undefined and can still be collected.
+    EXPECT_EQ(user->evaluate("String(o.name) + ' ' + String(f())").toString(), "undefined undefined");
+    user->evaluate("o = f = d = undefined; for (let i = 0; i < 200000; i++) { ({ junk: new Array(16).fill(i) }) }");
+    EXPECT_EQ(user->evaluate("'still here'").toString(), "still here");
 }
 
 TEST(JavaScriptNativeObject, AnAccessorMayDetachItsOwnObject)

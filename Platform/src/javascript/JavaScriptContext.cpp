@@ -47,6 +47,8 @@ std::string JSString::utf8() const
 JavaScriptContextState::JavaScriptContextState(JSContextGroupRef group, JSGlobalContextRef context)
     : group_(group)
     , context_(context)
+    , nativeObjectClass_(makeNativeObjectClass())
+    , nativeFunctionClass_(makeNativeFunctionClass())
 {
 }
 
@@ -58,6 +60,9 @@ JavaScriptContextState::~JavaScriptContextState()
         JSContextGroupClearExecutionTimeLimit(group_);
     JSGlobalContextRelease(context_);
     JSContextGroupRelease(group_);
+    // Objects still alive in the group hold their class themselves.
+    JSClassRelease(nativeObjectClass_);
+    JSClassRelease(nativeFunctionClass_);
 }
 
 bool JavaScriptContextState::shouldTerminate(JSContextRef, void* userData)
@@ -157,20 +162,13 @@ JSValueRef nativeFailure(JSContextRef context, JSValueRef* exception)
     return nullptr;
 }
 
-namespace {
-
-JSClassRef nativeFunctionClass()
+JSClassRef makeNativeFunctionClass()
 {
-    static JSClassRef theClass = [] {
-        JSClassDefinition definition = kJSClassDefinitionEmpty;
-        definition.className = "NativeFunction";
-        definition.callAsFunction = callNative;
-        definition.finalize = finalizeNative;
-        return JSClassCreate(&definition);
-    }();
-    return theClass;
-}
-
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.className = "NativeFunction";
+    definition.callAsFunction = callNative;
+    definition.finalize = finalizeNative;
+    return JSClassCreate(&definition);
 }
 
 }
@@ -355,7 +353,7 @@ JavaScriptValue JavaScriptContext::array(std::span<const JavaScriptValue> elemen
 JavaScriptValue JavaScriptContext::function(std::string_view name, NativeFunction function)
 {
     auto* data = new detail::NativeFunctionData { std::move(function), state_ };
-    JSObjectRef object = JSObjectMake(state_->context(), detail::nativeFunctionClass(), data);
+    JSObjectRef object = JSObjectMake(state_->context(), state_->nativeFunctionClass(), data);
     // Inherit from the engine's own Function.prototype (taken from a plain function, so a script that
     // replaced the global Function cannot interpose), so that bind, call and apply work on native
     // functions as on any other.

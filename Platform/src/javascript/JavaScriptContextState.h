@@ -54,6 +54,12 @@ const AnyValue* representedValue(JSContextRef context, JSValueRef value);
 /// Frees a native object's native state now (JavaScriptValue::detachNative); nothing for other values.
 void detachNative(JSContextRef context, JSValueRef value);
 
+/// The classes of a context's native objects and native functions, made once per context: every object the
+/// engine makes of a class holds a reference to it, and one class shared by contexts on different threads
+/// has its count's memory passed between their processors at each object made and collected.
+JSClassRef makeNativeObjectClass();
+JSClassRef makeNativeFunctionClass();
+
 /// What the handles of one context share: the global context, its group, the handler and the time limit.
 class JavaScriptContextState : public std::enable_shared_from_this<JavaScriptContextState> {
 public:
@@ -62,6 +68,8 @@ public:
 
     JSGlobalContextRef context() const { return context_; }
     JSContextGroupRef group() const { return group_; }
+    JSClassRef nativeObjectClass() const { return nativeObjectClass_; }
+    JSClassRef nativeFunctionClass() const { return nativeFunctionClass_; }
 
     JavaScriptValue wrap(JSValueRef value) { return JavaScriptValue(shared_from_this(), value); }
     /// An unprotected handle, for a value the engine keeps alive while the handle exists.
@@ -83,6 +91,8 @@ public:
 private:
     JSContextGroupRef group_;
     JSGlobalContextRef context_;
+    JSClassRef nativeObjectClass_;
+    JSClassRef nativeFunctionClass_;
     int depth_ = 0;
     bool inHandler_ = false; // exceptions raised by the handler itself are dropped, not reported again
     std::atomic<bool> terminated_ = false;

@@ -216,27 +216,37 @@ void finalizeNative(JSObjectRef object)
         delete data;
 }
 
-JSClassRef nativeObjectClass()
+// What every context's native-object class derives from: it has no callbacks of its own and tells native
+// objects apart from other objects, whichever context of the group made them. Only read once made.
+JSClassRef nativeObjectKind()
 {
-    static JSClassRef theClass = [] {
+    static JSClassRef kind = [] {
         JSClassDefinition definition = kJSClassDefinitionEmpty;
         definition.className = "NativeObject";
-        definition.hasProperty = hasNative;
-        definition.getProperty = getNative;
-        definition.setProperty = setNative;
-        definition.deleteProperty = deleteNative;
-        definition.getPropertyNames = namesOfNative;
-        definition.finalize = finalizeNative;
         return JSClassCreate(&definition);
     }();
-    return theClass;
+    return kind;
 }
 
+}
+
+JSClassRef makeNativeObjectClass()
+{
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.className = "NativeObject";
+    definition.parentClass = nativeObjectKind();
+    definition.hasProperty = hasNative;
+    definition.getProperty = getNative;
+    definition.setProperty = setNative;
+    definition.deleteProperty = deleteNative;
+    definition.getPropertyNames = namesOfNative;
+    definition.finalize = finalizeNative;
+    return JSClassCreate(&definition);
 }
 
 const AnyValue* representedValue(JSContextRef context, JSValueRef value)
 {
-    if (!JSValueIsObjectOfClass(context, value, nativeObjectClass()))
+    if (!JSValueIsObjectOfClass(context, value, nativeObjectKind()))
         return nullptr;
     auto* data = dataOf(const_cast<JSObjectRef>(value));
     return data ? &data->represented : nullptr;
@@ -244,7 +254,7 @@ const AnyValue* representedValue(JSContextRef context, JSValueRef value)
 
 void detachNative(JSContextRef context, JSValueRef value)
 {
-    if (!JSValueIsObjectOfClass(context, value, nativeObjectClass()))
+    if (!JSValueIsObjectOfClass(context, value, nativeObjectKind()))
         return;
     auto object = const_cast<JSObjectRef>(value);
     NativeObjectData* data = dataOf(object);
@@ -268,7 +278,7 @@ JavaScriptValue JavaScriptContext::nativeObject(std::vector<NativeProperty> prop
 JavaScriptValue JavaScriptContext::nativeObject(std::vector<NativeProperty> properties, const AnyValue& represented)
 {
     auto* data = new detail::NativeObjectData { std::move(properties), represented, state_ };
-    return state_->wrap(JSObjectMake(state_->context(), detail::nativeObjectClass(), data));
+    return state_->wrap(JSObjectMake(state_->context(), state_->nativeObjectClass(), data));
 }
 
 }
