@@ -144,9 +144,11 @@ BENCHMARK(ProcessQueueFromTasks)->Arg(1)->Arg(TNTailwind::TailwindPool::defaultC
 // The floor: the same stub's run called on one ready context, with the same request object, JSON
 // configuration and completion, and no pool, queue or task. With n threads, each on a context of its own,
 // nothing is shared but the engine and the machine: the ceiling for n callers through the pool.
-void RunCalledDirectly(benchmark::State& state)
+void runDirectly(benchmark::State& state, bool withTimeLimit)
 {
     std::optional<Platform::JavaScriptContext> context = Platform::JavaScriptContext::create();
+    if (withTimeLimit)
+        context->setExecutionTimeLimit(TNTailwind::TailwindScriptOptions {}.executionTimeLimit);
     context->evaluate(TNTailwind::TailwindJS::preamble);
     context->evaluate(stub);
     Platform::JavaScriptValue run = context->global("tn").property("run");
@@ -163,6 +165,20 @@ void RunCalledDirectly(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+void RunCalledDirectly(benchmark::State& state)
+{
+    runDirectly(state, false);
+}
 BENCHMARK(RunCalledDirectly)->Threads(1)->Threads(TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
+
+// The same with the pool's execution time limit set: the engine then reads the thread's processor time at
+// every entry into a script, by a system call. Through the pool every request pays this; the rest of the
+// difference between the pool's rows and this one is the pool's own.
+void RunCalledDirectlyUnderTimeLimit(benchmark::State& state)
+{
+    runDirectly(state, true);
+}
+BENCHMARK(RunCalledDirectlyUnderTimeLimit)->Threads(1)->Threads(TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
 
 }
