@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -61,71 +63,144 @@ FileWrapper::Attributes attributesOf(const struct stat& info, bool withSize)
     return attributes;
 }
 
-std::shared_ptr<FileWrapper> readItem(const fs::path& path)
+/// Where an item lies: its name inside its parent's place, for error texts only (a tree of thousands of
+/// items builds no path unless one fails).
+struct ItemPlace {
+    const ItemPlace* parent;
+    std::string_view name;
+
+    fs::path path() const { return parent ? parent->path() / name : fs::path(name); }
+};
+
+/// The bytes of the open regular file of `size` bytes (as fstat gave it), to its end. Each read asks for
+/// more than the bytes still expected, so a file of the expected length ends in the call that fills the
+/// contents (a regular file answers short only at its end). A file that grew meanwhile, or whose size the
+/// system gives as 0 (procfs), is read on to its end through a small buffer, so that the contents keep no
+/// spare capacity (a package holds thousands of files).
+Data readContents(int file, std::size_t size, const ItemPlace& place)
+{
+    Data contents(size);
+    std::uint8_t more[4096];
+    std::size_t filled = 0;
+    while (filled < size) {
+        struct iovec parts[2] = { { contents.data() + filled, size - filled }, { more, sizeof more } };
+        ssize_t got = ::readv(file, parts, 2);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("cannot read the file", place.path());
+        }
+        if (got == 0) {
+            contents.resize(filled); // the file shrank
+            return contents;
+        }
+        const auto count = static_cast<std::size_t>(got);
+        if (count <= size - filled) {
+            filled += count;
+            if (filled == size)
+                return contents;
+            continue;
+        }
+        contents.insert(contents.end(), more, more + (count - (size - filled)));
+        filled = size;
+        break;
+    }
+    for (;;) {
+        ssize_t got = ::read(file, more, sizeof more);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("cannot read the file", place.path());
+        }
+        if (got == 0)
+            return contents;
+        contents.insert(contents.end(), more, more + got);
+    }
+}
+
+/// Reads the item `name` of the folder open as `folder` (AT_FDCWD with a whole path for the top item),
+/// relative to it, so no path is walked twice. `type` is the directory entry's type (DT_UNKNOWN: ask the
+/// file system).
+std::shared_ptr<FileWrapper> readItemAt(int folder, const char* name, const ItemPlace& place, unsigned char type)
 {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
-        fail("cannot read the item", path);
+    if (type == DT_UNKNOWN) {
+        if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            fail("cannot read the item", place.path());
+        type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_FIFO;
+    }
 
-    if (S_ISREG(info.st_mode)) {
+    if (type == DT_REG) {
         // Size and date come from the open file, so they describe the bytes that were read.
-        FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        FileDescriptor file(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
         if (file.get() < 0 || ::fstat(file.get(), &info) != 0)
-            fail("cannot read the file", path);
-        Data contents(static_cast<std::size_t>(info.st_size));
-        std::size_t filled = 0;
-        // Reads into `buffer` until it is full or the file ends; false at the end.
-        auto readInto = [&](std::uint8_t* buffer, std::size_t size, std::size_t& count) {
-            count = 0;
-            while (count < size) {
-                ssize_t got = ::read(file.get(), buffer + count, size - count);
-                if (got < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    fail("cannot read the file", path);
-                }
-                if (got == 0)
-                    return false;
-                count += static_cast<std::size_t>(got);
-            }
-            return true;
-        };
-        if (readInto(contents.data(), contents.size(), filled)) {
-            // The file may have grown since fstat: read on through a small buffer, so that the contents
-            // keep no spare capacity (a package holds thousands of files).
-            std::uint8_t more[4096];
-            std::size_t count = 0;
-            bool going = true;
-            while (going) {
-                going = readInto(more, sizeof more, count);
-                contents.insert(contents.end(), more, more + count);
-            }
-            filled = contents.size();
-        }
-        contents.resize(filled);
+            fail("cannot read the file", place.path());
+        if (!S_ISREG(info.st_mode))
+            fail("cannot read the file", place.path(), S_ISDIR(info.st_mode) ? EISDIR : ENOTSUP);
+        Data contents = readContents(file.get(), static_cast<std::size_t>(info.st_size), place);
         auto attributes = attributesOf(info, true);
-        attributes[FileAttributeKey::size] = static_cast<std::int64_t>(filled);
+        attributes[FileAttributeKey::size] = static_cast<std::int64_t>(contents.size());
         return FileWrapper::regularFile(std::move(contents), std::move(attributes));
     }
 
-    if (S_ISDIR(info.st_mode)) {
+    if (type == DT_DIR) {
+        int descriptor = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (descriptor < 0)
+            fail("cannot read the folder", place.path());
+        if (::fstat(descriptor, &info) != 0) {
+            int error = errno;
+            ::close(descriptor);
+            fail("cannot read the folder", place.path(), error);
+        }
+        std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(descriptor), ::closedir);
+        if (!entries) {
+            int error = errno;
+            ::close(descriptor);
+            fail("cannot read the folder", place.path(), error);
+        }
         FileWrapper::Children children;
-        for (const auto& entry : fs::directory_iterator(path)) {
-            auto child = readItem(entry.path());
-            children.emplace(entry.path().filename().string(), std::move(child));
+        for (;;) {
+            errno = 0;
+            const struct dirent* entry = ::readdir(entries.get());
+            if (!entry) {
+                if (errno != 0)
+                    fail("cannot read the folder", place.path());
+                break;
+            }
+            std::string_view childName = entry->d_name;
+            if (childName == "." || childName == "..")
+                continue;
+            ItemPlace childPlace { &place, childName };
+            auto child = readItemAt(::dirfd(entries.get()), entry->d_name, childPlace, entry->d_type);
+            children.emplace(childName, std::move(child));
         }
         auto wrapper = FileWrapper::directory(std::move(children));
         wrapper->setFileAttributes(attributesOf(info, false));
         return wrapper;
     }
 
-    if (S_ISLNK(info.st_mode)) {
-        auto wrapper = FileWrapper::symbolicLink(fs::read_symlink(path));
+    if (type == DT_LNK) {
+        if (info.st_mode == 0 && ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            fail("cannot read the item", place.path());
+        if (!S_ISLNK(info.st_mode))
+            fail("cannot read the symbolic link", place.path(), EINVAL);
+        std::string destination(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        for (;;) {
+            ssize_t length = ::readlinkat(folder, name, destination.data(), destination.size());
+            if (length < 0)
+                fail("cannot read the symbolic link", place.path());
+            if (static_cast<std::size_t>(length) < destination.size()) {
+                destination.resize(static_cast<std::size_t>(length));
+                break;
+            }
+            destination.resize(destination.size() * 2);
+        }
+        auto wrapper = FileWrapper::symbolicLink(std::move(destination));
         wrapper->setFileAttributes(attributesOf(info, false));
         return wrapper;
     }
 
-    fail("cannot read an item that is no file, folder or symbolic link", path, ENOTSUP);
+    fail("cannot read an item that is no file, folder or symbolic link", place.path(), ENOTSUP);
 }
 
 fs::path requireFilePath(const URL& url)
@@ -177,7 +252,8 @@ std::shared_ptr<FileWrapper> FileWrapper::symbolicLink(fs::path destination)
 
 std::shared_ptr<FileWrapper> FileWrapper::read(const fs::path& path, ReadingOptions)
 {
-    auto wrapper = readItem(path);
+    const ItemPlace place { nullptr, path.native() };
+    auto wrapper = readItemAt(AT_FDCWD, path.c_str(), place, DT_UNKNOWN);
     auto name = path.filename().empty() ? path.parent_path().filename() : path.filename();
     wrapper->preferredFilename_ = name.string();
     return wrapper;

@@ -101,15 +101,21 @@ TEST_F(FileWrapperTest, ContentsAreExactlyTheFileWhateverItsSize)
 TEST_F(FileWrapperTest, ReadingFailsWithTheSystemError)
 {
     ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
+    // Inside a folder the item's kind comes from the folder listing: a pipe there is refused, not opened.
+    fs::create_directories(root / "folder");
+    writeFile(root / "folder" / "a.txt", "a");
+    ASSERT_EQ(::mkfifo((root / "folder" / "pipe").c_str(), 0600), 0);
     struct Row {
         const char* description;
         std::function<void()> read;
         std::errc expected;
+        fs::path path; // the item the error names
     };
     const Row rows[] = {
-        { "missing", [&] { FileWrapper::read(root / "missing"); }, std::errc::no_such_file_or_directory },
-        { "named pipe", [&] { FileWrapper::read(root / "pipe"); }, std::errc::not_supported },
-        { "web URL", [&] { FileWrapper::read(*URL::parse("https://example.com/a")); }, std::errc::invalid_argument },
+        { "missing", [&] { FileWrapper::read(root / "missing"); }, std::errc::no_such_file_or_directory, root / "missing" },
+        { "named pipe", [&] { FileWrapper::read(root / "pipe"); }, std::errc::not_supported, root / "pipe" },
+        { "named pipe in a folder", [&] { FileWrapper::read(root / "folder"); }, std::errc::not_supported, root / "folder" / "pipe" },
+        { "web URL", [&] { FileWrapper::read(*URL::parse("https://example.com/a")); }, std::errc::invalid_argument, {} },
     };
     for (const auto& row : rows) {
         try {
@@ -117,6 +123,7 @@ TEST_F(FileWrapperTest, ReadingFailsWithTheSystemError)
             ADD_FAILURE() << row.description << ": read";
         } catch (const fs::filesystem_error& error) {
             EXPECT_EQ(error.code(), std::make_error_code(row.expected)) << row.description;
+            EXPECT_EQ(error.path1(), row.path) << row.description;
         }
     }
 }
