@@ -30,14 +30,23 @@ std::string errorText(Pack::ElementPackError::Kind kind, const std::string& name
     return {};
 }
 
+/// The path of an item below the package, from its name and its folder's path; made only for an error.
+struct ItemPath {
+    const ItemPath* folder;
+    std::string_view name;
+
+    std::string text() const { return folder && folder->folder ? folder->text() + "/" + std::string(name) : std::string(name); }
+};
+
 /// A package holds folders and files only: a link could lead anywhere, so none is taken.
-void refuseLinks(const FileWrapper& wrapper, const std::string& path)
+void refuseLinks(const FileWrapper& wrapper, const ItemPath& path)
 {
     for (const auto& [name, child] : wrapper.fileWrappers()) {
-        std::string childPath = path.empty() ? name : path + "/" + name;
+        const ItemPath childPath { &path, name };
         if (child->isSymbolicLink())
-            throw PackFormatError(PackFormatError::Kind::symbolicLink, childPath);
-        refuseLinks(*child, childPath);
+            throw PackFormatError(PackFormatError::Kind::symbolicLink, childPath.text());
+        if (child->isDirectory())
+            refuseLinks(*child, childPath);
     }
 }
 
@@ -88,7 +97,7 @@ std::shared_ptr<Pack> Pack::read(std::shared_ptr<FileWrapper> root, std::optiona
 {
     if (!root->isDirectory())
         throw PackFormatError(root->isSymbolicLink() ? PackFormatError::Kind::symbolicLink : PackFormatError::Kind::wrongKind, root->preferredFilename().value_or("."));
-    refuseLinks(*root, {});
+    refuseLinks(*root, ItemPath { nullptr, {} });
 
     std::shared_ptr<Pack> pack(new Pack());
     pack->url_ = std::move(url);

@@ -47,7 +47,11 @@ std::vector<std::shared_ptr<Pack>> PackLoader::loadPacksFrom(const std::vector<P
             operation->start();
     } else {
         std::vector<std::shared_ptr<Platform::Operation>> added(operations.begin(), operations.end());
-        queue.addOperations(added, Platform::OperationQueue::WaitUntilFinished::yes);
+        queue.addOperations(added, Platform::OperationQueue::WaitUntilFinished::no);
+        // The queue starts the loads in order, so the last ones end last: waiting for them first wakes this
+        // thread about once, not once per pack.
+        for (auto operation = operations.rbegin(); operation != operations.rend(); ++operation)
+            (*operation)->waitUntilFinished();
     }
     std::vector<std::shared_ptr<Pack>> packs;
     for (const auto& operation : operations) {
