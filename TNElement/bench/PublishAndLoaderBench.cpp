@@ -116,12 +116,14 @@ void BM_LoadSamplePacksOneByOne(benchmark::State& state)
 BENCHMARK(BM_LoadSamplePacksOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 /// A built pack of 50 elements whose page-level templates are of every kind a page publishes (head and
-/// body insertions, page CSS and script), about 1.5 KB of template text per element, and an editing
-/// context per element.
+/// body insertions, page CSS and script), about 1.5 KB of template text per element, and a context per
+/// element in publish mode (as a host holds them while it publishes a site) and one in edit mode.
 struct PublishingPage {
     fs::path folder = scratchFolder("publish-bench");
     std::vector<std::shared_ptr<const TNElement::TNElementProtocol>> elements;
     std::vector<std::shared_ptr<TNZelvoIL::Context>> contexts;
+    /// The same values in edit mode, as the editor holds them: publishing renders these on a copy.
+    std::vector<std::shared_ptr<TNZelvoIL::Context>> editingContexts;
 
     PublishingPage()
     {
@@ -150,7 +152,11 @@ struct PublishingPage {
                 { "description", Platform::AnyValue(std::string("A short description")) },
                 { "colour", Platform::AnyValue(std::string("#336699")) },
             });
+            auto editing = context->mergedWith({});
             TNZelvoIL::PageContextData page;
+            page.project["mode"] = Platform::AnyValue(std::string("edit"));
+            editing->setPageContextData(page);
+            editingContexts.push_back(editing);
             page.project["mode"] = Platform::AnyValue(std::string("publish"));
             context->setPageContextData(page);
             contexts.push_back(context);
@@ -165,13 +171,13 @@ PublishingPage& publishingPage()
     return page;
 }
 
-void BM_PublishPageOf50Elements(benchmark::State& state)
+void publishPage(benchmark::State& state, const std::vector<std::shared_ptr<TNZelvoIL::Context>>& contexts)
 {
     auto& page = publishingPage();
     for (auto _ : state) {
         std::size_t bytes = 0;
         for (std::size_t index = 0; index < page.elements.size(); ++index) {
-            auto operation = TNElement::makePublishOperation(page.elements[index], page.contexts[index]);
+            auto operation = TNElement::makePublishOperation(page.elements[index], contexts[index]);
             operation->start();
             if (operation->error())
                 state.SkipWithError("a publish operation failed");
@@ -180,7 +186,18 @@ void BM_PublishPageOf50Elements(benchmark::State& state)
         benchmark::DoNotOptimize(bytes);
     }
 }
+
+void BM_PublishPageOf50Elements(benchmark::State& state)
+{
+    publishPage(state, publishingPage().contexts);
+}
 BENCHMARK(BM_PublishPageOf50Elements)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PublishPageOf50ElementsFromEditingContexts(benchmark::State& state)
+{
+    publishPage(state, publishingPage().editingContexts);
+}
+BENCHMARK(BM_PublishPageOf50ElementsFromEditingContexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ProcessTheSameTemplatesOnce(benchmark::State& state)
 {

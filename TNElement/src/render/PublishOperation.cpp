@@ -2,7 +2,6 @@
 
 #include "TNElement/DevElement.h"
 #include "TNElement/DevPack.h"
-#include "TNElement/EditorContent.h"
 #include "TNElement/Element.h"
 #include "TNElement/Pack.h"
 #include "TNElement/TNDevError.h"
@@ -15,9 +14,17 @@
 
 #include <TNZelvoIL/Context.h>
 #include <TNZelvoIL/PageContextData.h>
+#include <TNZelvoIL/Segment.h>
+#include <TNZelvoIL/TNTemplate.h>
+#include <TNZelvoIL/TNTemplateFeedback.h>
 
 #include <Platform/AnyValue.h>
 #include <Platform/Diagnostics.h>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <variant>
 
 namespace TNElement {
 
@@ -29,48 +36,62 @@ void TNElementPublishOperationProtocol::fail(const std::string& className)
 
 namespace {
 
-std::string joined(const TemplateResults& results)
+using TNZelvoIL::Segment;
+
+bool writesContext(const Segment& segment);
+
+bool writesContext(const std::vector<Segment>& block)
 {
-    std::string text;
-    for (const auto& result : results)
-        text += result.content;
-    return text;
+    return std::any_of(block.begin(), block.end(), [](const Segment& segment) { return writesContext(segment); });
 }
 
-/// The contents of the results of `whole` that `chosen` (a filtered part of the list `whole` was rendered
-/// from, in list order) holds and `test` keeps, joined; read in place, no result is copied.
-template<typename Test>
-std::string joinedOf(const TemplateList& chosen, const TemplateResults& whole, Test test)
+/// Whether rendering the segment can change the context it renders on: loops and repeats leave their
+/// variables in it. Includes render on a copy of their own, and inline templates only through them. Asked
+/// of every segment of every template a publish renders, so the common leaves are tested first.
+bool writesContext(const Segment& segment)
 {
-    std::string text;
-    auto next = chosen.begin();
-    for (const auto& result : whole) {
-        if (next == chosen.end())
-            break;
-        if (result.template_ == *next) {
-            if (test(*result.template_))
-                text += result.content;
-            ++next;
+    const auto& value = segment.value;
+    if (std::holds_alternative<Segment::Text>(value) || std::holds_alternative<Segment::Arg>(value))
+        return false;
+    if (std::holds_alternative<Segment::Each>(value) || std::holds_alternative<Segment::Repeats>(value))
+        return true;
+    if (const auto* condition = std::get_if<Segment::Condition>(&value)) {
+        for (const auto& branch : condition->conditions) {
+            if (writesContext(branch.statement) || writesContext(branch.thenBlock))
+                return true;
         }
+        return condition->elseBlocks && writesContext(*condition->elseBlocks);
     }
-    return text;
+    if (const auto* reference = std::get_if<Segment::ArgRef>(&value))
+        return writesContext(*reference->segment);
+    if (const auto* calculation = std::get_if<Segment::Calc>(&value))
+        return writesContext(calculation->left) || writesContext(calculation->right);
+    if (const auto* format = std::get_if<Segment::Format>(&value))
+        return writesContext(*format->value);
+    if (const auto* portal = std::get_if<Segment::Portal>(&value))
+        return writesContext(portal->block);
+    return false;
 }
 
-/// The contents of the results of `whole` that `test` keeps, joined.
-template<typename Test>
-std::string joinedOf(const TemplateResults& whole, Test test)
+using CompiledList = std::vector<std::shared_ptr<const TNZelvoIL::TNTemplate>>;
+
+/// True when rendering on the host's context itself gives what its publish-mode copy (publishingContext)
+/// would, and leaves it as it is: it is in publish mode already, reads nothing the copy leaves out (no
+/// parent, no prepared rich text), is not inside a loop, and no template writes loop variables. Then no
+/// copy is made. The host orders renders of one context, as for any render.
+bool rendersAsItsCopy(const TNZelvoIL::Context& context, const CompiledList& compiled)
 {
-    std::string text;
-    for (const auto& result : whole)
-        if (result.template_ && test(*result.template_))
-            text += result.content;
-    return text;
+    const auto& state = context.renderState;
+    if (!state.pageContextData || state.slateResults || state.markdownResults || !state.loopIndexPath.empty())
+        return false;
+    const auto& project = state.pageContextData->project;
+    auto mode = project.find("mode");
+    if (mode == project.end() || mode->second != Platform::AnyValue(std::string("publish")))
+        return false;
+    if (context.parentContext())
+        return false;
+    return std::none_of(compiled.begin(), compiled.end(), [](const auto& entry) { return writesContext(entry->segments()); });
 }
-
-// As the editor's result filters choose.
-bool isMarkup(const TNElementTemplateProtocol& entry) { return entry.isHTML() || entry.isPHP(); }
-bool isCSS(const TNElementTemplateProtocol& entry) { return entry.isCSS(); }
-bool isSCSS(const TNElementTemplateProtocol& entry) { return entry.isSCSS(); }
 
 /// A copy of the host's context in publish mode, so no editing markup reaches a published text.
 std::shared_ptr<TNZelvoIL::Context> publishingContext(const TNZelvoIL::Context& context)
@@ -84,8 +105,61 @@ std::shared_ptr<TNZelvoIL::Context> publishingContext(const TNZelvoIL::Context& 
     return copy;
 }
 
-using Filter = TemplateList (*)(const TemplateList&);
-constexpr Filter insertionFilters[] = { pageStart, pageEnd, headStart, headEnd, bodyStart, bodyEnd };
+/// Renders the templates of a publish operation: each compiled up front, in list order (the first that
+/// fails throws before anything is rendered), then processed against the host's context or its copy.
+/// Only the texts are kept: one feedback serves every template, as publishing reads none of it.
+class PublishRender {
+public:
+    PublishRender(const TemplateList& templates, const std::shared_ptr<TNZelvoIL::Context>& host, const IncludeTemplates* includes)
+    {
+        compiled_.reserve(templates.size());
+        if (includes && !templates.empty()) {
+            for (const auto& [name, include] : *includes)
+                if (include)
+                    includes_.insert_or_assign(name, *include->compiledTemplate());
+        }
+        for (const auto& entry : templates) {
+            if (!entry)
+                throw std::invalid_argument("render: a template list holds no template");
+            compiled_.push_back(entry->compiledTemplate());
+        }
+        if (rendersAsItsCopy(*host, compiled_)) {
+            context_ = host.get();
+        } else {
+            copy_ = publishingContext(*host);
+            context_ = copy_.get();
+        }
+    }
+
+    /// The text of the template at `index` of the list.
+    std::string process(std::size_t index)
+    {
+        // Each template starts from the element's includes: inline templates one registers stay its own.
+        TNZelvoIL::TNTemplate::Includes includes = includes_;
+        return compiled_[index]->process(*context_, &includes, feedback_);
+    }
+
+private:
+    CompiledList compiled_;
+    TNZelvoIL::TNTemplate::Includes includes_;
+    std::shared_ptr<TNZelvoIL::Context> copy_;
+    TNZelvoIL::Context* context_ = nullptr;
+    TNZelvoIL::TNTemplateFeedback feedback_;
+};
+
+// As the editor's result filters choose.
+bool isMarkup(const TNElementTemplateProtocol& entry) { return entry.isHTML() || entry.isPHP(); }
+
+using ScopeTest = bool (TNElementTemplateProtocol::*)() const;
+// The six insertions, in the order of the texts they fill.
+constexpr ScopeTest insertionScopes[] = {
+    &TNElementTemplateProtocol::isPageStart,
+    &TNElementTemplateProtocol::isPageEnd,
+    &TNElementTemplateProtocol::isHeadStart,
+    &TNElementTemplateProtocol::isHeadEnd,
+    &TNElementTemplateProtocol::isBodyStart,
+    &TNElementTemplateProtocol::isBodyEnd,
+};
 
 class ElementPublishOperation final : public TNElementPublishOperationProtocol {
 public:
@@ -108,25 +182,36 @@ public:
 private:
     void run()
     {
-        auto templates = element_->pageTemplates();
+        const auto templates = element_->pageTemplates();
         // The element's include templates, as the editor gives them, so a page-level template that pulls
         // one in publishes as it previews.
-        auto includes = element_->includes();
-        auto context = publishingContext(*context_);
-        const auto whole = render(templates, *context, includes);
-        // A head or body template renders to the same text in its scope's list as in the whole list, so the
-        // insertions take the whole list's results instead of rendering those templates a second time.
-        std::string insertions[std::size(insertionFilters)];
-        for (std::size_t index = 0; index < std::size(insertionFilters); ++index)
-            insertions[index] = joinedOf(insertionFilters[index](templates), whole, isMarkup);
+        const auto includes = element_->includes();
+        PublishRender render(templates, context_, &includes);
+        // One render of the whole list: a head or body template renders to the same text in its scope's
+        // list as in the whole list, so its insertion takes that text instead of a second render.
+        std::string css, scss, script, insertions[std::size(insertionScopes)];
+        std::optional<std::string> closure;
+        for (std::size_t index = 0; index < templates.size(); ++index) {
+            const auto& entry = *templates[index];
+            std::string content = render.process(index);
+            if (isMarkup(entry)) {
+                for (std::size_t scope = 0; scope < std::size(insertionScopes); ++scope)
+                    if ((entry.*insertionScopes[scope])())
+                        insertions[scope] += content;
+            }
+            if (entry.isCSS())
+                css += content;
+            if (entry.isSCSS())
+                scss += content;
+            if (entry.isJS()) {
+                if (!closure)
+                    closure = TNZelvoExtensions::jsFriendly(element_->identifier());
+                script += TNZelvoExtensions::embededInClosure(content, *closure);
+            }
+        }
 
-        pageCSS_ = joinedOf(whole, isCSS);
-        pageSCSS_ = TNZelvoExtensions::compileSCSS(joinedOf(whole, isSCSS), std::nullopt);
-        const auto closure = TNZelvoExtensions::jsFriendly(element_->identifier());
-        std::string script;
-        for (const auto& result : whole)
-            if (result.template_ && result.template_->isJS())
-                script += TNZelvoExtensions::embededInClosure(result.content, closure);
+        pageCSS_ = std::move(css);
+        pageSCSS_ = TNZelvoExtensions::compileSCSS(scss, std::nullopt);
         pageJS_ = std::move(script);
         std::string* texts[] = { &pageStart_, &pageEnd_, &headStart_, &headEnd_, &bodyStart_, &bodyEnd_ };
         for (std::size_t index = 0; index < std::size(insertions); ++index)
@@ -159,15 +244,29 @@ private:
     void run()
     {
         // A packaged pack answers its shared templates by file name, a source pack in file order: the same
-        // order every run.
-        auto templates = pack_->sharedTemplates();
-        auto context = publishingContext(*context_);
-        std::vector<TemplateResults> insertions;
-        for (auto filter : insertionFilters)
-            insertions.push_back(render(filter(templates), *context));
+        // order every run. Each scope's list renders in turn, as its own render.
+        const auto shared = pack_->sharedTemplates();
+        TemplateList templates;
+        std::vector<std::size_t> scopeEnds;
+        for (auto scope : insertionScopes) {
+            for (const auto& entry : shared)
+                if (entry && ((*entry).*scope)())
+                    templates.push_back(entry);
+            scopeEnds.push_back(templates.size());
+        }
+        PublishRender render(templates, context_, nullptr);
+        std::string insertions[std::size(insertionScopes)];
+        std::size_t scope = 0;
+        for (std::size_t index = 0; index < templates.size(); ++index) {
+            while (index >= scopeEnds[scope])
+                ++scope;
+            std::string content = render.process(index);
+            if (isMarkup(*templates[index]))
+                insertions[scope] += content;
+        }
         std::string* texts[] = { &pageStart_, &pageEnd_, &headStart_, &headEnd_, &bodyStart_, &bodyEnd_ };
-        for (std::size_t index = 0; index < insertions.size(); ++index)
-            *texts[index] = joined(htmlResults(insertions[index]));
+        for (std::size_t index = 0; index < std::size(insertions); ++index)
+            *texts[index] = std::move(insertions[index]);
     }
 
     std::shared_ptr<const TNElementPackProtocol> pack_;

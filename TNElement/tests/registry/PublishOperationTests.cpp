@@ -239,3 +239,57 @@ TEST(PublishOperation, ASourceElementWithoutInfoUsesItsUUID)
     EXPECT_EQ(texts.texts[2].rfind("\nTNZelvo.", 0), 0u) << texts.texts[2];
     EXPECT_NE(texts.texts[2].find(underscored + " = {};"), std::string::npos) << texts.texts[2];
 }
+
+namespace {
+
+/// A context holding a title and a list, in the given mode; with a parent when `linked`, which holds the title.
+std::shared_ptr<TNZelvoIL::Context> hostContext(const std::string& mode, bool linked)
+{
+    auto context = TNZelvoIL::Context::make();
+    context->mergeValues({ { "items", Platform::AnyValue(Platform::AnyValue::Array { Platform::AnyValue(std::string("a")), Platform::AnyValue(std::string("b")) }) } });
+    if (linked) {
+        auto parent = TNZelvoIL::Context::make();
+        parent->mergeValues({ { "title", Platform::AnyValue(std::string("Parent")) } });
+        context->setParentContext(parent);
+    } else {
+        context->mergeValues({ { "title", Platform::AnyValue(std::string("Hello")) } });
+    }
+    TNZelvoIL::PageContextData page;
+    page.project["mode"] = Platform::AnyValue(mode);
+    context->setPageContextData(page);
+    return context;
+}
+
+}
+
+// A host context already in publish mode publishes the same texts as its editing twin and is left as it was,
+// also by a template whose loop leaves its variables in the context it renders on.
+TEST(PublishOperation, AContextInPublishModeGivesTheSameTextsAndStaysAsItWas)
+{
+    TestSupport::ScratchFolder scratch;
+    pack(scratch, "p", {});
+    scratch.write("p/components/still/templates/headEnd/meta.html", "<meta name=\"{{ title }}\">");
+    scratch.write("p/components/still/templates/page/a.js", "var t = '{{ title }}';");
+    scratch.write("p/components/loop/templates/headEnd/meta.html", "<meta name=\"{{ title }}\">");
+    scratch.write("p/components/loop/templates/bodyEnd/list.html", "{{#each item in items}}<i>{{ item }}</i>{{/each}}");
+    auto source = TNElement::Dev::Pack::open(folderURL(scratch / "p"));
+
+    for (const char* name : { "still", "loop" }) {
+        for (bool linked : { false, true }) {
+            SCOPED_TRACE(std::string(name) + (linked ? ", linked" : ""));
+            auto editing = hostContext("edit", linked);
+            auto publishing = hostContext("publish", linked);
+            const auto before = publishing->dangerouslyGetValues();
+            auto expected = run(TNElement::makePublishOperation(source->components().at(name), editing));
+            auto texts = run(TNElement::makePublishOperation(source->components().at(name), publishing));
+            EXPECT_FALSE(texts.failed);
+            EXPECT_EQ(texts, expected);
+            EXPECT_EQ(publishing->dangerouslyGetValues(), before);
+            EXPECT_TRUE(publishing->renderState.loopIndexPath.empty());
+            if (!linked) {
+                EXPECT_EQ(texts.texts[6], "<meta name=\"Hello\">");
+                EXPECT_EQ(texts.texts[8], std::string(name) == "loop" ? "<i>a</i><i>b</i>" : "");
+            }
+        }
+    }
+}
