@@ -5,6 +5,8 @@
 #include "Platform/PropertyListCoding.h"
 #include "Platform/URL.h"
 
+#include "PropertyListView.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <type_traits>
 #include <unordered_map>
 
@@ -78,13 +81,36 @@ bool ArchivedRecord::isKindOf(std::string_view name) const
 }
 
 struct KeyedUnarchiver::State {
-    PropertyList root { PropertyList::Dictionary {} };
-    const PropertyList::Array* objects = nullptr;
-    const PropertyList::Dictionary* top = nullptr;
+    using View = plist::detail::PropertyListView;
+    using Ref = View::Ref;
+    using Kind = View::Kind;
+    static constexpr Ref none = View::none;
+
+    // The archive read in place: entries are decoded from its bytes, nothing is built for them first.
+    std::optional<View> view;
+    Ref objects = none; // "$objects"
+    std::size_t objectCount = 0;
+    Ref top = none; // "$top"
+    std::uint32_t classKey = UINT32_MAX; // the key number of "$class"
     std::map<std::string, Factory, std::less<>> table;
     bool secure = true;
     std::any context;
     std::optional<std::string> source;
+
+    Ref objectAt(std::uint64_t uid) const { return view->element(objects, static_cast<std::size_t>(uid)); }
+    // The entry under "$class" of a dictionary (the last, should it repeat), or none.
+    Ref classMember(Ref dictionary) const
+    {
+        Ref found = none;
+        if (classKey == UINT32_MAX)
+            return found;
+        for (std::size_t i = 0, n = view->count(dictionary); i < n; ++i) {
+            if (view->keyNumber(view->key(dictionary, i)) == classKey)
+                found = view->value(dictionary, i);
+        }
+        return found;
+    }
+    bool isObjectEntry(Ref item) const { return view->kind(item) == Kind::dictionary && classMember(item) != none; }
 
     // Decoding state per entry of "$objects": 0 not yet, 1 being decoded, 2 done (value in `values`), 3 done
     // and handed to the one reference the archive holds to it (decoded again should a caller ask twice).
@@ -93,7 +119,49 @@ struct KeyedUnarchiver::State {
     // How often the archive refers to each entry: a collection referred to once is moved to its reader
     // instead of being kept and copied.
     std::vector<std::uint32_t> references;
-    void countReferences(const PropertyList& item, std::size_t depth);
+    void countReferences(Ref item, std::size_t depth);
+
+    // The members of an instance being decoded, by key number, one table per nesting level (a member read
+    // is one look-up, not a search among the entry's keys). An entry stamps its table; older stamps are
+    // stale. Archives with very many distinct keys are searched instead, which bounds the tables' size.
+    static constexpr std::size_t maximumTabledKeys = 1024;
+    std::vector<std::vector<std::pair<std::uint32_t, Ref>>> memberTables;
+    std::uint32_t stamp = 0;
+    struct Frame {
+        Ref entry;
+        const std::pair<std::uint32_t, Ref>* table = nullptr; // by key number
+        std::uint32_t stamp = 0;
+    };
+    // Key numbers of the texts callers read members by, found again by where the text lies (a class reads
+    // its members by the same literals for every object) and confirmed by the text itself.
+    struct KnownKey {
+        const char* data = nullptr;
+        std::string text;
+        std::uint32_t number = UINT32_MAX;
+        bool filled = false;
+    };
+    std::array<KnownKey, 256> knownKeys;
+    std::uint32_t keyNumber(std::string_view key)
+    {
+        KnownKey& known = knownKeys[((reinterpret_cast<std::uintptr_t>(key.data()) >> 3) ^ key.size()) & 255];
+        if (!known.filled || known.data != key.data() || known.text != key) {
+            known.filled = true;
+            known.data = key.data();
+            known.text = key;
+            known.number = view->keyNumber(key);
+        }
+        return known.number;
+    }
+    Ref memberOf(const Frame& frame, std::string_view key)
+    {
+        if (!frame.table)
+            return view->member(frame.entry, key);
+        std::uint32_t number = keyNumber(key);
+        if (number == UINT32_MAX)
+            return none;
+        const auto& slot = frame.table[number];
+        return slot.first == frame.stamp ? slot.second : none;
+    }
 
     // What a class entry resolves to, worked out once per entry.
     struct ClassInfo {
@@ -104,52 +172,46 @@ struct KeyedUnarchiver::State {
         std::vector<std::string> hierarchy;
     };
     std::unordered_map<std::uint64_t, ClassInfo> classInfo;
-    const ClassInfo& classOf(const PropertyList::Dictionary& entry, const PathLink* path);
+    const ClassInfo& classOf(Ref entry, const PathLink* path);
     std::size_t nesting = 0;
 
     // With checkOnly, only the admission of the referenced object itself is checked (nothing is decoded).
-    std::optional<AnyValue> value(const PropertyList& reference, const PathLink* path, const std::vector<std::string>& admitted, bool weak, bool checkOnly = false);
+    std::optional<AnyValue> value(Ref reference, const PathLink* path, const std::vector<std::string>& admitted, bool weak, bool checkOnly = false);
     std::optional<AnyValue> entry(std::uint64_t uid, const PathLink* path, const std::vector<std::string>& admitted, bool weak, bool checkOnly);
-    std::optional<AnyValue> object(std::uint64_t uid, const PropertyList::Dictionary& entry, const PathLink* path, const std::vector<std::string>& admitted);
-    AnyValue builtIn(BuiltIn kind, const PropertyList::Dictionary& entry, const std::vector<std::string>& classes, const PathLink* path, const std::vector<std::string>& admitted);
+    std::optional<AnyValue> object(std::uint64_t uid, Ref entry, const PathLink* path, const std::vector<std::string>& admitted);
+    AnyValue builtIn(BuiltIn kind, Ref entry, const std::vector<std::string>& classes, const PathLink* path, const std::vector<std::string>& admitted);
 
     // The member of an object entry, decoded; absent when missing or nil.
-    std::optional<AnyValue> member(const PropertyList::Dictionary& entry, std::string_view key, const PathLink* path, const std::vector<std::string>& admitted, bool weak = false)
+    std::optional<AnyValue> member(Ref entry, std::string_view key, const PathLink* path, const std::vector<std::string>& admitted, bool weak = false)
     {
-        auto found = entry.find(key);
-        if (found == entry.end())
+        Ref found = view->member(entry, key);
+        if (found == none)
             return std::nullopt;
         PathLink link { path, key };
-        return value(found->second, &link, admitted, weak);
+        return value(found, &link, admitted, weak);
     }
 
     // A member stored as a plain string or data, read where it lies in the archive: an attributed text's whole
-    // text is not copied. Null when missing or stored otherwise; `member` then decodes (or reports) it.
-    template<typename T>
-    const T* plainMember(const PropertyList::Dictionary& entry, std::string_view key, const PathLink* path, const std::vector<std::string>& admitted)
+    // text is not copied. Absent when missing or stored otherwise; `member` then decodes (or reports) it.
+    Ref plainMember(Ref entry, std::string_view key, Kind kind, const PathLink* path, const std::vector<std::string>& admitted)
     {
-        auto found = entry.find(key);
-        if (found == entry.end())
-            return nullptr;
-        const PropertyList* item = &found->second;
-        if (const auto* uid = item->get<PropertyList::UID>()) {
-            if (uid->value >= objects->size())
-                return nullptr;
-            item = &(*objects)[uid->value];
+        Ref item = view->member(entry, key);
+        if (item == none)
+            return none;
+        if (view->kind(item) == Kind::uid) {
+            std::uint64_t uid = view->uid(item);
+            if (uid >= objectCount)
+                return none;
+            item = objectAt(uid);
         }
-        const T* plain = item->get<T>();
-        if constexpr (std::is_same_v<T, std::string>) {
-            if (plain && *plain == "$null")
-                return nullptr;
-        }
-        if (plain) {
-            PathLink link { path, key };
-            requireAdmitted(std::is_same_v<T, std::string> ? "NSString" : "NSData", &link, admitted);
-        }
-        return plain;
+        if (view->kind(item) != kind || (kind == Kind::string && view->string(item) == "$null"))
+            return none;
+        PathLink link { path, key };
+        requireAdmitted(kind == Kind::string ? "NSString" : "NSData", &link, admitted);
+        return item;
     }
 
-    std::vector<std::string> classesOf(const PropertyList::Dictionary& entry, const PathLink* path) const;
+    std::vector<std::string> classesOf(Ref entry, const PathLink* path) const;
     bool admits(const ClassInfo& info, const std::vector<std::string>& admitted) const
     {
         if (!secure)
@@ -171,43 +233,43 @@ struct KeyedUnarchiver::State {
             throw corrupted(path, "The data couldn't be read because an object of class " + std::string(className) + " is not among the admitted classes.");
     }
 
-    AttributedText attributedText(const PropertyList::Dictionary& entry, const PathLink* path, const std::vector<std::string>& admitted);
+    AttributedText attributedText(Ref entry, const PathLink* path, const std::vector<std::string>& admitted);
     using AttributeTable = std::vector<std::shared_ptr<const AttributedText::Attributes>>;
-    std::optional<AttributeTable> attributeTable(const PropertyList& reference, const PathLink* path, const std::vector<std::string>& admitted);
-    ArchivedColor color(const PropertyList::Dictionary& entry, const PathLink* path, const std::vector<std::string>& admitted);
+    std::optional<AttributeTable> attributeTable(Ref reference, const PathLink* path, const std::vector<std::string>& admitted);
+    ArchivedColor color(Ref entry, const PathLink* path, const std::vector<std::string>& admitted);
 };
 
-std::vector<std::string> KeyedUnarchiver::State::classesOf(const PropertyList::Dictionary& entry, const PathLink* path) const
+std::vector<std::string> KeyedUnarchiver::State::classesOf(Ref entry, const PathLink* path) const
 {
     PathLink link { path, "$class" };
-    auto reference = entry.find("$class");
-    const auto* uid = reference == entry.end() ? nullptr : reference->second.get<PropertyList::UID>();
-    if (!uid || uid->value >= objects->size())
+    Ref reference = classMember(entry);
+    if (reference == none || view->kind(reference) != Kind::uid || view->uid(reference) >= objectCount)
         throw corrupted(&link, "The object's class is no entry of the archive.");
-    const auto* description = (*objects)[uid->value].get<PropertyList::Dictionary>();
-    const PropertyList* list = description ? [&]() -> const PropertyList* { auto f = description->find("$classes"); return f == description->end() ? nullptr : &f->second; }() : nullptr;
-    const auto* array = list ? list->get<PropertyList::Array>() : nullptr;
+    Ref description = objectAt(view->uid(reference));
     std::vector<std::string> names;
-    if (array) {
-        for (const PropertyList& name : *array) {
-            if (const auto* text = name.get<std::string>())
-                names.push_back(*text);
+    if (view->kind(description) == Kind::dictionary) {
+        Ref list = view->member(description, "$classes");
+        if (list != none && view->kind(list) == Kind::array) {
+            for (std::size_t i = 0, n = view->count(list); i < n; ++i) {
+                Ref name = view->element(list, i);
+                if (view->isString(name))
+                    names.emplace_back(view->string(name));
+            }
+        } else if (Ref name = view->member(description, "$classname"); name != none && view->isString(name)) {
+            names.emplace_back(view->string(name));
         }
-    } else if (description) {
-        if (auto name = description->find("$classname"); name != description->end() && name->second.get<std::string>())
-            names.push_back(*name->second.get<std::string>());
     }
     if (names.empty())
         throw corrupted(&link, "The object's class is no class entry.");
     return names;
 }
 
-const KeyedUnarchiver::State::ClassInfo& KeyedUnarchiver::State::classOf(const PropertyList::Dictionary& entry, const PathLink* path)
+const KeyedUnarchiver::State::ClassInfo& KeyedUnarchiver::State::classOf(Ref entry, const PathLink* path)
 {
-    auto reference = entry.find("$class");
-    const auto* uid = reference == entry.end() ? nullptr : reference->second.get<PropertyList::UID>();
-    if (uid) {
-        if (auto found = classInfo.find(uid->value); found != classInfo.end())
+    Ref reference = classMember(entry);
+    bool isUID = reference != none && view->kind(reference) == Kind::uid;
+    if (isUID) {
+        if (auto found = classInfo.find(view->uid(reference)); found != classInfo.end())
             return found->second;
     }
     ClassInfo info;
@@ -222,54 +284,61 @@ const KeyedUnarchiver::State::ClassInfo& KeyedUnarchiver::State::classOf(const P
             info.builtIn = builtIns().find(name)->second;
         info.hierarchy.assign(info.classes.begin() + static_cast<std::ptrdiff_t>(info.resolved), info.classes.end());
     }
-    return classInfo.emplace(uid->value, std::move(info)).first->second;
+    return classInfo.emplace(view->uid(reference), std::move(info)).first->second;
 }
 
-std::optional<AnyValue> KeyedUnarchiver::State::value(const PropertyList& reference, const PathLink* path, const std::vector<std::string>& admitted, bool weak, bool checkOnly)
+std::optional<AnyValue> KeyedUnarchiver::State::value(Ref reference, const PathLink* path, const std::vector<std::string>& admitted, bool weak, bool checkOnly)
 {
-    if (const auto* uid = reference.get<PropertyList::UID>())
-        return entry(uid->value, path, admitted, weak, checkOnly);
     // Inline values of an object's members.
-    const PropertyList::Value& v = reference.value();
-    if (const auto* flag = std::get_if<bool>(&v))
-        return AnyValue(*flag);
-    if (const auto* number = std::get_if<std::int64_t>(&v))
-        return AnyValue(*number);
-    if (const auto* number = std::get_if<std::uint64_t>(&v))
-        return AnyValue(static_cast<double>(*number));
-    if (const auto* real = std::get_if<double>(&v))
-        return AnyValue(*real);
-    if (const auto* text = std::get_if<std::string>(&v)) {
+    switch (view->kind(reference)) {
+    case Kind::uid:
+        return entry(view->uid(reference), path, admitted, weak, checkOnly);
+    case Kind::boolean:
+        return AnyValue(view->boolean(reference));
+    case Kind::integer:
+        return AnyValue(view->integer(reference));
+    case Kind::bigInteger:
+        return AnyValue(static_cast<double>(view->bigInteger(reference)));
+    case Kind::real:
+        return AnyValue(view->real(reference));
+    case Kind::string:
         requireAdmitted("NSString", path, admitted);
-        return AnyValue(*text);
-    }
-    if (const auto* data = std::get_if<Data>(&v)) {
+        return AnyValue(std::string(view->string(reference)));
+    case Kind::data: {
         requireAdmitted("NSData", path, admitted);
-        return AnyValue::object(*data);
+        auto bytes = view->data(reference);
+        return AnyValue::object(Data(bytes.begin(), bytes.end()));
+    }
+    default:
+        break;
     }
     throw corrupted(path, "The value is neither a reference nor a plain value.");
 }
 
 std::optional<AnyValue> KeyedUnarchiver::State::entry(std::uint64_t uid, const PathLink* path, const std::vector<std::string>& admitted, bool weak, bool checkOnly)
 {
-    if (uid >= objects->size())
-        throw corrupted(path, "Reference " + std::to_string(uid) + " lies outside the archive's " + std::to_string(objects->size()) + " objects.");
-    const PropertyList& item = (*objects)[uid];
-    const PropertyList::Value& v = item.value();
-    if (const auto* text = std::get_if<std::string>(&v)) {
-        if (*text == "$null")
+    if (uid >= objectCount)
+        throw corrupted(path, "Reference " + std::to_string(uid) + " lies outside the archive's " + std::to_string(objectCount) + " objects.");
+    Ref item = objectAt(uid);
+    switch (view->kind(item)) {
+    case Kind::string: {
+        std::string_view text = view->string(item);
+        if (text == "$null")
             return std::nullopt;
         requireAdmitted("NSString", path, admitted);
-        return AnyValue(*text);
+        return AnyValue(std::string(text));
     }
-    if (const auto* data = std::get_if<Data>(&v)) {
+    case Kind::data: {
         requireAdmitted("NSData", path, admitted);
-        return AnyValue::object(*data);
+        auto bytes = view->data(item);
+        return AnyValue::object(Data(bytes.begin(), bytes.end()));
     }
-    if (const auto* dictionary = std::get_if<PropertyList::Dictionary>(&v); dictionary && dictionary->find("$class") != dictionary->end()) {
+    case Kind::dictionary:
+        if (classMember(item) == none)
+            break;
         if (status[uid] == 1 || status[uid] == 2) {
             // Admission holds per reference, so check again for this one.
-            requireAdmitted(classOf(*dictionary, path), path, admitted);
+            requireAdmitted(classOf(item, path), path, admitted);
             if (status[uid] == 2)
                 return values[uid];
             if (weak && instanceOf<KeyedCodable>(values[uid]))
@@ -277,28 +346,30 @@ std::optional<AnyValue> KeyedUnarchiver::State::entry(std::uint64_t uid, const P
             throw corrupted(path, "The object refers to itself through a strong reference (a cycle).");
         }
         if (checkOnly) {
-            const ClassInfo& info = classOf(*dictionary, path);
+            const ClassInfo& info = classOf(item, path);
             if (info.resolved < info.classes.size())
                 requireAdmitted(info, path, admitted);
             return std::nullopt;
         }
-        return object(uid, *dictionary, path, admitted);
-    }
+        return object(uid, item, path, admitted);
     // Plain numbers and dates stand in "$objects" too (an NSNumber is written there).
-    if (const auto* flag = std::get_if<bool>(&v))
-        return AnyValue(*flag);
-    if (const auto* number = std::get_if<std::int64_t>(&v))
-        return AnyValue(*number);
-    if (const auto* number = std::get_if<std::uint64_t>(&v))
-        return AnyValue(static_cast<double>(*number));
-    if (const auto* real = std::get_if<double>(&v))
-        return AnyValue(*real);
-    if (const auto* date = std::get_if<Date>(&v))
-        return AnyValue(*date);
+    case Kind::boolean:
+        return AnyValue(view->boolean(item));
+    case Kind::integer:
+        return AnyValue(view->integer(item));
+    case Kind::bigInteger:
+        return AnyValue(static_cast<double>(view->bigInteger(item)));
+    case Kind::real:
+        return AnyValue(view->real(item));
+    case Kind::date:
+        return AnyValue(Date { view->date(item) });
+    default:
+        break;
+    }
     throw corrupted(path, "Entry " + std::to_string(uid) + " is no archived object.");
 }
 
-std::optional<AnyValue> KeyedUnarchiver::State::object(std::uint64_t uid, const PropertyList::Dictionary& dictionary, const PathLink* path, const std::vector<std::string>& admitted)
+std::optional<AnyValue> KeyedUnarchiver::State::object(std::uint64_t uid, Ref dictionary, const PathLink* path, const std::vector<std::string>& admitted)
 {
     const ClassInfo& info = classOf(dictionary, path);
     if (info.resolved == info.classes.size()) {
@@ -332,7 +403,19 @@ std::optional<AnyValue> KeyedUnarchiver::State::object(std::uint64_t uid, const 
         if (!instance)
             throw corrupted(path, "The class table made no object for " + info.hierarchy.front() + ".");
         values[uid] = AnyValue::object(instance);
-        KeyedDecoder decoder(*this, &dictionary, &info.hierarchy, path, &admitted);
+        Frame frame { dictionary };
+        if (view->keyCount() <= maximumTabledKeys) {
+            if (memberTables.size() < nesting)
+                memberTables.resize(nesting);
+            auto& members = memberTables[nesting - 1];
+            members.resize(view->keyCount(), { 0, none });
+            frame.table = members.data();
+            frame.stamp = ++stamp;
+            // The last of a repeated key wins, as in a dictionary.
+            for (std::size_t i = 0, n = view->count(dictionary); i < n; ++i)
+                members[view->keyNumber(view->key(dictionary, i))] = { frame.stamp, view->value(dictionary, i) };
+        }
+        KeyedDecoder decoder(*this, &frame, &info.hierarchy, path, &admitted);
         instance->decode(decoder);
     } else if (references[uid] <= 1) {
         AnyValue value = builtIn(*info.builtIn, dictionary, info.classes, path, admitted);
@@ -347,25 +430,35 @@ std::optional<AnyValue> KeyedUnarchiver::State::object(std::uint64_t uid, const 
     return values[uid];
 }
 
-void KeyedUnarchiver::State::countReferences(const PropertyList& item, std::size_t depth)
+void KeyedUnarchiver::State::countReferences(Ref item, std::size_t depth)
 {
-    if (const auto* uid = item.get<PropertyList::UID>()) {
-        if (uid->value < references.size() && references[uid->value] < UINT32_MAX)
-            ++references[uid->value];
-    } else if (depth < PropertyList::maximumDepth) {
-        if (const auto* array = item.get<PropertyList::Array>()) {
-            for (const PropertyList& element : *array)
-                countReferences(element, depth + 1);
-        } else if (const auto* dictionary = item.get<PropertyList::Dictionary>()) {
-            for (const auto& [key, member] : *dictionary)
-                countReferences(member, depth + 1);
+    switch (view->kind(item)) {
+    case Kind::uid: {
+        std::uint64_t uid = view->uid(item);
+        if (uid < references.size() && references[uid] < UINT32_MAX)
+            ++references[uid];
+        break;
+    }
+    case Kind::array:
+        if (depth < PropertyList::maximumDepth) {
+            for (std::size_t i = 0, n = view->count(item); i < n; ++i)
+                countReferences(view->element(item, i), depth + 1);
         }
+        break;
+    case Kind::dictionary:
+        if (depth < PropertyList::maximumDepth) {
+            for (std::size_t i = 0, n = view->count(item); i < n; ++i)
+                countReferences(view->value(item, i), depth + 1);
+        }
+        break;
+    default:
+        break;
     }
 }
 
 namespace {
 
-std::vector<double> components(const Data& text, const PathLink* path)
+std::vector<double> components(std::span<const std::uint8_t> text, const PathLink* path)
 {
     // The text ends at its first zero byte, if any. Plain decimal numbers are read without regard to the
     // locale; anything else (a sign, hexadecimal, out of range) is left to strtod as before.
@@ -426,7 +519,7 @@ std::optional<double> realOf(const std::optional<AnyValue>& value)
 
 // Run lengths and attribute indexes of "NSAttributeInfo": pairs of unsigned numbers in base-128 groups, least
 // significant first, the high bit marking that another group follows.
-std::optional<std::vector<std::pair<std::size_t, std::size_t>>> attributeRuns(const Data& info)
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> attributeRuns(std::span<const std::uint8_t> info)
 {
     // Every number takes at least one byte: sized for the most pairs, written through a pointer (growing the
     // vector pair by pair makes each step wait on the previous one's stores), then cut to those read.
@@ -545,13 +638,16 @@ AttributedText::Attributes attributesFrom(const AnyValue& value)
 
 }
 
-AttributedText KeyedUnarchiver::State::attributedText(const PropertyList::Dictionary& entry, const PathLink* path, const std::vector<std::string>& admitted)
+AttributedText KeyedUnarchiver::State::attributedText(Ref entry, const PathLink* path, const std::vector<std::string>& admitted)
 {
     std::optional<AnyValue> string;
-    const std::string* text = plainMember<std::string>(entry, "NSString", path, admitted);
-    if (!text) {
+    std::optional<std::string_view> text;
+    if (Ref plain = plainMember(entry, "NSString", Kind::string, path, admitted); plain != none) {
+        text = view->string(plain);
+    } else {
         string = member(entry, "NSString", path, admitted);
-        text = string ? string->as<std::string>() : nullptr;
+        if (const std::string* decoded = string ? string->as<std::string>() : nullptr)
+            text = *decoded;
     }
     if (!text) {
         PathLink link { path, "NSString" };
@@ -559,8 +655,8 @@ AttributedText KeyedUnarchiver::State::attributedText(const PropertyList::Dictio
     }
     std::u16string units = utf16FromUTF8(*text);
     std::optional<AttributeTable> table;
-    if (auto found = entry.find("NSAttributes"); found != entry.end())
-        table = attributeTable(found->second, path, admitted);
+    if (Ref found = view->member(entry, "NSAttributes"); found != none)
+        table = attributeTable(found, path, admitted);
     std::optional<AnyValue> attributes;
     const AnyValue::Array* list = nullptr;
     if (!table) {
@@ -572,10 +668,13 @@ AttributedText KeyedUnarchiver::State::attributedText(const PropertyList::Dictio
             return AttributedText(std::move(units), attributesFrom(*attributes));
     }
     std::optional<AnyValue> infoValue;
-    const Data* info = plainMember<Data>(entry, "NSAttributeInfo", path, admitted);
-    if (!info) {
+    std::optional<std::span<const std::uint8_t>> info;
+    if (Ref plain = plainMember(entry, "NSAttributeInfo", Kind::data, path, admitted); plain != none) {
+        info = view->data(plain);
+    } else {
         infoValue = member(entry, "NSAttributeInfo", path, admitted);
-        info = infoValue ? infoValue->as<Data>() : nullptr;
+        if (const Data* decoded = infoValue ? infoValue->as<Data>() : nullptr)
+            info = std::span<const std::uint8_t>(*decoded);
     }
     auto runs = info ? attributeRuns(*info) : std::nullopt;
     if (!runs) {
@@ -604,48 +703,54 @@ AttributedText KeyedUnarchiver::State::attributedText(const PropertyList::Dictio
 // through the general decoder, memoised as ever; the list and the dictionaries are never built as values, and
 // members the reader drops are decoded only to be checked. Any other shape (or an entry already met) gives
 // nothing, and the caller decodes the list the general way, which reports what is wrong with it.
-std::optional<KeyedUnarchiver::State::AttributeTable> KeyedUnarchiver::State::attributeTable(const PropertyList& reference, const PathLink* path, const std::vector<std::string>& admitted)
+std::optional<KeyedUnarchiver::State::AttributeTable> KeyedUnarchiver::State::attributeTable(Ref reference, const PathLink* path, const std::vector<std::string>& admitted)
 {
-    auto plainEntry = [&](const PropertyList& item, BuiltIn kind) -> const PropertyList::Dictionary* {
-        const auto* uid = item.get<PropertyList::UID>();
-        if (!uid || uid->value >= objects->size() || status[uid->value] != 0)
-            return nullptr;
-        const auto* dictionary = (*objects)[uid->value].get<PropertyList::Dictionary>();
-        if (!dictionary || dictionary->find("$class") == dictionary->end())
-            return nullptr;
-        const ClassInfo& info = classOf(*dictionary, path);
+    auto plainEntry = [&](Ref item, BuiltIn kind) -> Ref {
+        if (view->kind(item) != Kind::uid)
+            return none;
+        std::uint64_t uid = view->uid(item);
+        if (uid >= objectCount || status[uid] != 0)
+            return none;
+        Ref dictionary = objectAt(uid);
+        if (!isObjectEntry(dictionary))
+            return none;
+        const ClassInfo& info = classOf(dictionary, path);
         if (info.factory || info.builtIn != kind || !admits(info, admitted))
-            return nullptr;
+            return none;
         return dictionary;
     };
-    auto arrayMember = [](const PropertyList::Dictionary& entry, std::string_view key) -> const PropertyList::Array* {
-        auto found = entry.find(key);
-        return found == entry.end() ? nullptr : found->second.get<PropertyList::Array>();
+    auto arrayMember = [&](Ref entry, std::string_view key) -> Ref {
+        Ref found = view->member(entry, key);
+        return found != none && view->kind(found) == Kind::array ? found : none;
     };
-    auto keyText = [&](const PropertyList& item) -> const std::string* {
-        const PropertyList* target = &item;
-        if (const auto* uid = item.get<PropertyList::UID>())
-            target = uid->value < objects->size() ? &(*objects)[uid->value] : nullptr;
-        const auto* text = target ? target->get<std::string>() : nullptr;
-        return text && *text != "$null" ? text : nullptr;
+    auto keyText = [&](Ref item) -> std::optional<std::string_view> {
+        if (view->kind(item) == Kind::uid) {
+            std::uint64_t uid = view->uid(item);
+            if (uid >= objectCount)
+                return std::nullopt;
+            item = objectAt(uid);
+        }
+        if (!view->isString(item) || view->string(item) == "$null")
+            return std::nullopt;
+        return view->string(item);
     };
 
     if (nesting + 2 >= maximumNesting || (secure && std::find(admitted.begin(), admitted.end(), "NSString") == admitted.end()))
         return std::nullopt;
-    const PropertyList::Array* elements = nullptr;
+    Ref elements = none;
     try {
-        const auto* list = plainEntry(reference, BuiltIn::array);
-        elements = list ? arrayMember(*list, "NS.objects") : nullptr;
-        if (!elements)
+        Ref list = plainEntry(reference, BuiltIn::array);
+        elements = list != none ? arrayMember(list, "NS.objects") : none;
+        if (elements == none)
             return std::nullopt;
-        for (const PropertyList& element : *elements) {
-            const auto* dictionary = plainEntry(element, BuiltIn::dictionary);
-            const auto* keys = dictionary ? arrayMember(*dictionary, "NS.keys") : nullptr;
-            const auto* values = dictionary ? arrayMember(*dictionary, "NS.objects") : nullptr;
-            if (!keys || !values || keys->size() != values->size())
+        for (std::size_t i = 0, n = view->count(elements); i < n; ++i) {
+            Ref dictionary = plainEntry(view->element(elements, i), BuiltIn::dictionary);
+            Ref keys = dictionary != none ? arrayMember(dictionary, "NS.keys") : none;
+            Ref values = dictionary != none ? arrayMember(dictionary, "NS.objects") : none;
+            if (keys == none || values == none || view->count(keys) != view->count(values))
                 return std::nullopt;
-            for (const PropertyList& key : *keys) {
-                if (!keyText(key))
+            for (std::size_t k = 0, count = view->count(keys); k < count; ++k) {
+                if (!keyText(view->element(keys, k)))
                     return std::nullopt;
             }
         }
@@ -662,12 +767,12 @@ std::optional<KeyedUnarchiver::State::AttributeTable> KeyedUnarchiver::State::at
         ~Mark() { state.status[uid] = 0; --state.nesting; }
     };
     PathLink listLink { path, "NSAttributes" };
-    Mark listMark(*this, reference.get<PropertyList::UID>()->value);
+    Mark listMark(*this, view->uid(reference));
     AttributeTable table;
-    table.reserve(elements->size());
+    table.reserve(view->count(elements));
     std::unordered_map<std::uint64_t, std::size_t> seen;
-    for (std::size_t i = 0; i < elements->size(); ++i) {
-        std::uint64_t uid = (*elements)[i].get<PropertyList::UID>()->value;
+    for (std::size_t i = 0, n = view->count(elements); i < n; ++i) {
+        std::uint64_t uid = view->uid(view->element(elements, i));
         if (auto earlier = seen.find(uid); earlier != seen.end()) {
             table.push_back(table[earlier->second]);
             continue;
@@ -680,16 +785,16 @@ std::optional<KeyedUnarchiver::State::AttributeTable> KeyedUnarchiver::State::at
             table.push_back(std::make_shared<const AttributedText::Attributes>(decoded ? attributesFrom(*decoded) : AttributedText::Attributes {}));
             continue;
         }
-        const auto& dictionary = *(*objects)[uid].get<PropertyList::Dictionary>();
-        const auto& keys = *arrayMember(dictionary, "NS.keys");
-        const auto& values = *arrayMember(dictionary, "NS.objects");
+        Ref dictionary = objectAt(uid);
+        Ref keys = arrayMember(dictionary, "NS.keys");
+        Ref values = arrayMember(dictionary, "NS.objects");
         Mark mark(*this, uid);
         // The last value of a key wins, as in a decoded dictionary; nil values are no entries.
         std::array<std::optional<AnyValue>, attributeKeys.size()> kept;
-        for (std::size_t k = 0; k < keys.size(); ++k) {
-            const std::string& name = *keyText(keys[k]);
+        for (std::size_t k = 0, count = view->count(keys); k < count; ++k) {
+            std::string_view name = *keyText(view->element(keys, k));
             PathLink valueLink { &elementLink, name };
-            if (auto member = value(values[k], &valueLink, admitted, false)) {
+            if (auto member = value(view->element(values, k), &valueLink, admitted, false)) {
                 if (std::size_t key = attributeKey(name); key < kept.size())
                     kept[key] = std::move(*member);
             }
@@ -705,22 +810,22 @@ std::optional<KeyedUnarchiver::State::AttributeTable> KeyedUnarchiver::State::at
     return table;
 }
 
-ArchivedColor KeyedUnarchiver::State::color(const PropertyList::Dictionary& entry, const PathLink* path, const std::vector<std::string>& admitted)
+ArchivedColor KeyedUnarchiver::State::color(Ref entry, const PathLink* path, const std::vector<std::string>& admitted)
 {
     // The component texts are plain data members; reading them must not depend on NSData being admitted.
     static const std::vector<std::string> plain { "NSString", "NSData", "NSColor" };
     auto bytes = [&](std::string_view key) -> std::optional<std::vector<double>> {
-        auto found = entry.find(key);
-        if (found == entry.end())
+        Ref found = view->member(entry, key);
+        if (found == none)
             return std::nullopt;
         PathLink link { path, key };
         // Plain data (the usual form) is read where it lies, without a decoded copy.
-        const PropertyList* item = &found->second;
-        if (const auto* uid = item->get<PropertyList::UID>())
-            item = uid->value < objects->size() ? &(*objects)[uid->value] : nullptr;
-        if (const Data* data = item ? item->get<Data>() : nullptr)
-            return components(*data, &link);
-        auto value = this->value(found->second, &link, plain, false);
+        Ref item = found;
+        if (view->kind(item) == Kind::uid)
+            item = view->uid(item) < objectCount ? objectAt(view->uid(item)) : none;
+        if (item != none && view->kind(item) == Kind::data)
+            return components(view->data(item), &link);
+        auto value = this->value(found, &link, plain, false);
         const Data* data = value ? value->as<Data>() : nullptr;
         if (!data)
             throw mismatch(&link, "A colour's components are data.");
@@ -761,18 +866,17 @@ ArchivedColor KeyedUnarchiver::State::color(const PropertyList::Dictionary& entr
     return color;
 }
 
-AnyValue KeyedUnarchiver::State::builtIn(BuiltIn kind, const PropertyList::Dictionary& entry, const std::vector<std::string>& classes, const PathLink* path, const std::vector<std::string>& admitted)
+AnyValue KeyedUnarchiver::State::builtIn(BuiltIn kind, Ref entry, const std::vector<std::string>& classes, const PathLink* path, const std::vector<std::string>& admitted)
 {
-    auto listOf = [&](std::string_view key) -> const PropertyList::Array* {
-        auto found = entry.find(key);
-        if (found == entry.end())
-            return nullptr;
-        const auto* array = found->second.get<PropertyList::Array>();
-        if (!array) {
+    auto listOf = [&](std::string_view key) -> Ref {
+        Ref found = view->member(entry, key);
+        if (found == none)
+            return none;
+        if (view->kind(found) != Kind::array) {
             PathLink link { path, key };
             throw mismatch(&link, "Expected a list of references.");
         }
-        return array;
+        return found;
     };
     switch (kind) {
     case BuiltIn::string: {
@@ -785,12 +889,13 @@ AnyValue KeyedUnarchiver::State::builtIn(BuiltIn kind, const PropertyList::Dicti
     }
     case BuiltIn::array: {
         AnyValue::Array result;
-        if (const auto* elements = listOf("NS.objects")) {
-            result.reserve(elements->size());
+        if (Ref elements = listOf("NS.objects"); elements != none) {
+            std::size_t count = view->count(elements);
+            result.reserve(count);
             // Paths name elements as the collection's own: Children[2], not Children.NS.objects[2].
-            for (std::size_t i = 0; i < elements->size(); ++i) {
+            for (std::size_t i = 0; i < count; ++i) {
                 PathLink link { path, {}, i, true };
-                if (auto element = value((*elements)[i], &link, admitted, false))
+                if (auto element = value(view->element(elements, i), &link, admitted, false))
                     result.push_back(std::move(*element));
             }
         }
@@ -798,34 +903,36 @@ AnyValue KeyedUnarchiver::State::builtIn(BuiltIn kind, const PropertyList::Dicti
     }
     case BuiltIn::dictionary: {
         AnyValue::Dictionary result;
-        const auto* keys = listOf("NS.keys");
-        const auto* values = listOf("NS.objects");
-        std::size_t count = keys ? keys->size() : 0;
-        if ((values ? values->size() : 0) != count)
+        Ref keys = listOf("NS.keys");
+        Ref values = listOf("NS.objects");
+        std::size_t count = keys != none ? view->count(keys) : 0;
+        if ((values != none ? view->count(values) : 0) != count)
             throw corrupted(path, "A dictionary's keys and values do not pair up.");
         PathLink keysLink { path, "NS.keys" };
         for (std::size_t i = 0; i < count; ++i) {
             PathLink keyLink { &keysLink, {}, i, true };
-            auto key = value((*keys)[i], &keyLink, admitted, false);
+            auto key = value(view->element(keys, i), &keyLink, admitted, false);
             const std::string* name = key ? key->as<std::string>() : nullptr;
             if (!name)
                 throw mismatch(&keyLink, "Dictionary keys must be strings.");
             PathLink valueLink { path, *name };
-            if (auto element = value((*values)[i], &valueLink, admitted, false))
+            if (auto element = value(view->element(values, i), &valueLink, admitted, false))
                 result.insert_or_assign(*name, std::move(*element));
         }
         return result;
     }
     case BuiltIn::data: {
         for (std::string_view key : { "NS.data", "NS.bytes" }) {
-            auto found = entry.find(key);
-            if (found == entry.end())
+            Ref found = view->member(entry, key);
+            if (found == none)
                 continue;
-            if (const auto* bytes = found->second.get<Data>())
-                return AnyValue::object(*bytes);
+            if (view->kind(found) == Kind::data) {
+                auto bytes = view->data(found);
+                return AnyValue::object(Data(bytes.begin(), bytes.end()));
+            }
             PathLink link { path, key };
             static const std::vector<std::string> dataOnly { "NSData" };
-            auto inner = value(found->second, &link, dataOnly, false);
+            auto inner = value(found, &link, dataOnly, false);
             if (inner && inner->as<Data>())
                 return *inner;
             throw mismatch(&link, "A data object holds no bytes.");
@@ -883,13 +990,19 @@ AnyValue KeyedUnarchiver::State::builtIn(BuiltIn kind, const PropertyList::Dicti
         // What the member classes hold is kept as far as it decodes; members that do not are left out.
         ArchivedRecord record;
         record.classHierarchy = classes;
-        for (const auto& [key, member] : entry) {
-            if (key == "$class")
+        // In the order of their keys, the last of a repeated key counting.
+        std::vector<std::pair<std::string_view, Ref>> members;
+        for (std::size_t i = 0, n = view->count(entry); i < n; ++i)
+            members.emplace_back(view->string(view->key(entry, i)), view->value(entry, i));
+        std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            const auto& [key, member] = members[i];
+            if (key == "$class" || (i + 1 < members.size() && members[i + 1].first == key))
                 continue;
             PathLink link { path, key };
             try {
                 if (auto decoded = value(member, &link, admitted, false))
-                    record.members.emplace(key, std::move(*decoded));
+                    record.members.emplace(std::string(key), std::move(*decoded));
             } catch (const DecodingError&) {
             }
         }
@@ -906,22 +1019,27 @@ KeyedUnarchiver::KeyedUnarchiver(const Data& bytes, std::optional<std::string> s
 {
     state_->source = std::move(source);
     try {
-        state_->root = PropertyList::read(bytes);
+        state_->view.emplace(bytes);
     } catch (const PropertyListError& error) {
         throw DecodingError(DecodingError::Kind::dataCorrupted, {}, std::string("The data is no keyed archive: ") + error.what(), state_->source);
     }
-    const PropertyList* top = state_->root.member("$top");
-    const PropertyList* objects = state_->root.member("$objects");
-    state_->top = top ? top->get<PropertyList::Dictionary>() : nullptr;
-    state_->objects = objects ? objects->get<PropertyList::Array>() : nullptr;
-    if (!state_->top || !state_->objects)
+    using Kind = State::Kind;
+    const auto& view = *state_->view;
+    State::Ref root = view.top();
+    State::Ref top = view.kind(root) == Kind::dictionary ? view.member(root, "$top") : State::none;
+    State::Ref objects = view.kind(root) == Kind::dictionary ? view.member(root, "$objects") : State::none;
+    if (top == State::none || view.kind(top) != Kind::dictionary || objects == State::none || view.kind(objects) != Kind::array)
         throw DecodingError(DecodingError::Kind::dataCorrupted, {}, "The data is no keyed archive: \"$top\" or \"$objects\" is missing.", state_->source);
-    state_->status.assign(state_->objects->size(), 0);
-    state_->values.resize(state_->objects->size());
-    state_->references.assign(state_->objects->size(), 0);
-    state_->countReferences(*top, 0);
-    for (const PropertyList& object : *state_->objects)
-        state_->countReferences(object, 0);
+    state_->top = top;
+    state_->objects = objects;
+    state_->objectCount = view.count(objects);
+    state_->classKey = view.keyNumber("$class");
+    state_->status.assign(state_->objectCount, 0);
+    state_->values.resize(state_->objectCount);
+    state_->references.assign(state_->objectCount, 0);
+    state_->countReferences(top, 0);
+    for (std::size_t i = 0; i < state_->objectCount; ++i)
+        state_->countReferences(view.element(objects, i), 0);
 }
 
 KeyedUnarchiver::~KeyedUnarchiver() = default;
@@ -936,18 +1054,18 @@ void KeyedUnarchiver::setContext(std::any context) { state_->context = std::move
 
 std::optional<AnyValue> KeyedUnarchiver::decodeTopLevelObject(std::string_view key, const std::vector<std::string>& admitted, const std::vector<std::string>& held)
 {
-    auto found = state_->top->find(key);
-    if (found == state_->top->end())
+    State::Ref found = state_->view->member(state_->top, key);
+    if (found == State::none)
         return std::nullopt;
     PathLink link { nullptr, key };
     try {
         if (held.empty())
-            return state_->value(found->second, &link, admitted, false);
+            return state_->value(found, &link, admitted, false);
         // The top object is checked against its own classes; what it holds may also be of the held ones.
-        state_->value(found->second, &link, admitted, false, /* checkOnly */ true);
+        state_->value(found, &link, admitted, false, /* checkOnly */ true);
         std::vector<std::string> inner = admitted;
         inner.insert(inner.end(), held.begin(), held.end());
-        return state_->value(found->second, &link, inner, false);
+        return state_->value(found, &link, inner, false);
     } catch (const DecodingError& error) {
         if (state_->source && !error.source())
             throw error.withSource(*state_->source);
@@ -967,24 +1085,28 @@ const std::vector<std::string>& KeyedUnarchiver::attributedTextClasses()
 // KeyedDecoder
 
 namespace {
-const PropertyList::Dictionary& entryOf(const void* object) { return *static_cast<const PropertyList::Dictionary*>(object); }
+const KeyedUnarchiver::State::Frame& frameOf(const void* object) { return *static_cast<const KeyedUnarchiver::State::Frame*>(object); }
 const PathLink* linkOf(const void* path) { return static_cast<const PathLink*>(path); }
 }
 
 bool KeyedDecoder::contains(std::string_view key) const
 {
-    // find, not count: with a transparent comparator count searches a whole range.
-    const auto& entry = entryOf(object_);
-    return key != "$class" && entry.find(key) != entry.end();
+    return key != "$class" && state_->memberOf(frameOf(object_), key) != KeyedUnarchiver::State::none;
 }
 
 std::vector<std::string> KeyedDecoder::allKeys() const
 {
+    // Sorted and each once, as the keys of a dictionary.
+    const auto& view = *state_->view;
+    auto entry = frameOf(object_).entry;
     std::vector<std::string> keys;
-    for (const auto& [key, value] : entryOf(object_)) {
+    for (std::size_t i = 0, n = view.count(entry); i < n; ++i) {
+        std::string_view key = view.string(view.key(entry, i));
         if (key != "$class")
-            keys.push_back(key);
+            keys.emplace_back(key);
     }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;
 }
 
@@ -992,7 +1114,11 @@ std::optional<AnyValue> KeyedDecoder::read(std::string_view key, const std::vect
 {
     if (key == "$class")
         return std::nullopt;
-    return state_->member(entryOf(object_), key, linkOf(path_), admitted.empty() ? *admitted_ : admitted, weak);
+    auto found = state_->memberOf(frameOf(object_), key);
+    if (found == KeyedUnarchiver::State::none)
+        return std::nullopt;
+    PathLink link { linkOf(path_), key };
+    return state_->value(found, &link, admitted.empty() ? *admitted_ : admitted, weak);
 }
 
 std::optional<AnyValue> KeyedDecoder::decodeObject(std::string_view key, const std::vector<std::string>& admitted) { return read(key, admitted, false); }

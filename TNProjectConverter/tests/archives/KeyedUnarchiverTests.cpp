@@ -218,6 +218,45 @@ TEST(KeyedUnarchiver, RefusesHostileArchives)
     }
 }
 
+// Archives are read in place, not parsed into values first: the XML form reads as the binary one, and damaged
+// bytes are refused up front exactly when the property list reader refuses them.
+TEST(KeyedUnarchiver, ReadsArchivesInPlace)
+{
+    using Platform::PropertyList;
+    const auto admitted = KeyedUnarchiver::attributedTextClasses();
+    for (const char* name : { "ka_text", "ka_dictionary", "ka_date", "ka_url" }) {
+        SCOPED_TRACE(name);
+        auto binary = LegacyFixtures::archive(name);
+        auto xml = PropertyList::writeXML(PropertyList::read(binary));
+        auto fromXML = unarchive(xml, admitted);
+        ASSERT_TRUE(fromXML);
+        EXPECT_EQ(*fromXML, *unarchive(binary, admitted));
+    }
+
+    auto original = LegacyFixtures::archive("ka_text");
+    for (std::size_t at = 0; at < original.size(); ++at) {
+        for (std::uint8_t byte : { 0x00, 0x0F, 0x5F, 0x7F, 0xD3, 0xFF }) {
+            auto damaged = original;
+            damaged[at] = byte;
+            bool readable = false;
+            try {
+                auto root = PropertyList::read(damaged);
+                const auto* top = root.member("$top");
+                const auto* objects = root.member("$objects");
+                readable = top && top->get<PropertyList::Dictionary>() && objects && objects->get<PropertyList::Array>();
+            } catch (const Platform::PropertyListError&) {
+            }
+            bool refused = false;
+            try {
+                KeyedUnarchiver unarchiver(damaged);
+            } catch (const DecodingError& error) {
+                refused = error.kind() == DecodingError::Kind::dataCorrupted && error.codingPath().empty();
+            }
+            ASSERT_EQ(refused, !readable) << "byte " << at << " set to " << int(byte);
+        }
+    }
+}
+
 // A colour's component text, stored plain or as a data object: plain decimals are read without regard to the
 // locale, other number forms as strtod reads them, the text ends at a zero byte.
 TEST(KeyedUnarchiver, ColourComponentTexts)
