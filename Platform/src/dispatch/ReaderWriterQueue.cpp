@@ -1,8 +1,8 @@
 #include "Platform/ReaderWriterQueue.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -15,8 +15,37 @@ struct Held {
     bool exclusive;
 };
 
-// The queues this thread holds, innermost last; a nested call on one of them runs directly.
-thread_local std::vector<Held> heldByThisThread;
+// The queues this thread holds, innermost last; a nested call on one of them runs directly. A fixed stack
+// of plain values with the initial-exec model, so a hold reads it with one instruction and no guard or
+// lookup call (the library is loaded with the program, not opened later); deeper nesting spills into a
+// vector.
+struct HeldStack {
+    static constexpr std::size_t inlineCount = 16;
+    Held inlineHolds[inlineCount];
+    std::size_t count;
+    std::vector<Held>* spilled;
+
+    Held& at(std::size_t index) { return index < inlineCount ? inlineHolds[index] : (*spilled)[index - inlineCount]; }
+};
+[[gnu::tls_model("initial-exec")]] thread_local HeldStack heldByThisThread {};
+// Owns the spilled holds of a thread that ever nested that deeply.
+thread_local std::unique_ptr<std::vector<Held>> spilledHolds;
+
+void push(Held held)
+{
+    HeldStack& stack = heldByThisThread;
+    if (stack.count < HeldStack::inlineCount) {
+        stack.inlineHolds[stack.count++] = held;
+        return;
+    }
+    if (!stack.spilled) {
+        spilledHolds = std::make_unique<std::vector<Held>>();
+        stack.spilled = spilledHolds.get();
+    }
+    stack.spilled->resize(stack.count - HeldStack::inlineCount);
+    stack.spilled->push_back(held);
+    ++stack.count;
+}
 
 void check(int result, const char* what)
 {
@@ -47,9 +76,12 @@ ReaderWriterQueue::~ReaderWriterQueue()
 ReaderWriterQueue::Hold::Hold(const ReaderWriterQueue& queue, Mode mode)
     : queue_(queue)
 {
-    auto held = std::find_if(heldByThisThread.begin(), heldByThisThread.end(), [&](const Held& h) { return h.queue == &queue; });
-    if (held != heldByThisThread.end()) {
-        if (mode == Mode::write && !held->exclusive)
+    HeldStack& stack = heldByThisThread;
+    for (std::size_t index = 0; index < stack.count; ++index) {
+        const Held& held = stack.at(index);
+        if (held.queue != &queue)
+            continue;
+        if (mode == Mode::write && !held.exclusive)
             throw std::logic_error("ReaderWriterQueue '" + queue.label_ + "': write inside a read of the same queue would deadlock");
         return;
     }
@@ -58,15 +90,21 @@ ReaderWriterQueue::Hold::Hold(const ReaderWriterQueue& queue, Mode mode)
     else
         check(pthread_rwlock_rdlock(&queue.lock_), "pthread_rwlock_rdlock");
     locked_ = true;
-    heldByThisThread.push_back({ &queue, mode == Mode::write });
+    push({ &queue, mode == Mode::write });
 }
 
 ReaderWriterQueue::Hold::~Hold()
 {
     if (!locked_)
         return;
-    auto held = std::find_if(heldByThisThread.rbegin(), heldByThisThread.rend(), [&](const Held& h) { return h.queue == &queue_; });
-    heldByThisThread.erase(std::next(held).base());
+    // Holds live on the stack, so the innermost one ends first; the search is for any other order.
+    HeldStack& stack = heldByThisThread;
+    std::size_t index = stack.count;
+    while (index-- > 0 && stack.at(index).queue != &queue_) {
+    }
+    for (; index + 1 < stack.count; ++index)
+        stack.at(index) = stack.at(index + 1);
+    --stack.count;
     pthread_rwlock_unlock(&queue_.lock_);
 }
 
