@@ -1,5 +1,6 @@
 #include "TNZelvoExtensions/NumberHelpers.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cinttypes>
@@ -44,17 +45,23 @@ bool appendFewDecimals(std::string& out, float value)
         char digits[24];
         char* end = std::to_chars(digits, digits + sizeof digits, rounded).ptr;
         auto count = static_cast<int>(end - digits);
+        // Laid out here and appended once, by pointer and length (the iterator-pair append goes through the
+        // general replace).
+        char text[48];
+        char* next = text;
         if (value < 0)
-            out += '-';
+            *next++ = '-';
         if (count <= decimals) {
-            out += "0.";
-            out.append(static_cast<std::size_t>(decimals - count), '0');
-            out.append(digits, end);
+            *next++ = '0';
+            *next++ = '.';
+            next = std::fill_n(next, decimals - count, '0');
+            next = std::copy(digits, end, next);
         } else {
-            out.append(digits, end - decimals);
-            out += '.';
-            out.append(end - decimals, end);
+            next = std::copy(digits, end - decimals, next);
+            *next++ = '.';
+            next = std::copy(end - decimals, end, next);
         }
+        out.append(text, static_cast<std::size_t>(next - text));
         return true;
     }
     return false;

@@ -31,7 +31,7 @@ void appendDecimal(std::string& out, std::int64_t value)
 {
     char digits[24];
     auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
+    out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 // A path's extension and the path without it, as pathExtension and deletingPathExtension give them. A

@@ -27,7 +27,7 @@ std::string keyFor(const std::string& name, std::optional<std::int64_t> index)
     std::string key = name;
     key += '[';
     char digits[24];
-    key.append(digits, std::to_chars(digits, digits + sizeof digits, *index).ptr);
+    key.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, *index).ptr - digits));
     key += ']';
     return key;
 }
@@ -241,7 +241,8 @@ void Evaluator::renderArg(const std::string& name, std::optional<std::int64_t> i
         case ContextValue::Kind::string: out += *found->payload<std::string>(); break;
         case ContextValue::Kind::integer: {
             char digits[24];
-            out.append(digits, std::to_chars(digits, digits + sizeof digits, *found->payload<std::int64_t>()).ptr);
+            // Pointer and length: the iterator-pair append goes through the general replace.
+            out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, *found->payload<std::int64_t>()).ptr - digits));
             break;
         }
         case ContextValue::Kind::bool_: out += *found->payload<bool>() ? "true" : "false"; break;

@@ -24,7 +24,8 @@ Overloaded(F...) -> Overloaded<F...>;
 void appendDecimal(std::string& out, std::int64_t value)
 {
     char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    // Pointer and length: the iterator-pair append goes through the general replace.
+    out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
 }
 
 void appendFloatText(std::string& out, float value)
