@@ -142,10 +142,10 @@ TNSegmentValue Evaluator::evaluate(const Segment& segment, Context& context, Inc
             if constexpr (std::same_as<Case, Segment::Text>) {
                 return value.text;
             } else if constexpr (std::same_as<Case, Segment::Arg>) {
-                return argValue(value.name, value.index, value.attrs, value.inverse, context);
+                return argValue(value.name, KeyLife::segment, value.index, value.attrs, value.inverse, context);
             } else if constexpr (std::same_as<Case, Segment::ArgRef>) {
                 std::string name = evaluate(*value.segment, context, nullptr, inner).stringValue();
-                return argValue(name, value.index, value.attrs, value.inverse, context);
+                return argValue(name, KeyLife::transient, value.index, value.attrs, value.inverse, context);
             } else if constexpr (std::same_as<Case, Segment::Mode>) {
                 bool matches = modeMatches(value, context);
                 return value.inverse ? !matches : matches;
@@ -164,7 +164,7 @@ TNSegmentValue Evaluator::evaluate(const Segment& segment, Context& context, Inc
 }
 
 template <typename Read>
-void Evaluator::visitArg(const std::string& key, bool indexed, Context& context, Read&& read)
+void Evaluator::visitArg(const std::string& key, KeyLife life, bool indexed, Context& context, Read&& read)
 {
     // An indexed reference may fall back to the bare name, which only the context answers.
     if (indexed && !scopes_.empty())
@@ -173,7 +173,7 @@ void Evaluator::visitArg(const std::string& key, bool indexed, Context& context,
     // context's lock: no copy of the stored value.
     if (!indexed && !scopes_.empty()) {
         bool answered = false;
-        const ContextValue* value = loopValue(key, answered);
+        const ContextValue* value = life == KeyLife::segment ? resolvedLoopValue(key, answered) : loopValue(key, answered);
         if (answered) {
             read(value);
             return;
@@ -190,7 +190,7 @@ std::optional<TNSegmentValue> Evaluator::unstoredArgValue(const std::string& key
     return found ? segmentValueOf(std::move(*found)) : TNSegmentValue(std::string());
 }
 
-TNSegmentValue Evaluator::argValue(const std::string& name, std::optional<std::int64_t> index,
+TNSegmentValue Evaluator::argValue(const std::string& name, KeyLife life, std::optional<std::int64_t> index,
     const std::optional<std::vector<Segment::ArgAttribute>>& attrs, bool inverse, Context& context)
 {
     // Most references have no index: their name is the key, used without a copy.
@@ -201,7 +201,7 @@ TNSegmentValue Evaluator::argValue(const std::string& name, std::optional<std::i
     std::optional<std::int64_t> maxSize = maxSizeOf(attrs);
     bool stored = false;
     std::optional<TNSegmentValue> value;
-    visitArg(key, index.has_value(), context, [&](const ContextValue* found) {
+    visitArg(key, index ? KeyLife::transient : life, index.has_value(), context, [&](const ContextValue* found) {
         if (!found)
             return;
         stored = true;
@@ -226,12 +226,12 @@ void Evaluator::renderArg(const std::string& name, std::optional<std::int64_t> i
     bool inverse, Context& context, std::string& out)
 {
     if (inverse || index) {
-        appendValue(out, argValue(name, index, attrs, inverse, context));
+        appendValue(out, argValue(name, KeyLife::segment, index, attrs, inverse, context));
         return;
     }
     // argValue's rule, written straight into the output: a stored text is appended without a copy.
     bool stored = false;
-    visitArg(name, false, context, [&](const ContextValue* found) {
+    visitArg(name, KeyLife::segment, false, context, [&](const ContextValue* found) {
         if (!found)
             return;
         stored = true;
@@ -262,7 +262,7 @@ bool Evaluator::argTruth(const std::string& name, const std::optional<std::vecto
     // argValue(...).boolValue() without making the value.
     bool stored = false;
     bool truth = false;
-    visitArg(name, false, context, [&](const ContextValue* found) {
+    visitArg(name, KeyLife::segment, false, context, [&](const ContextValue* found) {
         if (!found)
             return;
         stored = true;
@@ -342,6 +342,68 @@ const ContextValue* Evaluator::loopValue(std::string_view path, bool& answered) 
     return nullptr;
 }
 
+const ContextValue* Evaluator::resolvedLoopValue(const std::string& key, bool& answered)
+{
+    answered = false;
+    // Fibonacci hashing of the address: its high bits pick the slot.
+    static_assert(std::tuple_size_v<decltype(loopReferences_)> == 16);
+    LoopReference& reference = loopReferences_[(reinterpret_cast<std::uintptr_t>(&key) * 0x9E3779B97F4A7C15u) >> 60];
+    if (reference.key != &key || reference.scopesVersion != scopesVersion_) {
+        // loopValue's reading of the path, kept.
+        reference.key = &key;
+        reference.scopesVersion = scopesVersion_;
+        reference.answered = false;
+        std::string_view path = key;
+        std::size_t start = path.find_first_not_of('.');
+        if (start == std::string_view::npos)
+            return nullptr;
+        std::size_t end = path.find('.', start);
+        std::string_view name = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view subPath = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
+        for (std::size_t level = scopes_.size(); level-- > 0;) {
+            auto variable = scopes_[level].variableNamed(name);
+            if (!variable)
+                continue;
+            if (scopes_[level].shadowed)
+                break;
+            reference.answered = true;
+            reference.level = level;
+            reference.variable = *variable;
+            break;
+        }
+        std::size_t next = subPath.find_first_not_of('.');
+        if (next == std::string_view::npos) {
+            reference.next.clear();
+            reference.rest = {};
+        } else {
+            std::size_t dot = subPath.find('.', next);
+            reference.next.assign(subPath.substr(next, dot == std::string_view::npos ? std::string_view::npos : dot - next));
+            reference.rest = dot == std::string_view::npos ? std::string_view() : subPath.substr(dot + 1);
+        }
+        reference.nextIsLast = reference.rest.find_first_not_of('.') == std::string_view::npos;
+        reference.nextIsImage = reference.nextIsLast && reference.next == "image";
+    }
+    if (!reference.answered)
+        return nullptr;
+    answered = true;
+    // walkStoredPath's first step, with the component already split off.
+    const ContextValue* value = scopes_[reference.level].value(reference.variable);
+    if (reference.next.empty())
+        return value;
+    const ContextValue::Dictionary* entries = value->payload<ContextValue::Dictionary>();
+    if (!entries)
+        return value;
+    if (reference.nextIsImage) {
+        auto flag = entries->find("tn:isResource");
+        if (flag != entries->end() && flag->second == ContextValue::bool_(true))
+            return value;
+    }
+    auto entry = entries->find(reference.next);
+    if (entry == entries->end())
+        return nullptr;
+    return reference.rest.empty() ? &entry->second : walkStoredPath(entry->second, reference.rest);
+}
+
 std::optional<Platform::AnyValue> Evaluator::loopAwareValueForPath(std::string_view path, Context& context) const
 {
     std::vector<std::string> components;
@@ -367,7 +429,7 @@ std::optional<Platform::AnyValue> Evaluator::loopAwareValueForPath(std::string_v
     return context.valueForPath(path);
 }
 
-void Evaluator::writeLoopVariables(LoopScope& scope, const ContextValue* item)
+void Evaluator::writeLoopVariables(LoopScope& scope, std::optional<ContextValue>* item)
 {
     if (scope.materialized == scope.index)
         return;
@@ -375,7 +437,7 @@ void Evaluator::writeLoopVariables(LoopScope& scope, const ContextValue* item)
     scope.context->dangerouslyUpdateValue(ContextValue::integer(scope.index), scope.indexKey);
     scope.context->dangerouslyUpdateValue(ContextValue::bool_(scope.index == 0), scope.isFirstKey);
     scope.context->dangerouslyUpdateValue(ContextValue::bool_(scope.index == scope.count - 1), scope.isLastKey);
-    scope.context->dangerouslyUpdateValue(item ? *item : (*scope.items)[static_cast<std::size_t>(scope.index)], scope.name);
+    scope.context->dangerouslyUpdateValue(item ? std::move(*item) : (*scope.items)[static_cast<std::size_t>(scope.index)], scope.name);
     scope.materialized = scope.index;
 }
 
@@ -396,15 +458,15 @@ void Evaluator::renderEach(const Segment::Each& each, Context& context, Includes
     if (plainName && std::none_of(scopes_.begin(), scopes_.end(), [&](const LoopScope& scope) { return scope.hasKey(each.inArg); })
         && !context.parentContext() && readsOnly(each.block)) {
         std::optional<ContextValue> lastItem;
-        std::size_t level = scopes_.size();
+        std::optional<std::size_t> level;
         context.visitValueForPath(each.inArg, [&](const ContextValue* found) {
             if (auto items = found ? found->payload<ContextValue::Array>() : nullptr)
-                level = runPasses(each, *items, context, includes, out, depth, lastItem);
+                level = runPasses(each, *items, context, includes, out, depth, &lastItem);
         });
         // The final pass's variables are written after the lock is left: a write sends change events,
         // whose subscribers may write the context.
-        if (lastItem)
-            endLoop(level, &*lastItem);
+        if (level)
+            endLoop(*level, &lastItem);
         return;
     }
     // Otherwise one copy of the collection per loop; its items are read in place by the passes.
@@ -412,20 +474,18 @@ void Evaluator::renderEach(const Segment::Each& each, Context& context, Includes
     const ContextValue::Array* items = found ? found->as<ContextValue::Array>() : nullptr;
     if (!items)
         return;
-    std::optional<ContextValue> lastItem;
-    std::size_t level = runPasses(each, *items, context, includes, out, depth, lastItem);
-    if (lastItem)
-        endLoop(level, nullptr);
+    if (auto level = runPasses(each, *items, context, includes, out, depth, nullptr))
+        endLoop(*level, nullptr);
 }
 
-std::size_t Evaluator::runPasses(const Segment::Each& each, const ContextValue::Array& items, Context& context, Includes* includes,
-    std::string& out, int depth, std::optional<ContextValue>& lastItem)
+std::optional<std::size_t> Evaluator::runPasses(const Segment::Each& each, const ContextValue::Array& items, Context& context,
+    Includes* includes, std::string& out, int depth, std::optional<ContextValue>* lastItem)
 {
     const auto count = static_cast<std::int64_t>(items.size());
     const std::int64_t passes = limits_.cappedIterations(count);
     const std::size_t level = scopes_.size();
     if (passes == 0)
-        return level;
+        return std::nullopt;
     LoopScope scope;
     scope.context = &context;
     scope.name = each.name;
@@ -435,18 +495,22 @@ std::size_t Evaluator::runPasses(const Segment::Each& each, const ContextValue::
     scope.items = &items;
     scope.count = count;
     scopes_.push_back(std::move(scope));
+    scopesChanged();
     for (std::int64_t index = 0; index < passes; ++index) {
+        if (scopes_[level].shadowed)
+            scopesChanged();
         scopes_[level].enter(index);
         context.pushLoopIndex(index);
         renderBlock(each.block, context, includes, out, depth);
         context.popLoopIndex();
     }
     scopes_[level].index = passes - 1;
-    lastItem = items[static_cast<std::size_t>(passes - 1)];
+    if (lastItem)
+        *lastItem = items[static_cast<std::size_t>(passes - 1)];
     return level;
 }
 
-void Evaluator::endLoop(std::size_t level, const ContextValue* lastItem)
+void Evaluator::endLoop(std::size_t level, std::optional<ContextValue>* lastItem)
 {
     // The final pass's variables stay in the context, written after the enclosing loops' current ones
     // when they share keys, so the enclosing loops then read them from the context as before.
@@ -466,6 +530,7 @@ void Evaluator::endLoop(std::size_t level, const ContextValue* lastItem)
         if (enclosing.sharesKeyWith(finished))
             enclosing.shadowed = true;
     }
+    scopesChanged();
 }
 
 void Evaluator::renderRepeats(const Segment::Repeats& repeats, Context& context, Includes* includes, std::string& out, int depth)
@@ -476,6 +541,7 @@ void Evaluator::renderRepeats(const Segment::Repeats& repeats, Context& context,
         if (scope.hasKey("repeatIndex"))
             scope.shadowed = true;
     }
+    scopesChanged();
     repeatIteration(repeats.count, repeats.arg, context, limits_, [&](std::int64_t) { renderBlock(repeats.block, context, includes, out, depth); });
 }
 
@@ -486,7 +552,7 @@ void Evaluator::renderResourceSegment(const Segment::Resource& resource, Context
         maxSize = size->second.intValue();
     // A plain name is the stored value itself, read in place; a path keeps the copying walk's rules.
     if (!resource.resource.empty() && resource.resource.find('.') == std::string::npos) {
-        visitArg(resource.resource, false, context, [&](const ContextValue* found) {
+        visitArg(resource.resource, KeyLife::segment, false, context, [&](const ContextValue* found) {
             if (auto entries = found ? found->payload<ContextValue::Dictionary>() : nullptr)
                 appendResource(out, *entries, maxSize, feedback_);
         });
@@ -550,8 +616,10 @@ void Evaluator::renderInclude(const Segment::Include& include, Context& context,
     std::span<const Segment> segments = found->second.segments();
     activeIncludes_.push_back(name);
     std::vector<LoopScope> enclosingLoops = std::exchange(scopes_, {});
+    scopesChanged();
     renderBlock(segments, *copy, includes, out, depth);
     scopes_ = std::move(enclosingLoops);
+    scopesChanged();
     activeIncludes_.pop_back();
 }
 
@@ -568,6 +636,8 @@ void Evaluator::registerTemplate(const Segment::Template& inlineTemplate, Includ
     if (std::find(activeIncludes_.begin(), activeIncludes_.end(), inlineTemplate.name) != activeIncludes_.end())
         retired_.push_back(std::move(existing->second));
     existing->second = std::move(made);
+    // The replaced segments may be gone, and a later key may reuse the address of one of their names.
+    scopesChanged();
 }
 
 void Evaluator::renderPortal(const Segment::Portal& portal, Context& context, Includes* includes, int depth)

@@ -9,6 +9,8 @@
 
 #include <Platform/FunctionRef.h>
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,30 +69,43 @@ private:
         mutable std::int64_t isFirstOf = -1;
         mutable std::int64_t isLastOf = -1;
 
-        /// Which variable `key` names, or null. Every key is the loop's name and a suffix; the three
+        enum class Variable { item, index, isFirst, isLast };
+
+        /// Which variable `key` names, if any. Every key is the loop's name and a suffix; the three
         /// suffixes differ in length, so one comparison tells them apart.
-        const ContextValue* variable(std::string_view key) const
+        std::optional<Variable> variableNamed(std::string_view key) const
         {
             if (key.size() < name.size() || key.substr(0, name.size()) != name)
-                return nullptr;
+                return std::nullopt;
             std::string_view suffix = key.substr(name.size());
             if (suffix.empty())
-                return &(*items)[static_cast<std::size_t>(index)];
-            if (suffix == "::index") {
+                return Variable::item;
+            if (suffix == "::index")
+                return Variable::index;
+            if (suffix == "::isFirst")
+                return Variable::isFirst;
+            if (suffix == "::isLast")
+                return Variable::isLast;
+            return std::nullopt;
+        }
+        /// The variable's value in the current pass.
+        const ContextValue* value(Variable variable) const
+        {
+            switch (variable) {
+            case Variable::item: return &(*items)[static_cast<std::size_t>(index)];
+            case Variable::index:
                 if (indexOf != index) {
                     indexValue = ContextValue::integer(index);
                     indexOf = index;
                 }
                 return &indexValue;
-            }
-            if (suffix == "::isFirst") {
+            case Variable::isFirst:
                 if (isFirstOf != index) {
                     isFirstValue = ContextValue::bool_(index == 0);
                     isFirstOf = index;
                 }
                 return &isFirstValue;
-            }
-            if (suffix == "::isLast") {
+            case Variable::isLast:
                 if (isLastOf != index) {
                     isLastValue = ContextValue::bool_(index == count - 1);
                     isLastOf = index;
@@ -98,6 +113,12 @@ private:
                 return &isLastValue;
             }
             return nullptr;
+        }
+        /// Which variable `key` names, or null.
+        const ContextValue* variable(std::string_view key) const
+        {
+            auto named = variableNamed(key);
+            return named ? value(*named) : nullptr;
         }
         bool hasKey(std::string_view key) const { return key == name || key == indexKey || key == isFirstKey || key == isLastKey; }
         bool sharesKeyWith(const LoopScope& other) const
@@ -112,29 +133,57 @@ private:
         }
     };
 
+    /// How a reference that a segment names resolves against the live loop scopes: which scope and
+    /// variable answers it (or that the context does), with its path after the first component split
+    /// off. Made on the first read and kept while the scopes stay as they are, so the passes of a loop
+    /// read their variables without parsing the reference again.
+    struct LoopReference {
+        const std::string* key = nullptr;
+        std::uint64_t scopesVersion = 0;
+        /// False: the context answers.
+        bool answered = false;
+        std::size_t level = 0;
+        LoopScope::Variable variable = LoopScope::Variable::item;
+        /// The first component of the path after the variable ("" when none), whether it is the
+        /// last one and reads "image", and what follows it.
+        std::string next;
+        bool nextIsLast = false;
+        bool nextIsImage = false;
+        std::string_view rest;
+    };
+    /// Whether the key lives as long as the render (a name stored in a segment) or is made for one read.
+    enum class KeyLife { segment, transient };
+
     /// Resolves a path through the innermost loop scope that names its first component, as
     /// Context::visitValueForPath does, to the value or null; `answered` is false when no live scope
     /// answers (the context must be asked).
     const ContextValue* loopValue(std::string_view path, bool& answered) const;
+    /// loopValue for a key stored in a segment, resolved once per state of the scopes.
+    const ContextValue* resolvedLoopValue(const std::string& key, bool& answered);
+    /// Any change to which scopes are live or shadowed.
+    void scopesChanged() { ++scopesVersion_; }
     /// Context::valueForPath that sees the loop scopes.
     std::optional<Platform::AnyValue> loopAwareValueForPath(std::string_view path, Context& context) const;
     /// Writes the current variables of every live scope into their context, outermost first.
     void materializeLoops();
-    /// `item` stands for the scope's current item when its collection is no longer readable.
-    void writeLoopVariables(LoopScope& scope, const ContextValue* item = nullptr);
-    /// Pushes the loop's scope and renders its passes over `items`; answers the scope's level and sets
-    /// `lastItem` to the final pass's item (left empty when no pass ran, and then nothing is pushed).
-    std::size_t runPasses(const Segment::Each& each, const ContextValue::Array& items, Context& context, Includes* includes, std::string& out,
-        int depth, std::optional<ContextValue>& lastItem);
-    /// Writes the ended loop's final variables (see renderEach) and pops its scope.
-    void endLoop(std::size_t level, const ContextValue* lastItem);
+    /// `item`, moved into the context, stands for the scope's current item when its collection is no
+    /// longer readable.
+    void writeLoopVariables(LoopScope& scope, std::optional<ContextValue>* item = nullptr);
+    /// Pushes the loop's scope and renders its passes over `items`; answers the scope's level, or nothing
+    /// when no pass ran (and then nothing is pushed). `lastItem`, when given, receives a copy of the final
+    /// pass's item.
+    std::optional<std::size_t> runPasses(const Segment::Each& each, const ContextValue::Array& items, Context& context, Includes* includes,
+        std::string& out, int depth, std::optional<ContextValue>* lastItem);
+    /// Writes the ended loop's final variables (see renderEach) and pops its scope; `lastItem` as for
+    /// writeLoopVariables.
+    void endLoop(std::size_t level, std::optional<ContextValue>* lastItem);
 
     /// Calls `read` with the stored value a reference names, in place, or with null.
     template <typename Read>
-    void visitArg(const std::string& key, bool indexed, Context& context, Read&& read);
+    void visitArg(const std::string& key, KeyLife life, bool indexed, Context& context, Read&& read);
     /// A reference's value when nothing is stored under its path: the keyed read with its conversions.
     std::optional<TNSegmentValue> unstoredArgValue(const std::string& key, const std::string& name, bool indexed, Context& context);
-    TNSegmentValue argValue(const std::string& name, std::optional<std::int64_t> index,
+    TNSegmentValue argValue(const std::string& name, KeyLife life, std::optional<std::int64_t> index,
         const std::optional<std::vector<Segment::ArgAttribute>>& attrs, bool inverse, Context& context);
     void renderArg(const std::string& name, std::optional<std::int64_t> index, const std::optional<std::vector<Segment::ArgAttribute>>& attrs,
         bool inverse, Context& context, std::string& out);
@@ -159,6 +208,9 @@ private:
     std::vector<TNTemplate> retired_;
     /// Collection loops in progress on the rendered context, outermost first; an include starts empty.
     std::vector<LoopScope> scopes_;
+    std::uint64_t scopesVersion_ = 1;
+    /// Resolved references by the address of their key, one per slot (a later key takes the slot).
+    std::array<LoopReference, 16> loopReferences_ {};
 };
 
 }
