@@ -2,10 +2,26 @@
 
 #include "TNZelvoIL/ContextValue.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace TNZelvoIL {
+
+// The entry under `key`, or null. Dictionaries of a few entries are scanned comparing lengths first: the
+// tree's ordered comparisons cost a memcmp call each, a length rarely matches by chance.
+inline const ContextValue* findEntry(const ContextValue::Dictionary& entries, const std::string& key)
+{
+    if (entries.size() > 4) {
+        auto found = entries.find(key);
+        return found == entries.end() ? nullptr : &found->second;
+    }
+    for (const auto& [name, value] : entries) {
+        if (name.size() == key.size() && std::memcmp(name.data(), key.data(), key.size()) == 0)
+            return &value;
+    }
+    return nullptr;
+}
 
 // ContextValue::valueForPath, borrowed: the value itself instead of a copy of its payload.
 inline const ContextValue* walkStoredPath(const ContextValue& start, std::string_view subPath)

@@ -66,13 +66,13 @@ struct PathParts {
 
 // Both dictionary forms a resource arrives in: stored context values (the render's fast path) and plain
 // values (the public entry point).
-const std::string* textEntry(const ContextValue::Dictionary& resource, const char* key)
+const std::string* textEntry(const ContextValue::Dictionary& resource, const std::string& key)
 {
     auto found = resource.find(key);
     return found == resource.end() ? nullptr : found->second.payload<std::string>();
 }
 
-std::optional<bool> truthEntry(const ContextValue::Dictionary& resource, const char* key)
+std::optional<bool> truthEntry(const ContextValue::Dictionary& resource, const std::string& key)
 {
     auto found = resource.find(key);
     if (found == resource.end())
@@ -81,13 +81,13 @@ std::optional<bool> truthEntry(const ContextValue::Dictionary& resource, const c
     return flag ? std::optional<bool>(*flag) : std::nullopt;
 }
 
-const std::string* textEntry(const Platform::AnyValue::Dictionary& resource, const char* key)
+const std::string* textEntry(const Platform::AnyValue::Dictionary& resource, const std::string& key)
 {
     auto found = resource.find(key);
     return found == resource.end() ? nullptr : found->second.as<std::string>();
 }
 
-std::optional<bool> truthEntry(const Platform::AnyValue::Dictionary& resource, const char* key)
+std::optional<bool> truthEntry(const Platform::AnyValue::Dictionary& resource, const std::string& key)
 {
     auto found = resource.find(key);
     if (found == resource.end())
@@ -102,19 +102,22 @@ std::optional<bool> truthEntry(const Platform::AnyValue::Dictionary& resource, c
 template <typename Dictionary>
 bool appendResourceImpl(std::string& out, const Dictionary& resource, std::optional<std::int64_t> maxSize, TNTemplateFeedback& feedback)
 {
-    const std::string* resourceId = textEntry(resource, "resourceId");
+    // Made once: a key spelled as a literal would be made into a string at every look-up.
+    static const std::string resourceIdKey = "resourceId", imageKey = "image", internalKey = "isInternalResource", pathKey = "path",
+                             formatKey = "format";
+    const std::string* resourceId = textEntry(resource, resourceIdKey);
     if (!resourceId)
         return false;
-    const std::string* imagePath = textEntry(resource, "image");
+    const std::string* imagePath = textEntry(resource, imageKey);
     if (!imagePath)
         return false;
-    if (truthEntry(resource, "isInternalResource") == false) {
-        const std::string* path = textEntry(resource, "path");
+    if (truthEntry(resource, internalKey) == false) {
+        const std::string* path = textEntry(resource, pathKey);
         if (path)
             out += *path;
         return path;
     }
-    const std::string* formatEntry = textEntry(resource, "format");
+    const std::string* formatEntry = textEntry(resource, formatKey);
     if (!formatEntry)
         return false;
     std::string_view format = *formatEntry == "jpeg" ? std::string_view("jpg") : std::string_view(*formatEntry);

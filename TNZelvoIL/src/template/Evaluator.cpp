@@ -246,6 +246,7 @@ void Evaluator::renderArg(const std::string& name, std::optional<std::int64_t> i
             break;
         }
         case ContextValue::Kind::bool_: out += *found->payload<bool>() ? "true" : "false"; break;
+        case ContextValue::Kind::float_: TNSegmentValue(*found->payload<float>()).appendTo(out); break;
         default:
             if (auto value = segmentValueOf(*found))
                 appendValue(out, *value);
@@ -398,10 +399,10 @@ const ContextValue* Evaluator::resolvedLoopValue(const std::string& key, bool& a
         if (flag != entries->end() && flag->second == ContextValue::bool_(true))
             return value;
     }
-    auto entry = entries->find(reference.next);
-    if (entry == entries->end())
+    const ContextValue* entry = findEntry(*entries, reference.next);
+    if (!entry)
         return nullptr;
-    return reference.rest.empty() ? &entry->second : walkStoredPath(entry->second, reference.rest);
+    return reference.rest.empty() ? entry : walkStoredPath(*entry, reference.rest);
 }
 
 std::optional<Platform::AnyValue> Evaluator::loopAwareValueForPath(std::string_view path, Context& context) const

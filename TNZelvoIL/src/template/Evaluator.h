@@ -60,14 +60,17 @@ private:
         /// A later loop wrote the same keys into the context, which then holds the newest values.
         bool shadowed = false;
 
-        /// The position variables as stored values, so reads borrow them; each made for the pass it
-        /// names (`...Of`) when first read in it.
+        /// The index as a stored value, so reads borrow it, made for the pass it names (`indexOf`) when
+        /// first read in it; the truth variables borrow one of two shared values.
         mutable ContextValue indexValue = ContextValue::integer(0);
-        mutable ContextValue isFirstValue = ContextValue::bool_(true);
-        mutable ContextValue isLastValue = ContextValue::bool_(false);
         mutable std::int64_t indexOf = -1;
-        mutable std::int64_t isFirstOf = -1;
-        mutable std::int64_t isLastOf = -1;
+
+        static const ContextValue& truthValue(bool truth)
+        {
+            static const ContextValue yes = ContextValue::bool_(true);
+            static const ContextValue no = ContextValue::bool_(false);
+            return truth ? yes : no;
+        }
 
         enum class Variable { item, index, isFirst, isLast };
 
@@ -99,18 +102,8 @@ private:
                     indexOf = index;
                 }
                 return &indexValue;
-            case Variable::isFirst:
-                if (isFirstOf != index) {
-                    isFirstValue = ContextValue::bool_(index == 0);
-                    isFirstOf = index;
-                }
-                return &isFirstValue;
-            case Variable::isLast:
-                if (isLastOf != index) {
-                    isLastValue = ContextValue::bool_(index == count - 1);
-                    isLastOf = index;
-                }
-                return &isLastValue;
+            case Variable::isFirst: return &truthValue(index == 0);
+            case Variable::isLast: return &truthValue(index == count - 1);
             }
             return nullptr;
         }
