@@ -13,6 +13,8 @@
 #include "template/Loops.h"
 #include "template/SegmentValueOf.h"
 
+#include <TNSlate/SlateHTML.h>
+
 #include <algorithm>
 #include <charconv>
 
@@ -124,6 +126,17 @@ void Evaluator::render(const Segment& segment, Context& context, Includes* inclu
                 registerTemplate(value, includes);
             } else if constexpr (std::same_as<Case, Segment::Portal>) {
                 renderPortal(value, context, includes, inner);
+            } else if constexpr (std::same_as<Case, Segment::Format>) {
+                // The escaping formats (formatDateValue's rule) write the escaped text straight into the output.
+                if (value.format.kind == FormatOperator::Kind::encodeHTML || value.format.kind == FormatOperator::Kind::encodeHTMLAttribute) {
+                    TNSegmentValue formatted = evaluate(*value.value, context, nullptr, inner);
+                    if (auto text = formatted.as<std::string>())
+                        TNSlate::SlateHTML::appendEscapedHTML(out, *text);
+                    else
+                        formatted.appendTo(out);
+                } else {
+                    appendValue(out, evaluate(segment, context, includes, depth));
+                }
             } else {
                 appendValue(out, evaluate(segment, context, includes, depth));
             }
@@ -699,9 +712,21 @@ std::string TNTemplate::process(Context& context, Includes* includes, TNTemplate
         if (auto text = segment.as<Segment::Text>())
             textBytes += text->text.size();
     }
+    // The last render of the same template on this thread gives a better size: renders of one element, or
+    // of the elements of a page made from one template, mostly come out alike. A template that has gone
+    // and left its address to another only costs a wrong guess.
+    struct LastRender {
+        const TNTemplate* source;
+        std::size_t size;
+    };
+    thread_local LastRender lastRender { nullptr, 0 };
+    std::size_t expected = 2 * textBytes + 64;
+    if (lastRender.source == this)
+        expected = std::max(expected, lastRender.size);
     std::string out;
-    out.reserve(2 * textBytes + 64);
+    out.reserve(expected);
     evaluator.renderBlock(segments_, context, includes, out, 0);
+    lastRender = { this, out.size() };
     return out;
 }
 
