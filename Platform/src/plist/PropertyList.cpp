@@ -1,5 +1,7 @@
 #include "Platform/PropertyList.h"
 
+#include "BinaryFormat.h"
+
 
 #include <algorithm>
 #include <bit>
@@ -32,24 +34,7 @@ std::optional<std::int64_t> PropertyList::integer() const
 
 namespace {
 
-void appendUTF8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+using plist::detail::appendUTF8;
 
 // The binary form: a header, objects, an offset table and a trailer that locates them. Every object is
 // decoded once and shared by all that refer to it, so repeated references cost nothing and cannot multiply.
@@ -62,27 +47,15 @@ public:
 
     PropertyList read()
     {
-        static constexpr std::size_t headerLength = 8, trailerLength = 32;
-        if (bytes_.size() < headerLength + trailerLength || std::memcmp(bytes_.data(), "bplist00", headerLength) != 0)
-            throw PropertyListError("not a binary property list");
-        std::size_t trailer = bytes_.size() - trailerLength;
-        offsetSize_ = bytes_[trailer + 6];
-        referenceSize_ = bytes_[trailer + 7];
-        std::uint64_t objectCount = readUnsigned(trailer + 8, 8);
-        std::uint64_t topObject = readUnsigned(trailer + 16, 8);
-        std::uint64_t tableOffset = readUnsigned(trailer + 24, 8);
-        if (offsetSize_ < 1 || offsetSize_ > 8 || referenceSize_ < 1 || referenceSize_ > 8)
-            throw PropertyListError("invalid integer sizes in the trailer");
-        if (objectCount == 0 || objectCount > PropertyList::maximumObjects || topObject >= objectCount)
-            throw PropertyListError("invalid object count or top object");
-        if (tableOffset < headerLength || tableOffset > trailer || (trailer - tableOffset) / offsetSize_ < objectCount)
-            throw PropertyListError("the offset table lies outside the document");
-        tableOffset_ = static_cast<std::size_t>(tableOffset);
+        plist::detail::BinaryTrailer trailer = plist::detail::readBinaryTrailer(bytes_.data(), bytes_.size());
+        offsetSize_ = trailer.offsetSize;
+        referenceSize_ = trailer.referenceSize;
+        tableOffset_ = trailer.tableOffset;
         objectsEnd_ = tableOffset_;
-        objectCount_ = static_cast<std::size_t>(objectCount);
+        objectCount_ = trailer.objectCount;
         decoded_.resize(objectCount_);
         inProgress_.assign(objectCount_, false);
-        return object(static_cast<std::size_t>(topObject), 0);
+        return object(trailer.topObject, 0);
     }
 
 private:

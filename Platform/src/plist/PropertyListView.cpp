@@ -1,33 +1,12 @@
 #include "PropertyListView.h"
 
+#include "BinaryFormat.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
 namespace Platform::plist::detail {
-
-namespace {
-
-void appendUTF8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-}
 
 PropertyListView::PropertyListView(const Data& bytes)
 {
@@ -39,25 +18,13 @@ PropertyListView::PropertyListView(const Data& bytes)
     bytes_ = owned_.data();
     size_ = owned_.size();
 
-    static constexpr std::size_t headerLength = 8, trailerLength = 32;
-    if (size_ < headerLength + trailerLength || std::memcmp(bytes_, "bplist00", headerLength) != 0)
-        throw PropertyListError("not a binary property list");
-    std::size_t trailer = size_ - trailerLength;
-    offsetSize_ = bytes_[trailer + 6];
-    referenceSize_ = bytes_[trailer + 7];
-    std::uint64_t objectCount = readUnsigned(trailer + 8, 8);
-    std::uint64_t topObject = readUnsigned(trailer + 16, 8);
-    std::uint64_t tableOffset = readUnsigned(trailer + 24, 8);
-    if (offsetSize_ < 1 || offsetSize_ > 8 || referenceSize_ < 1 || referenceSize_ > 8)
-        throw PropertyListError("invalid integer sizes in the trailer");
-    if (objectCount == 0 || objectCount > PropertyList::maximumObjects || topObject >= objectCount)
-        throw PropertyListError("invalid object count or top object");
-    if (tableOffset < headerLength || tableOffset > trailer || (trailer - tableOffset) / offsetSize_ < objectCount)
-        throw PropertyListError("the offset table lies outside the document");
-    tableOffset_ = static_cast<std::size_t>(tableOffset);
+    BinaryTrailer trailer = readBinaryTrailer(bytes_, size_);
+    offsetSize_ = trailer.offsetSize;
+    referenceSize_ = trailer.referenceSize;
+    tableOffset_ = trailer.tableOffset;
     objectsEnd_ = tableOffset_;
-    slots_.resize(static_cast<std::size_t>(objectCount));
-    top_ = static_cast<Ref>(topObject);
+    slots_.resize(trailer.objectCount);
+    top_ = static_cast<Ref>(trailer.topObject);
     check(top_, 0);
 }
 
