@@ -42,26 +42,20 @@ bool appendFewDecimals(std::string& out, float value)
         // Exactly halfway reads back by ties-to-even, which the general path settles.
         if (distance == limit)
             return false;
-        char digits[24];
-        char* end = std::to_chars(digits, digits + sizeof digits, rounded).ptr;
-        auto count = static_cast<int>(end - digits);
-        // Laid out here and appended once, by pointer and length (the iterator-pair append goes through the
-        // general replace).
+        // Laid out from the last digit back, the point placed on the way, and appended once by pointer and
+        // length (the iterator-pair append goes through the general replace).
         char text[48];
-        char* next = text;
-        if (value < 0)
-            *next++ = '-';
-        if (count <= decimals) {
-            *next++ = '0';
-            *next++ = '.';
-            next = std::fill_n(next, decimals - count, '0');
-            next = std::copy(digits, end, next);
-        } else {
-            next = std::copy(digits, end - decimals, next);
-            *next++ = '.';
-            next = std::copy(end - decimals, end, next);
+        char* const end = text + sizeof text;
+        char* next = end;
+        for (int written = 0; written < decimals || rounded != 0 || written == decimals; ++written) {
+            if (written == decimals)
+                *--next = '.';
+            *--next = static_cast<char>('0' + rounded % 10);
+            rounded /= 10;
         }
-        out.append(text, static_cast<std::size_t>(next - text));
+        if (value < 0)
+            *--next = '-';
+        out.append(next, static_cast<std::size_t>(end - next));
         return true;
     }
     return false;
