@@ -4,6 +4,8 @@
 #include "TNZelvoIL/Context.h"
 #include "TNZelvoIL/TNTemplateFeedback.h"
 
+#include "context/ValueWalk.h"
+
 #include <TNSlate/SlateHTML.h>
 #include <TNZelvoExtensions/StringHelpers.h>
 
@@ -68,16 +70,16 @@ struct PathParts {
 // values (the public entry point).
 const std::string* textEntry(const ContextValue::Dictionary& resource, const std::string& key)
 {
-    auto found = resource.find(key);
-    return found == resource.end() ? nullptr : found->second.payload<std::string>();
+    const ContextValue* found = findEntry(resource, key);
+    return found ? found->payload<std::string>() : nullptr;
 }
 
 std::optional<bool> truthEntry(const ContextValue::Dictionary& resource, const std::string& key)
 {
-    auto found = resource.find(key);
-    if (found == resource.end())
+    const ContextValue* found = findEntry(resource, key);
+    if (!found)
         return std::nullopt;
-    auto flag = found->second.payload<bool>();
+    auto flag = found->payload<bool>();
     return flag ? std::optional<bool>(*flag) : std::nullopt;
 }
 
