@@ -100,6 +100,15 @@ void Evaluator::render(const Segment& segment, Context& context, Includes* inclu
 {
     if (!limits_.withinNesting(depth))
         return;
+    // The commonest segments in place, without the visit's call per case.
+    if (const auto* text = std::get_if<Segment::Text>(&segment.value)) {
+        out += text->text;
+        return;
+    }
+    if (const auto* arg = std::get_if<Segment::Arg>(&segment.value)) {
+        renderArg(arg->name, arg->index, arg->attrs, arg->inverse, context, out);
+        return;
+    }
     const int inner = depth + 1;
     std::visit(
         [&](const auto& value) {
@@ -356,50 +365,57 @@ const ContextValue* Evaluator::loopValue(std::string_view path, bool& answered) 
     return nullptr;
 }
 
+const ContextValue Evaluator::LoopScope::truths[2] = { ContextValue::bool_(false), ContextValue::bool_(true) };
+
+void Evaluator::resolveLoopReference(LoopReference& reference, const std::string& key) const
+{
+    // loopValue's reading of the path, kept.
+    reference.key = &key;
+    reference.scopesVersion = scopesVersion_;
+    reference.answered = false;
+    reference.next = {};
+    reference.rest = {};
+    std::string_view path = key;
+    std::size_t start = path.find_first_not_of('.');
+    if (start == std::string_view::npos) {
+        reference.nextIsLast = true;
+        reference.nextIsImage = false;
+        return;
+    }
+    std::size_t end = path.find('.', start);
+    std::string_view name = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string_view subPath = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
+    for (std::size_t level = scopes_.size(); level-- > 0;) {
+        auto variable = scopes_[level].variableNamed(name);
+        if (!variable)
+            continue;
+        if (scopes_[level].shadowed)
+            break;
+        reference.answered = true;
+        reference.level = level;
+        reference.variable = *variable;
+        break;
+    }
+    std::size_t next = subPath.find_first_not_of('.');
+    if (next != std::string_view::npos) {
+        std::size_t dot = subPath.find('.', next);
+        reference.next = subPath.substr(next, dot == std::string_view::npos ? std::string_view::npos : dot - next);
+        reference.rest = dot == std::string_view::npos ? std::string_view() : subPath.substr(dot + 1);
+    }
+    reference.nextIsLast = reference.rest.find_first_not_of('.') == std::string_view::npos;
+    reference.nextIsImage = reference.nextIsLast && reference.next == "image";
+}
+
 const ContextValue* Evaluator::resolvedLoopValue(const std::string& key, bool& answered)
 {
-    answered = false;
     // Fibonacci hashing of the address: its high bits pick the slot.
     static_assert(std::tuple_size_v<decltype(loopReferences_)> == 16);
     LoopReference& reference = loopReferences_[(reinterpret_cast<std::uintptr_t>(&key) * 0x9E3779B97F4A7C15u) >> 60];
-    if (reference.key != &key || reference.scopesVersion != scopesVersion_) {
-        // loopValue's reading of the path, kept.
-        reference.key = &key;
-        reference.scopesVersion = scopesVersion_;
-        reference.answered = false;
-        std::string_view path = key;
-        std::size_t start = path.find_first_not_of('.');
-        if (start == std::string_view::npos)
-            return nullptr;
-        std::size_t end = path.find('.', start);
-        std::string_view name = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        std::string_view subPath = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
-        for (std::size_t level = scopes_.size(); level-- > 0;) {
-            auto variable = scopes_[level].variableNamed(name);
-            if (!variable)
-                continue;
-            if (scopes_[level].shadowed)
-                break;
-            reference.answered = true;
-            reference.level = level;
-            reference.variable = *variable;
-            break;
-        }
-        std::size_t next = subPath.find_first_not_of('.');
-        if (next == std::string_view::npos) {
-            reference.next.clear();
-            reference.rest = {};
-        } else {
-            std::size_t dot = subPath.find('.', next);
-            reference.next.assign(subPath.substr(next, dot == std::string_view::npos ? std::string_view::npos : dot - next));
-            reference.rest = dot == std::string_view::npos ? std::string_view() : subPath.substr(dot + 1);
-        }
-        reference.nextIsLast = reference.rest.find_first_not_of('.') == std::string_view::npos;
-        reference.nextIsImage = reference.nextIsLast && reference.next == "image";
-    }
+    if (reference.key != &key || reference.scopesVersion != scopesVersion_) [[unlikely]]
+        resolveLoopReference(reference, key);
+    answered = reference.answered;
     if (!reference.answered)
         return nullptr;
-    answered = true;
     // walkStoredPath's first step, with the component already split off.
     const ContextValue* value = scopes_[reference.level].value(reference.variable);
     if (reference.next.empty())

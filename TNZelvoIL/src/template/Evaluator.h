@@ -65,12 +65,8 @@ private:
         mutable ContextValue indexValue = ContextValue::integer(0);
         mutable std::int64_t indexOf = -1;
 
-        static const ContextValue& truthValue(bool truth)
-        {
-            static const ContextValue yes = ContextValue::bool_(true);
-            static const ContextValue no = ContextValue::bool_(false);
-            return truth ? yes : no;
-        }
+        static const ContextValue& truthValue(bool truth) { return truth ? truths[1] : truths[0]; }
+        static const ContextValue truths[2];
 
         enum class Variable { item, index, isFirst, isLast };
 
@@ -138,8 +134,8 @@ private:
         std::size_t level = 0;
         LoopScope::Variable variable = LoopScope::Variable::item;
         /// The first component of the path after the variable ("" when none), whether it is the
-        /// last one and reads "image", and what follows it.
-        std::string next;
+        /// last one and reads "image", and what follows it; both lie in the key.
+        std::string_view next;
         bool nextIsLast = false;
         bool nextIsImage = false;
         std::string_view rest;
@@ -153,6 +149,8 @@ private:
     const ContextValue* loopValue(std::string_view path, bool& answered) const;
     /// loopValue for a key stored in a segment, resolved once per state of the scopes.
     const ContextValue* resolvedLoopValue(const std::string& key, bool& answered);
+    /// Fills `reference` for `key` from the live scopes (resolvedLoopValue's first read of a key).
+    void resolveLoopReference(LoopReference& reference, const std::string& key) const;
     /// Any change to which scopes are live or shadowed.
     void scopesChanged() { ++scopesVersion_; }
     /// Context::valueForPath that sees the loop scopes.
