@@ -83,6 +83,14 @@ bool readsOnly(const Segment& segment)
         segment.value);
 }
 
+// The segment as a plain reference (no index, not inverted) that renders at `depth`, or null: evaluate
+// reports the nesting limit.
+const Segment::Arg* plainArg(const Segment& segment, int depth)
+{
+    const auto* arg = std::get_if<Segment::Arg>(&segment.value);
+    return arg && !arg->index && !arg->inverse && depth <= RenderLimits::maxNestingDepth ? arg : nullptr;
+}
+
 void appendValue(std::string& out, const TNSegmentValue& value)
 {
     value.appendTo(out);
@@ -138,6 +146,19 @@ void Evaluator::render(const Segment& segment, Context& context, Includes* inclu
             } else if constexpr (std::same_as<Case, Segment::Format>) {
                 // The escaping formats (formatDateValue's rule) write the escaped text straight into the output.
                 if (value.format.kind == FormatOperator::Kind::encodeHTML || value.format.kind == FormatOperator::Kind::encodeHTMLAttribute) {
+                    // A stored text that a plain reference names is escaped where it lies; anything else is
+                    // evaluated first.
+                    bool escaped = false;
+                    if (const auto* arg = plainArg(*value.value, inner)) {
+                        visitArg(arg->name, KeyLife::segment, false, context, [&](const ContextValue* found) {
+                            if (auto text = found ? found->payload<std::string>() : nullptr) {
+                                TNSlate::SlateHTML::appendEscapedHTML(out, *text);
+                                escaped = true;
+                            }
+                        });
+                    }
+                    if (escaped)
+                        return;
                     TNSegmentValue formatted = evaluate(*value.value, context, nullptr, inner);
                     if (auto text = formatted.as<std::string>())
                         TNSlate::SlateHTML::appendEscapedHTML(out, *text);
@@ -268,7 +289,7 @@ void Evaluator::renderArg(const std::string& name, std::optional<std::int64_t> i
             break;
         }
         case ContextValue::Kind::bool_: out += *found->payload<bool>() ? "true" : "false"; break;
-        case ContextValue::Kind::float_: TNSegmentValue(*found->payload<float>()).appendTo(out); break;
+        case ContextValue::Kind::float_: appendFloatText(out, *found->payload<float>()); break;
         default:
             if (auto value = segmentValueOf(*found))
                 appendValue(out, *value);
@@ -289,16 +310,18 @@ bool Evaluator::argTruth(const std::string& name, const std::optional<std::vecto
         if (!found)
             return;
         stored = true;
-        if (auto resource = found->payload<ContextValue::Dictionary>()) {
+        switch (found->kind()) {
+        case ContextValue::Kind::dict: {
             std::string path;
-            appendResource(path, *resource, maxSizeOf(attrs), feedback_);
+            appendResource(path, *found->payload<ContextValue::Dictionary>(), maxSizeOf(attrs), feedback_);
             truth = !path.empty();
-        } else if (auto text = found->payload<std::string>()) {
-            truth = !text->empty();
-        } else if (auto flag = found->payload<bool>()) {
-            truth = *flag;
-        } else if (auto value = segmentValueOf(*found)) {
-            truth = value->boolValue();
+            break;
+        }
+        case ContextValue::Kind::string: truth = !found->payload<std::string>()->empty(); break;
+        case ContextValue::Kind::bool_: truth = *found->payload<bool>(); break;
+        default:
+            if (auto value = segmentValueOf(*found))
+                truth = value->boolValue();
         }
     });
     if (!stored) {
@@ -310,8 +333,25 @@ bool Evaluator::argTruth(const std::string& name, const std::optional<std::vecto
 
 TNSegmentValue Evaluator::operand(const Segments& segments, Context& context, int depth)
 {
-    if (segments.size() == 1)
+    if (segments.size() == 1) {
+        // A stored number or truth that a plain reference names is taken as it is (argValue gives the same).
+        if (const auto* arg = plainArg(segments.front(), depth)) {
+            std::optional<TNSegmentValue> number;
+            visitArg(arg->name, KeyLife::segment, false, context, [&](const ContextValue* found) {
+                if (!found)
+                    return;
+                switch (found->kind()) {
+                case ContextValue::Kind::float_: number = TNSegmentValue(*found->payload<float>()); break;
+                case ContextValue::Kind::integer: number = TNSegmentValue(*found->payload<std::int64_t>()); break;
+                case ContextValue::Kind::bool_: number = TNSegmentValue(*found->payload<bool>()); break;
+                default: break;
+                }
+            });
+            if (number)
+                return std::move(*number);
+        }
         return evaluate(segments.front(), context, nullptr, depth);
+    }
     std::string joined;
     for (const auto& segment : segments)
         appendValue(joined, evaluate(segment, context, nullptr, depth));
@@ -577,8 +617,10 @@ void Evaluator::renderRepeats(const Segment::Repeats& repeats, Context& context,
 
 void Evaluator::renderResourceSegment(const Segment::Resource& resource, Context& context, std::string& out)
 {
+    // Made once: a key spelled as a literal would be made into a string at every look-up.
+    static const std::string sizeKey = "size";
     std::optional<std::int64_t> maxSize;
-    if (auto size = resource.args.find("size"); size != resource.args.end())
+    if (auto size = resource.args.find(sizeKey); size != resource.args.end())
         maxSize = size->second.intValue();
     // A plain name is the stored value itself, read in place; a path keeps the copying walk's rules.
     if (!resource.resource.empty() && resource.resource.find('.') == std::string::npos) {

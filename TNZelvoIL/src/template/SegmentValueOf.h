@@ -10,6 +10,9 @@
 
 namespace TNZelvoIL {
 
+/// A float as a segment value writes it (TNSegmentValue::appendTo), appended to `out`.
+void appendFloatText(std::string& out, float value);
+
 /// The plain value as a segment value when it is one: a truth value, an integer, a float, a text, a date
 /// or a colour (generic numbers as the truth value, integer or float they hold). Doubles, lists,
 /// dictionaries and records are not segment values.

@@ -2,6 +2,7 @@
 
 #include "TNZelvoIL/ValueText.h"
 #include "template/DateFormatterCache.h"
+#include "template/SegmentValueOf.h"
 
 #include <TNZelvoExtensions/ColorHelpers.h>
 #include <TNZelvoExtensions/NumberHelpers.h>
@@ -28,16 +29,6 @@ void appendDecimal(std::string& out, std::int64_t value)
     out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
 }
 
-void appendFloatText(std::string& out, float value)
-{
-    // Integral values within the 64-bit range print as integers; 2^63 itself is the first one outside.
-    constexpr float limit = 9223372036854775808.0f;
-    if (std::trunc(value) == value && value >= -limit && value < limit)
-        appendDecimal(out, static_cast<std::int64_t>(value));
-    else
-        TNZelvoExtensions::appendStandardText(out, value);
-}
-
 std::string floatText(float value)
 {
     std::string text;
@@ -59,6 +50,16 @@ Platform::Date dateFromText(const std::string& text)
     return Platform::Date::now();
 }
 
+}
+
+void appendFloatText(std::string& out, float value)
+{
+    // Integral values within the 64-bit range print as integers; 2^63 itself is the first one outside.
+    constexpr float limit = 9223372036854775808.0f;
+    if (std::trunc(value) == value && value >= -limit && value < limit)
+        appendDecimal(out, static_cast<std::int64_t>(value));
+    else
+        TNZelvoExtensions::appendStandardText(out, value);
 }
 
 std::string TNSegmentValue::stringValue() const
