@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -432,6 +433,42 @@ TEST(TNTemplateProcess, RendersOneTemplateOnSeveralThreads)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(mismatches.load(), 0);
+}
+
+// Renders of one template remember where they found each name; every kind of write between renders must
+// still be read, including an entry erased and made again (a stale entry would be freed memory), another
+// context rendered in between, and a name made per render (argRef) that reads another key each time.
+TEST(TNTemplateProcess, RepeatedRendersReadEveryWriteBetweenThem)
+{
+    auto compiled = templateFrom(R"([{"arg": "title"}, {"text": "|"}, {"format": [{"arg": "n"}, ["encodeHTML"]]}, {"text": "|"},
+        {"calc": [{"arg": "n"}, "*", {"arg": "n"}]}, {"text": "|"}, {"argRef": {"arg": "which"}}])");
+    auto context = contextFrom(R"({"title": {"S": "T"}, "n": {"S": "<"}, "which": {"S": "a"}, "a": {"S": "A"}, "b": {"S": "B"}})");
+    auto other = contextFrom(R"({"title": {"S": "other"}, "n": {"I": 2}})");
+    struct Step {
+        const char* description;
+        std::function<void()> write;
+        Context* rendered;
+        const char* expected;
+    };
+    const Step steps[] = {
+        { "first render", [] {}, context.get(), "T|&lt;|0|A" },
+        { "a value replaced in place", [&] { context->setValue<std::string>("title", "U"); }, context.get(), "U|&lt;|0|A" },
+        { "a value removed", [&] { context->setValue<std::optional<ContextValue>>("title", std::nullopt); }, context.get(), "|&lt;|0|A" },
+        { "made again", [&] { context->setValue<std::string>("title", "V"); }, context.get(), "V|&lt;|0|A" },
+        { "another kind under the same name", [&] { context->setValue<std::int64_t>("n", 3); }, context.get(), "V|3|9|A" },
+        { "the per-render name reads another key", [&] { context->setValue<std::string>("which", "b"); }, context.get(), "V|3|9|B" },
+        { "another context in between", [] {}, other.get(), "other|2|4|" },
+        { "all values replaced", [&] { context->dangerouslyReplaceAllValues(valuesFrom(R"({"title": {"S": "W"}, "n": {"I": 1}})")); },
+            context.get(), "W|1|1|" },
+        { "a dangerous update", [&] { context->dangerouslyUpdateValue(ContextValue::string("X"), "title"); }, context.get(), "X|1|1|" },
+        { "a dangerous removal", [&] { context->dangerouslyUpdateValue(std::nullopt, "title"); }, context.get(), "|1|1|" },
+        { "a quick update", [&] { context->quicklyUpdateValues({ { "title", Platform::AnyValue("Y") } }); }, context.get(), "Y|1|1|" },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.description);
+        step.write();
+        EXPECT_EQ(render(compiled, *step.rendered).html, step.expected);
+    }
 }
 
 // The benchmark's card, rendered against its data in publish mode, gives the HTML that Handlebars gives
