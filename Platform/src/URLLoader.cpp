@@ -20,6 +20,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -129,11 +130,12 @@ std::size_t receiveHeader(char* bytes, std::size_t size, std::size_t count, void
     return size * count;
 }
 
-// Plain loops: find_first_of with a set looks each character up in the set with a call of its own, which
-// for a signed request's long fields cost more than the rest of the checks together.
+// One search per character (memchr): find_first_of with a set looks each character up in the set with a call
+// of its own, which for a signed request's long fields cost more than the rest of the checks together.
 bool holdsLineBreak(std::string_view text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+    return text.find('\r') != std::string_view::npos || text.find('\n') != std::string_view::npos
+        || text.find('\0') != std::string_view::npos;
 }
 
 bool isTokenCharacter(char c)
@@ -280,6 +282,26 @@ URLError::Code errorCode(CURLcode result)
     }
 }
 
+// The options of a transfer that do not point at its own data. A kept handle whose last transfer had the same
+// keeps them: resetting the handle and setting them all again cost a tenth of a request over a kept connection.
+struct HandleSetup {
+    int allowed = 0;
+    bool followsRedirects = false;
+    long idleSeconds = 0;
+    std::size_t maximumLength = 0;
+    bool acceptsCompression = false;
+    std::string method;
+    bool hasBody = false;
+    bool extraAuthorities = false;
+    bool operator==(const HandleSetup&) const = default;
+};
+
+struct KeptHandle {
+    std::unique_ptr<CURL, EasyDeleter> handle;
+    /// Absent when the handle's options are not known (reset it before use).
+    std::optional<HandleSetup> setup;
+};
+
 // Easy handles kept between transfers with their open connections, shared by all threads: a transfer takes
 // the handle last used for the same origin (else the most recently used one), so calls made one after another
 // reuse one connection whichever thread makes them, and calls made at once get a handle each. Never
@@ -292,22 +314,22 @@ public:
         return *kept;
     }
 
-    std::unique_ptr<CURL, EasyDeleter> take(std::string_view origin)
+    KeptHandle take(std::string_view origin)
     {
         std::lock_guard lock(mutex_);
         if (handles_.empty())
-            return nullptr;
+            return {};
         auto match = std::find_if(handles_.rbegin(), handles_.rend(), [&](const Kept& kept) { return kept.origin == origin; });
         auto chosen = match == handles_.rend() ? std::prev(handles_.end()) : std::prev(match.base());
-        std::unique_ptr<CURL, EasyDeleter> handle = std::move(chosen->handle);
+        KeptHandle handle = std::move(chosen->handle);
         handles_.erase(chosen);
         return handle;
     }
 
-    /// Takes back a handle whose options were reset.
-    void give(std::unique_ptr<CURL, EasyDeleter> handle, std::string origin)
+    /// Takes back a handle whose options point at no transfer's data.
+    void give(KeptHandle handle, std::string origin)
     {
-        std::unique_ptr<CURL, EasyDeleter> dropped; // closed outside the lock
+        KeptHandle dropped; // closed outside the lock
         std::lock_guard lock(mutex_);
         if (handles_.size() >= limit) {
             dropped = std::move(handles_.front().handle);
@@ -320,7 +342,7 @@ private:
     static constexpr std::size_t limit = 16;
     struct Kept {
         std::string origin;
-        std::unique_ptr<CURL, EasyDeleter> handle;
+        KeptHandle handle;
     };
     std::mutex mutex_;
     std::vector<Kept> handles_; // least recently used first
@@ -403,84 +425,106 @@ URLResponse URLLoader::load(const URLRequest& request)
     if (!entry.entered)
         throw URLError(URLError::Code::cancelled, request.url.absoluteString());
 
-    // A kept handle keeps its connections between transfers; curl_easy_reset clears the options, not them.
+    // A kept handle keeps its connections between transfers, and its options when the next transfer has the
+    // same setup; curl_easy_reset clears the options, not the connections.
     // A stoppable transfer runs on a multi handle of its own, which would not keep the connection anyway.
     const bool keepsConnection = request.reusesConnection && !request.stopToken.stop_possible();
     std::string address = request.url.absoluteString();
-    std::unique_ptr<CURL, EasyDeleter> handle;
+    std::string_view origin = originOf(address);
+    KeptHandle kept;
     if (keepsConnection)
-        handle = KeptHandles::shared().take(originOf(address));
-    if (!handle)
-        handle.reset(curl_easy_init());
-    CURL* curl = handle.get();
+        kept = KeptHandles::shared().take(origin);
+    if (!kept.handle)
+        kept.handle.reset(curl_easy_init());
+    CURL* curl = kept.handle.get();
     if (!curl)
         throw URLError(URLError::Code::unknown, "cannot start a transfer");
-    // Back to the kept handles however the call ends, its options (pointing at this call's locals) cleared.
+    const char* extraAuthorityFile = std::getenv("ZELVO_EXTRA_CA_FILE");
+    HandleSetup setup { allowed, request.followsRedirects, std::max(1L, static_cast<long>(request.timeoutInterval)), request.maximumLength,
+        request.acceptsCompression, request.httpMethod, request.httpBody && request.httpMethod != "GET" && request.httpMethod != "HEAD",
+        extraAuthorityFile && *extraAuthorityFile };
+    const bool setUp = kept.setup && *kept.setup == setup;
+    if (kept.setup && !setUp)
+        curl_easy_reset(curl);
+    kept.setup.reset(); // until the options below are all set
+    // Back to the kept handles however the call ends, its options pointing at none of this call's locals.
     struct GiveBack {
-        std::unique_ptr<CURL, EasyDeleter>& handle;
+        KeptHandle& kept;
         const bool keeps;
         std::string_view origin;
         ~GiveBack()
         {
-            if (!keeps || !handle)
+            if (!keeps || !kept.handle)
                 return;
-            curl_easy_reset(handle.get());
-            KeptHandles::shared().give(std::move(handle), std::string(origin));
+            CURL* curl = kept.handle.get();
+            if (kept.setup) {
+                curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+                curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
+                curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+                curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+                curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, nullptr);
+            } else {
+                curl_easy_reset(curl);
+            }
+            KeptHandles::shared().give(std::move(kept), std::string(origin));
         }
-    } giveBack { handle, keepsConnection, originOf(address) };
+    } giveBack { kept, keepsConnection, origin };
     Transfer transfer { {}, request.maximumLength };
     char errorText[CURL_ERROR_SIZE] = {};
-    long idleSeconds = std::max(1L, static_cast<long>(request.timeoutInterval));
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-    if (!*redirectProtocols || !request.followsRedirects) {
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    } else {
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols);
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    if (!setUp) {
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+        if (!*redirectProtocols || !request.followsRedirects) {
+            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        } else {
+            curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols);
+            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        }
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, setup.idleSeconds);
+        // The time-out counts idle time, as the platform's requests do: fewer than one byte a second for that long.
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, setup.idleSeconds);
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maximumLength));
+        if (request.acceptsCompression)
+            curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receive);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkExit);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, receiveHeader);
+        if (request.httpMethod == "HEAD")
+            curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        else if (request.httpMethod != "GET")
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.httpMethod.c_str());
+        if (setup.extraAuthorities)
+            curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, trustExtraAuthorities);
     }
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, idleSeconds);
-    // The time-out counts idle time, as the platform's requests do: fewer than one byte a second for that long.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, idleSeconds);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maximumLength));
-    if (request.acceptsCompression)
-        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receive);
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkExit);
     std::vector<std::pair<std::string, std::string>> responseHeaders;
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, receiveHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &responseHeaders);
-    if (request.httpMethod == "HEAD")
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    else if (request.httpMethod != "GET")
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.httpMethod.c_str());
-    if (request.httpBody && request.httpMethod != "GET" && request.httpMethod != "HEAD") {
+    if (setup.hasBody) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.httpBody->data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.httpBody->size()));
     }
     std::unique_ptr<curl_slist, ListDeleter> headerList;
     for (const auto& [field, value] : request.headers) {
         // "Name;" sends a field with an empty value; "Name:" would remove one.
-        std::string line = value.empty() ? field + ";" : field + ": " + value;
+        std::string line;
+        line.reserve(field.size() + value.size() + 2);
+        line.append(field).append(value.empty() ? ";" : ": ").append(value);
         curl_slist* extended = curl_slist_append(headerList.get(), line.c_str());
         if (!extended)
             throw URLError(URLError::Code::unknown, "cannot build the request header");
         headerList.release();
         headerList.reset(extended);
     }
-    if (headerList)
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
     ExtraTrust trust;
-    if (const char* file = std::getenv("ZELVO_EXTRA_CA_FILE"); file && *file) {
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, trustExtraAuthorities);
+    if (setup.extraAuthorities)
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &trust);
-    }
+    kept.setup = std::move(setup);
 
     if (request.stopToken.stop_requested())
         throw URLError(URLError::Code::cancelled, address);

@@ -113,3 +113,49 @@ TEST(URLLoaderRequest, FailedHandshakeIsASecureConnectionFailure)
     address.replace(0, 4, "https");
     EXPECT_EQ(codeOf(URLRequest { *URL::parse(address) }), URLError::Code::secureConnectionFailed);
 }
+
+TEST(URLLoaderRequest, KeptHandleSendsWhatTheRequestSendsAlone)
+{
+    // A kept handle keeps its options when the next request has the same setup: whatever differs between the
+    // two (fields, body, method, compression) must not leak from the first into the second.
+    LoopbackServer server([](const HTTPRequest& request) { return HTTPReply::make(200, request.method + ":" + request.body, "text/plain"); });
+    auto make = [&](std::string method, std::vector<std::pair<std::string, std::string>> headers, std::optional<std::string> body,
+                    bool compression = false) {
+        URLRequest request { *URL::parse(server.url("/kept")) };
+        request.httpMethod = std::move(method);
+        request.headers = std::move(headers);
+        if (body)
+            request.httpBody = dataFromString(*body);
+        request.acceptsCompression = compression;
+        request.reusesConnection = true;
+        return request;
+    };
+    struct Case {
+        const char* name;
+        URLRequest first;
+        URLRequest second;
+    };
+    const Case cases[] = {
+        { "other fields", make("GET", { { "A", "1" }, { "B", "2" } }, std::nullopt), make("GET", { { "C", "3" } }, std::nullopt) },
+        { "fields, then none", make("GET", { { "A", "1" } }, std::nullopt), make("GET", {}, std::nullopt) },
+        { "another body", make("POST", { { "Content-Type", "text/plain" } }, "first body"), make("POST", {}, "2nd") },
+        { "a body, then none", make("POST", {}, "x"), make("POST", {}, std::nullopt) },
+        { "HEAD, then GET", make("HEAD", {}, std::nullopt), make("GET", {}, std::nullopt) },
+        { "DELETE with a body, then GET", make("DELETE", {}, "gone"), make("GET", {}, std::nullopt) },
+        { "compression, then none", make("GET", {}, std::nullopt, true), make("GET", {}, std::nullopt) },
+    };
+    for (const auto& [name, first, second] : cases) {
+        URLLoader::load(first);
+        auto kept = URLLoader::load(second);
+        URLRequest alone = second;
+        alone.reusesConnection = false;
+        auto fresh = URLLoader::load(alone);
+        EXPECT_EQ(kept.data, fresh.data) << name;
+        auto requests = server.requests();
+        ASSERT_GE(requests.size(), 2u) << name;
+        const HTTPRequest& viaKept = requests[requests.size() - 2];
+        const HTTPRequest& viaFresh = requests.back();
+        EXPECT_EQ(viaKept.head, viaFresh.head) << name;
+        EXPECT_EQ(viaKept.body, viaFresh.body) << name;
+    }
+}
