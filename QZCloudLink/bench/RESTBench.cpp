@@ -183,6 +183,21 @@ QZCloudLink::detail::Fields signedHeaders(const StandIn& standIn)
     return headers;
 }
 
+// Signing alone, as a signed GET of "/bench" signs it on every call (the signing key kept).
+void BM_SignGet(benchmark::State& state)
+{
+    using namespace QZCloudLink::detail;
+    SigningRequest signing;
+    signing.method = "GET";
+    signing.path = "/api/bench";
+    signing.headers = { { "Host", "127.0.0.1:40123" }, { "X-Amz-Date", "20261218T101500Z" },
+        { "X-Amz-Security-Token", std::string(80, 'T') } };
+    SigningKeys keys { "ASIA0123456789ABCDEF", std::string(40, 'S') };
+    SigningScope scope { "20261218T101500Z", "eu-west-2", "execute-api" };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sign(signing, keys, scope));
+}
+
 // The client's own work in a signed call before the transfer: the session's ID token, the kept credentials,
 // the signature.
 Platform::Task<std::size_t> signedCallPrelude(std::string authority)
@@ -381,6 +396,7 @@ BENCHMARK(BM_SignedHeadersThroughSendInterleavedWithBareCurl)->UseManualTime()->
 BENCHMARK(BM_SignedHeadersBareCurlInterleavedWithBareCurl)->UseManualTime()->MinTime(3);
 BENCHMARK(BM_UnsignedGetBareCurl)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_SignedHeadersBareCurl)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_SignGet);
 BENCHMARK(BM_SignedCallPreludeOnly)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_TaskHopsOnly)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_UnsignedGetLoaderReused)->UseRealTime()->MinTime(3);

@@ -319,6 +319,18 @@ Platform::Task<std::optional<std::string>> AuthSession::idToken()
     co_return state->tokens.idToken;
 }
 
+std::optional<std::optional<std::string>> AuthSession::idTokenAtOnce() const
+{
+    std::lock_guard lock(mutex_);
+    if (!settings_)
+        return std::nullopt;
+    if (!signed_)
+        return std::optional<std::string>();
+    if (signed_->expired || isDue(signed_->expiry))
+        return std::nullopt;
+    return std::optional<std::string>(signed_->tokens.idToken);
+}
+
 Platform::Task<std::string> AuthSession::accessToken()
 {
     std::optional<Signed> state = co_await current();

@@ -46,6 +46,9 @@ public:
     /// The ID token for the identity pool (refreshed first when due); absent when signed out. Throws
     /// AuthClientError sessionExpired when the pool refused the refresh.
     Platform::Task<std::optional<std::string>> idToken();
+    /// What idToken() gives when it needs no wait (signed out, or tokens not due for refresh); absent when
+    /// idToken() must be awaited (a refresh due, the session expired, the session not configured).
+    std::optional<std::optional<std::string>> idTokenAtOnce() const;
     /// The access token for GraphQL, refreshed first when due. Throws AuthClientError signedOut or
     /// sessionExpired.
     Platform::Task<std::string> accessToken();

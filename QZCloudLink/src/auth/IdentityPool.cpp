@@ -50,6 +50,14 @@ void IdentityPool::clear()
     kept_.reset();
 }
 
+std::shared_ptr<const TemporaryCredentials> IdentityPool::keptCredentials(const std::optional<std::string>& idToken)
+{
+    std::lock_guard lock(mutex_);
+    if (kept_ && kept_->idToken == idToken && kept_->credentials && Clock::now() + renewalMargin < kept_->credentials->expiration)
+        return kept_->credentials;
+    return nullptr;
+}
+
 Platform::Task<TemporaryCredentials> IdentityPool::credentials(ClientSettings settings, std::optional<std::string> idToken)
 {
     std::optional<std::string> identityId;
@@ -79,7 +87,7 @@ Platform::Task<TemporaryCredentials> IdentityPool::credentials(ClientSettings se
             std::chrono::duration<double>(member(granted, "Expiration", &Platform::JSON::is_number).get<double>()))),
     };
     std::lock_guard lock(mutex_);
-    kept_ = Kept { idToken, *identityId, credentials };
+    kept_ = Kept { idToken, *identityId, std::make_shared<const TemporaryCredentials>(credentials) };
     co_return credentials;
 }
 

@@ -5,6 +5,7 @@
 #include <Platform/Task.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -36,6 +37,11 @@ public:
     /// Throws ServiceError, ClientError, Platform::URLError.
     Platform::Task<TemporaryCredentials> credentials(ClientSettings settings, std::optional<std::string> idToken);
 
+    /// The kept credentials when they were got for `idToken` and are not due for renewal; null when
+    /// credentials() must be awaited. Takes neither a copy of the settings nor a task: signed calls ask on
+    /// every call.
+    std::shared_ptr<const TemporaryCredentials> keptCredentials(const std::optional<std::string>& idToken);
+
     /// Forgets the identity and its credentials.
     void clear();
 
@@ -46,7 +52,7 @@ private:
     struct Kept {
         std::optional<std::string> idToken;
         std::string identityId;
-        std::optional<TemporaryCredentials> credentials;
+        std::shared_ptr<const TemporaryCredentials> credentials;
     };
 
     std::mutex mutex_;

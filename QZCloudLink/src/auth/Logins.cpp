@@ -6,4 +6,6 @@ namespace QZCloudLink::detail {
 
 Platform::Task<std::optional<std::string>> idTokenForLogins() { return AuthSession::shared().idToken(); }
 
+std::optional<std::optional<std::string>> idTokenForLoginsAtOnce() { return AuthSession::shared().idTokenAtOnce(); }
+
 }

@@ -18,12 +18,22 @@ void setOffset(std::chrono::system_clock::duration offset) { offsetTicks.store(o
 
 std::string amzDate(std::chrono::system_clock::time_point time)
 {
+    // Signed calls come many a second: the text is laid out again only when the second changes.
+    struct Last {
+        bool known = false;
+        std::time_t seconds = 0;
+        char text[17] = {};
+    };
+    thread_local Last last;
     std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-    std::tm parts {};
-    gmtime_r(&seconds, &parts);
-    char text[17];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-    return text;
+    if (!last.known || last.seconds != seconds) {
+        std::tm parts {};
+        gmtime_r(&seconds, &parts);
+        std::strftime(last.text, sizeof last.text, "%Y%m%dT%H%M%SZ", &parts);
+        last.known = true;
+        last.seconds = seconds;
+    }
+    return last.text;
 }
 
 }

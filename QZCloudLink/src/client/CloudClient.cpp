@@ -84,10 +84,18 @@ void CloudClient::configure(const Config& config)
     registerComponent(apiComponent);
     registerComponent(authComponent);
     document_ = std::move(document);
-    settings_ = std::move(settings);
+    settings_ = std::make_shared<const ClientSettings>(std::move(settings));
 }
 
 std::optional<ClientSettings> CloudClient::settings() const
+{
+    std::lock_guard lock(mutex_);
+    if (!settings_)
+        return std::nullopt;
+    return *settings_;
+}
+
+std::shared_ptr<const ClientSettings> CloudClient::settingsInForce() const
 {
     std::lock_guard lock(mutex_);
     return settings_;

@@ -4,6 +4,7 @@
 
 #include <Platform/JSONCoding.h>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ public:
     void configure(const Config& config);
     /// The settings in force; absent before configure.
     std::optional<ClientSettings> settings() const;
+    /// The same, shared instead of copied (never changed once configured); null before configure.
+    std::shared_ptr<const ClientSettings> settingsInForce() const;
     /// The configuration document in force (null before configure).
     Platform::JSON document() const;
     /// The components registered, in order of registration.
@@ -46,19 +49,25 @@ private:
     void registerComponent(const std::string& key);
 
     mutable std::mutex mutex_;
-    std::optional<ClientSettings> settings_;
+    std::shared_ptr<const ClientSettings> settings_;
     Platform::JSON document_;
     std::vector<std::string> components_;
 };
 
 /// The settings in force, or a throw of `error` built from a description when not configured.
 template<typename Error>
-ClientSettings requireConfigured(Error (*makeError)(std::string))
+std::shared_ptr<const ClientSettings> requireConfiguredShared(Error (*makeError)(std::string))
 {
-    auto settings = CloudClient::shared().settings();
+    auto settings = CloudClient::shared().settingsInForce();
     if (!settings)
         throw makeError("The cloud client is not configured: call configure before any other operation");
-    return *settings;
+    return settings;
+}
+
+template<typename Error>
+ClientSettings requireConfigured(Error (*makeError)(std::string))
+{
+    return *requireConfiguredShared(makeError);
 }
 
 }

@@ -8,6 +8,8 @@
 #include "http/HTTPS.h"
 #include "signing/SignatureV4.h"
 
+#include <memory>
+
 namespace QZCloudLink {
 
 RESTError RESTError::httpStatus(int code)
@@ -46,53 +48,81 @@ struct ParsedAddress {
 };
 
 // The last address parsed on this thread, with its parts as sent: calls to one path one after another
-// (the common case) skip the URL parser, which cost more than signing the request.
-const ParsedAddress& parsedAddress(const std::string& address)
+// (the common case) skip the URL parser, which cost more than signing the request. Shared, not copied: the
+// task may go on on another thread, whose last address is another.
+std::shared_ptr<const ParsedAddress> parsedAddress(const std::string& address)
 {
-    thread_local ParsedAddress last;
-    if (!last.url || last.address != address) {
-        last.url = Platform::URL::parse(address);
-        last.sent = last.url ? split(last.url->absoluteString()) : SplitURL {};
-        last.address = address;
+    thread_local std::shared_ptr<const ParsedAddress> last;
+    if (!last || last->address != address) {
+        auto parsed = std::make_shared<ParsedAddress>();
+        parsed->url = Platform::URL::parse(address);
+        parsed->sent = parsed->url ? split(parsed->url->absoluteString()) : SplitURL {};
+        parsed->address = address;
+        last = std::move(parsed);
     }
     return last;
 }
 
+// The signed-in user's ID token and the identity pool's credentials for it: kept ones taken at once (every
+// call but the first and those after a renewal), else awaited.
+Platform::Task<std::shared_ptr<const detail::TemporaryCredentials>> fetchCredentials(const detail::ClientSettings& settings)
+{
+    std::optional<std::string> idToken;
+    if (auto atOnce = detail::idTokenForLoginsAtOnce())
+        idToken = std::move(*atOnce);
+    else
+        idToken = co_await detail::idTokenForLogins();
+    detail::TemporaryCredentials fetched = co_await detail::IdentityPool::shared().credentials(settings, std::move(idToken));
+    co_return std::make_shared<const detail::TemporaryCredentials>(std::move(fetched));
+}
+
+std::shared_ptr<const detail::TemporaryCredentials> keptCredentials()
+{
+    auto idToken = detail::idTokenForLoginsAtOnce();
+    return idToken ? detail::IdentityPool::shared().keptCredentials(*idToken) : nullptr;
+}
+
 Platform::Task<Platform::Data> signedCall(std::string method, std::string path, std::optional<Query> query, std::optional<Platform::Data> body)
 {
-    detail::ClientSettings settings = detail::requireConfigured(&RESTError::other);
+    std::shared_ptr<const detail::ClientSettings> settings = detail::requireConfiguredShared(&RESTError::other);
     try {
-        std::optional<std::string> idToken = co_await detail::idTokenForLogins();
-        detail::TemporaryCredentials credentials = co_await detail::IdentityPool::shared().credentials(settings, std::move(idToken));
+        std::shared_ptr<const detail::TemporaryCredentials> credentials = keptCredentials();
+        if (!credentials)
+            credentials = co_await fetchCredentials(*settings);
 
         detail::Fields queryFields;
         if (query)
             queryFields.assign(query->begin(), query->end());
         std::string canonicalQuery = detail::canonicalQuery(queryFields);
-        std::string address = settings.config.apiEndpoint + path + (canonicalQuery.empty() ? "" : "?" + canonicalQuery);
-        const ParsedAddress& parsed = parsedAddress(address);
-        if (!parsed.url)
+        const std::string& endpoint = settings->config.apiEndpoint;
+        std::string address;
+        address.reserve(endpoint.size() + path.size() + canonicalQuery.size() + 1);
+        address.append(endpoint).append(path);
+        if (!canonicalQuery.empty())
+            address.append("?").append(canonicalQuery);
+        std::shared_ptr<const ParsedAddress> parsed = parsedAddress(address);
+        if (!parsed->url)
             throw RESTError::other("The REST request's URL is invalid");
-        // Copies: the task may go on on another thread, whose last address is another.
-        Platform::URL url = *parsed.url;
-        // What is signed is the path and authority as they will be sent, after the URL parser's reading.
-        SplitURL sent = parsed.sent;
 
+        // What is signed is the path and authority as they will be sent, after the URL parser's reading; the
+        // signed fields go out as they were signed.
         detail::SigningRequest signing;
         signing.method = method;
-        signing.path = sent.path;
+        signing.path = parsed->sent.path;
         signing.query = std::move(queryFields);
-        signing.headers = { { "Host", sent.authority }, { "X-Amz-Date", detail::Clock::amzDate(detail::Clock::now()) },
-            { "X-Amz-Security-Token", credentials.sessionToken } };
+        signing.headers.reserve(5);
+        signing.headers.emplace_back("Host", parsed->sent.authority);
+        signing.headers.emplace_back("X-Amz-Date", detail::Clock::amzDate(detail::Clock::now()));
+        signing.headers.emplace_back("X-Amz-Security-Token", credentials->sessionToken);
         if (body)
             signing.payload.assign(body->begin(), body->end());
-        detail::Signature signature = detail::sign(signing, { credentials.accessKeyId, credentials.secretKey },
-            { signing.headers[1].second, settings.config.region, "execute-api" });
+        detail::Signature signature = detail::sign(signing, { credentials->accessKeyId, credentials->secretKey },
+            { signing.headers[1].second, settings->config.region, "execute-api" });
 
-        Platform::URLRequest request { std::move(url) };
-        request.httpMethod = method;
+        Platform::URLRequest request { *parsed->url };
+        request.httpMethod = std::move(method);
         request.headers = std::move(signing.headers);
-        request.setValue(signature.authorization, "Authorization");
+        request.setValue(std::move(signature.authorization), "Authorization");
         if (body) {
             request.setValue("application/json", "Content-Type");
             request.httpBody = std::move(body);
