@@ -175,6 +175,15 @@ TEST_F(Account, RESTCallsCarryTheSignedInUsersLogins)
     auto logins = standIn.state()["identityLogins"].back();
     EXPECT_EQ(logins["provider"], "cognito-idp.eu-west-2.amazonaws.com/eu-west-2_PoolId1");
     EXPECT_EQ(logins["user"], "alice");
+
+    // Tokens due for a refresh: the call refreshes them first and gets credentials for the new ID token.
+    auto grants = standIn.state()["identityLogins"].size();
+    QZCloudLink::detail::Clock::setOffset(std::chrono::minutes(59) + std::chrono::seconds(30));
+    standIn.control("set", { { "tokenLifetime", 7200 } });
+    EXPECT_EQ(echo()["authenticated"], true);
+    EXPECT_EQ(lastUserPoolCall(standIn)["body"]["AuthFlow"], "REFRESH_TOKEN_AUTH");
+    EXPECT_EQ(standIn.state()["identityLogins"].size(), grants + 1) << "credentials got for the old token are not used for the new";
+    standIn.control("set", { { "tokenLifetime", 3600 } });
     run(QZCloudLink::signOut());
     EXPECT_EQ(echo()["authenticated"], false) << "a later call never signs with the previous user's identity";
 }
