@@ -111,6 +111,23 @@ void BM_HookWarmCallThreads(benchmark::State& state)
 }
 BENCHMARK(BM_HookWarmCallThreads)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// The same calls on a runtime each thread owns, with no pool: what the engine does for a hook call, so
+// the pool's share of BM_HookWarmCallThreads is the difference.
+void BM_HookRuntimeCallThreads(benchmark::State& state)
+{
+    const auto script = hookScript(state.thread_index() % 4);
+    auto context = hookContext();
+    HooksJS::Runtime runtime;
+    runtime.transform(script, context);
+    for (auto _ : state) {
+        runtime.transform(script, context);
+        benchmark::DoNotOptimize(runtime.log());
+        clearAnchors(*context);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HookRuntimeCallThreads)->Threads(1)->Threads(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 struct RenderFixture {
     std::shared_ptr<Element> element;
     std::shared_ptr<TNZelvoIL::Context> context = hookContext();

@@ -11,6 +11,7 @@
 
 #include <TNZelvoIL/Forward.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -129,8 +130,11 @@ public:
     void forgetPreparedSource();
 
 private:
+    friend class Pool;
     struct State;
     std::shared_ptr<State> state_;
+    /// The hash of the script it was made for, set by the pool that made it: where release looks for it.
+    std::size_t poolKeyHash_ = 0;
 };
 
 /// A fresh runtime for one transform; the lines it reported. Nothing runs while skipTransform is set.
@@ -193,22 +197,40 @@ private:
         std::uint64_t id;
         std::shared_ptr<Runtime> runtime; ///< null while reserved for a runtime being prepared
         std::string source;
+        std::size_t hash;
         bool inUse;
         Platform::Date lastReleased;
         /// The thread that used the runtime last: it gets the runtime back first, so that a runtime's engine
         /// heap stays in one core's caches instead of moving between threads on every call.
         std::thread::id lastThread;
     };
-    /// Under the lock; the dropped runtimes go to `dropped`, to end outside the lock.
-    void evictIdleLocked(Platform::Date now, std::vector<std::shared_ptr<Runtime>>& dropped);
+    /// The slots of the scripts whose hash falls on it, with their own lock: callers on different scripts
+    /// seldom meet on one lock, where one lock for all had threads sleeping on it at every few calls.
+    struct Shard {
+        mutable std::mutex lock;
+        std::condition_variable condition;
+        std::vector<Slot> slots;
+        int waiting = 0;
+    };
+    static constexpr std::size_t shardCount = 32;
+    Shard& shardOf(std::size_t hash) { return shards_[hash % shardCount]; }
+    /// Drops the runtimes idle long enough at `now`, one shard at a time, unless none can be yet.
+    void evictIfDue(Platform::Date now);
+    /// Under the shard's lock; the dropped runtimes go to `dropped`, to end outside the lock. Notes the
+    /// earliest time a runtime kept idle becomes due.
+    void evictIdleLocked(Shard& shard, Platform::Date now, std::vector<std::shared_ptr<Runtime>>& dropped);
+    int countSlots(std::optional<std::string_view> source, bool inUseOnly) const;
+    /// Lowers the time of the next eviction to `due` when that is earlier.
+    void noteDue(double due);
     Platform::Date now() const;
 
     const Config config_;
     const Clock clock_;
-    mutable std::mutex lock_;
-    std::condition_variable condition_;
-    std::vector<Slot> slots_;
-    std::uint64_t nextSlotId_ = 1;
+    std::array<Shard, shardCount> shards_;
+    std::atomic<std::uint64_t> nextSlotId_ { 1 };
+    /// No released runtime becomes due before this time (seconds since the reference date): until then the
+    /// callers skip eviction without taking any lock.
+    std::atomic<double> nextEviction_;
 };
 
 }

@@ -3,6 +3,7 @@
 #include <TNZelvoIL/Context.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace TNElement::HooksJS {
 
@@ -34,6 +35,7 @@ ElementLog::Kind elementLogKind(LogItem::Kind kind)
 Pool::Pool(Config config, Clock clock)
     : config_(config)
     , clock_(std::move(clock))
+    , nextEviction_(std::numeric_limits<double>::infinity())
 {
 }
 
@@ -51,14 +53,49 @@ Platform::Date Pool::now() const
     return clock_ ? clock_() : Platform::Date::now();
 }
 
-void Pool::evictIdleLocked(Platform::Date now, std::vector<std::shared_ptr<Runtime>>& dropped)
+void Pool::noteDue(double due)
 {
-    std::erase_if(slots_, [&](Slot& slot) {
-        if (slot.inUse || !slot.runtime || now.timeIntervalSinceReferenceDate - slot.lastReleased.timeIntervalSinceReferenceDate < config_.idleTime)
+    double next = nextEviction_.load(std::memory_order_relaxed);
+    while (due < next && !nextEviction_.compare_exchange_weak(next, due, std::memory_order_relaxed)) { }
+}
+
+void Pool::evictIdleLocked(Shard& shard, Platform::Date now, std::vector<std::shared_ptr<Runtime>>& dropped)
+{
+    std::erase_if(shard.slots, [&](Slot& slot) {
+        if (slot.inUse || !slot.runtime)
             return false;
+        if (now.timeIntervalSinceReferenceDate - slot.lastReleased.timeIntervalSinceReferenceDate < config_.idleTime) {
+            noteDue(slot.lastReleased.timeIntervalSinceReferenceDate + config_.idleTime);
+            return false;
+        }
         dropped.push_back(std::move(slot.runtime));
         return true;
     });
+}
+
+void Pool::evictIdle(Platform::Date at)
+{
+    // Forgotten first: each shard notes again what it keeps, and so does a release meanwhile.
+    nextEviction_.store(std::numeric_limits<double>::infinity(), std::memory_order_relaxed);
+    std::vector<std::shared_ptr<Runtime>> dropped;
+    for (auto& shard : shards_) {
+        bool wake = false;
+        {
+            std::lock_guard lock(shard.lock);
+            const auto before = dropped.size();
+            evictIdleLocked(shard, at, dropped);
+            wake = dropped.size() != before && shard.waiting > 0;
+        }
+        if (wake)
+            shard.condition.notify_all();
+    }
+    // `dropped` ends here, with no lock held.
+}
+
+void Pool::evictIfDue(Platform::Date at)
+{
+    if (at.timeIntervalSinceReferenceDate >= nextEviction_.load(std::memory_order_relaxed))
+        evictIdle(at);
 }
 
 std::shared_ptr<Runtime> Pool::acquire(std::string_view source)
@@ -66,22 +103,25 @@ std::shared_ptr<Runtime> Pool::acquire(std::string_view source)
     const std::string_view key = trimmed(source);
     if (key.empty())
         throw Error(Error::Kind::emptySource);
+    const std::size_t hash = std::hash<std::string_view> {}(key);
+    Shard& shard = shardOf(hash);
 
-    std::vector<std::shared_ptr<Runtime>> dropped;
-    std::uint64_t reservation = 0;
-    // The clock is read before the lock is taken (and again only after a wait): the lock is held only for the
-    // slot scan, which is what callers on many threads contend for.
+    // The clock is read before any lock is taken (and again only after a wait).
     Platform::Date at = now();
+    evictIfDue(at);
+    std::uint64_t reservation = 0;
     const auto self = std::this_thread::get_id();
     {
-        std::unique_lock lock(lock_);
+        std::unique_lock lock(shard.lock);
         while (true) {
-            evictIdleLocked(at, dropped);
             Slot* free = nullptr;
-            for (auto& slot : slots_) {
-                if (slot.source == key && !slot.inUse && slot.runtime) {
-                    if (!free || slot.lastThread == self)
-                        free = &slot;
+            int count = 0;
+            for (auto& slot : shard.slots) {
+                if (slot.hash != hash || slot.source != key)
+                    continue;
+                ++count;
+                if (!slot.inUse && slot.runtime && (!free || slot.lastThread == self)) {
+                    free = &slot;
                     if (slot.lastThread == self)
                         break;
                 }
@@ -91,34 +131,43 @@ std::shared_ptr<Runtime> Pool::acquire(std::string_view source)
                 free->lastThread = self;
                 return free->runtime;
             }
-            const auto count = std::count_if(slots_.begin(), slots_.end(), [&](const Slot& slot) { return slot.source == key; });
             if (count < std::max(1, config_.maxPerSource)) {
-                reservation = nextSlotId_++;
-                slots_.push_back(Slot { reservation, nullptr, std::string(key), true, at, self });
+                reservation = nextSlotId_.fetch_add(1, std::memory_order_relaxed);
+                shard.slots.push_back(Slot { reservation, nullptr, std::string(key), hash, true, at, self });
                 break;
             }
-            condition_.wait(lock);
+            ++shard.waiting;
+            shard.condition.wait(lock);
+            --shard.waiting;
             at = now();
+            if (at.timeIntervalSinceReferenceDate >= nextEviction_.load(std::memory_order_relaxed)) {
+                // Only this shard: another one's lock is never taken while this one is held.
+                std::vector<std::shared_ptr<Runtime>> dropped;
+                evictIdleLocked(shard, at, dropped);
+                lock.unlock();
+                dropped.clear();
+                lock.lock();
+            }
         }
     }
-    dropped.clear();
 
     // Created and compiled outside the lock: a slow or endless script holds up no other caller.
     std::shared_ptr<Runtime> runtime;
     try {
         runtime = std::make_shared<Runtime>(config_.executionTimeLimit);
+        runtime->poolKeyHash_ = hash;
         runtime->prepare(key);
     } catch (...) {
         {
-            std::lock_guard lock(lock_);
-            std::erase_if(slots_, [&](const Slot& slot) { return slot.id == reservation; });
+            std::lock_guard lock(shard.lock);
+            std::erase_if(shard.slots, [&](const Slot& slot) { return slot.id == reservation; });
         }
-        condition_.notify_all();
+        shard.condition.notify_all();
         runtime.reset();
         throw;
     }
-    std::lock_guard lock(lock_);
-    for (auto& slot : slots_)
+    std::lock_guard lock(shard.lock);
+    for (auto& slot : shard.slots)
         if (slot.id == reservation)
             slot.runtime = runtime;
     return runtime;
@@ -128,49 +177,51 @@ void Pool::release(const std::shared_ptr<Runtime>& runtime)
 {
     if (!runtime)
         return;
-    std::vector<std::shared_ptr<Runtime>> dropped;
+    Shard& shard = shardOf(runtime->poolKeyHash_);
+    std::shared_ptr<Runtime> dropped;
     const Platform::Date at = now();
+    bool wake = false;
     {
-        std::lock_guard lock(lock_);
-        auto found = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& slot) { return slot.runtime == runtime; });
-        if (found == slots_.end())
+        std::lock_guard lock(shard.lock);
+        auto found = std::find_if(shard.slots.begin(), shard.slots.end(), [&](const Slot& slot) { return slot.runtime == runtime; });
+        if (found == shard.slots.end())
             return;
         if (runtime->isStopped()) {
             // A run stopped midway leaves the context unreliable: it is never lent again.
-            dropped.push_back(std::move(found->runtime));
-            slots_.erase(found);
+            dropped = std::move(found->runtime);
+            shard.slots.erase(found);
         } else {
             found->inUse = false;
             found->lastReleased = at;
+            noteDue(at.timeIntervalSinceReferenceDate + config_.idleTime);
         }
-        evictIdleLocked(at, dropped);
+        wake = shard.waiting > 0;
     }
-    condition_.notify_all();
+    if (wake)
+        shard.condition.notify_all();
+    evictIfDue(at);
 }
 
-void Pool::evictIdle(Platform::Date at)
+int Pool::countSlots(std::optional<std::string_view> source, bool inUseOnly) const
 {
-    std::vector<std::shared_ptr<Runtime>> dropped;
-    std::lock_guard lock(lock_);
-    evictIdleLocked(at, dropped);
-    // `dropped` ends after the lock is given up (declared before the guard).
+    auto countIn = [&](const Shard& shard, auto&& matches) {
+        std::lock_guard lock(shard.lock);
+        return int(std::count_if(shard.slots.begin(), shard.slots.end(), [&](const Slot& slot) { return (!inUseOnly || slot.inUse) && matches(slot); }));
+    };
+    if (source) {
+        const std::string_view key = trimmed(*source);
+        const std::size_t hash = std::hash<std::string_view> {}(key);
+        return countIn(shards_[hash % shardCount], [&](const Slot& slot) { return slot.hash == hash && slot.source == key; });
+    }
+    int count = 0;
+    for (const auto& shard : shards_)
+        count += countIn(shard, [](const Slot&) { return true; });
+    return count;
 }
 
-int Pool::liveCount(std::optional<std::string_view> source) const
-{
-    std::lock_guard lock(lock_);
-    if (!source)
-        return int(slots_.size());
-    const auto key = trimmed(*source);
-    return int(std::count_if(slots_.begin(), slots_.end(), [&](const Slot& slot) { return slot.source == key; }));
-}
+int Pool::liveCount(std::optional<std::string_view> source) const { return countSlots(source, false); }
 
-int Pool::inUseCount(std::optional<std::string_view> source) const
-{
-    std::lock_guard lock(lock_);
-    const auto key = source ? std::optional<std::string_view>(trimmed(*source)) : std::nullopt;
-    return int(std::count_if(slots_.begin(), slots_.end(), [&](const Slot& slot) { return slot.inUse && (!key || slot.source == *key); }));
-}
+int Pool::inUseCount(std::optional<std::string_view> source) const { return countSlots(source, true); }
 
 std::optional<std::vector<ElementLog::LogItem>> Pool::executeHook(const std::optional<std::string>& source, const std::shared_ptr<TNZelvoIL::Context>& context)
 {
