@@ -108,6 +108,9 @@ TemplateResults embededInClosure(const TemplateResults&, const std::string& id);
 /// after a header naming its template, and compiled once (also when there are none); without it they are
 /// left out. Throws the SCSS compiler's error.
 EditorContent editorContent(const TemplateResults& results, const EditorContentOptions& options);
+/// The same written into `content`, every field replaced; its texts and lists keep their storage, so a
+/// caller refilling the content of its last render allocates little. On a throw `content` is unspecified.
+void assignEditorContent(EditorContent& content, const TemplateResults& results, const EditorContentOptions& options);
 
 /// One regular-file wrapper per file, by file name; a later file replaces an earlier one of the same name.
 std::map<std::string, std::shared_ptr<Platform::FileWrapper>> wrappers(const std::vector<BackendTemplateFile>& files);

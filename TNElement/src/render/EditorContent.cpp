@@ -25,30 +25,34 @@ TemplateResults filtered(const TemplateResults& results, Test test)
     return kept;
 }
 
-/// The contents of the results whose template passes `test`, in order, read in place (no result is copied).
+/// Replaces `text` by the contents of the results whose template passes `test`, in order, read in place (no
+/// result is copied).
 template <typename Test>
-std::string joinedWhere(const TemplateResults& results, Test test)
+void assignJoinedWhere(std::string& text, const TemplateResults& results, Test test)
 {
     std::size_t size = 0;
     for (const auto& result : results)
         if (result.template_ && test(*result.template_))
             size += result.content.size();
-    std::string text;
+    text.clear();
     text.reserve(size);
     for (const auto& result : results)
         if (result.template_ && test(*result.template_))
             text += result.content;
-    return text;
 }
 
 /// "%.2f" and "ms", whatever the locale.
-std::string durationText(double milliseconds)
+void assignDurationText(std::string& text, double milliseconds)
 {
     char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, milliseconds, std::chars_format::fixed, 2);
-    if (error != std::errc())
-        return "0.00ms";
-    return std::string(buffer, end) + "ms";
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer - 2, milliseconds, std::chars_format::fixed, 2);
+    if (error != std::errc()) {
+        text = "0.00ms";
+        return;
+    }
+    *end++ = 'm';
+    *end++ = 's';
+    text.assign(buffer, end);
 }
 
 bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -145,16 +149,20 @@ TemplateResults embededInClosure(const TemplateResults& results, const std::stri
 EditorContent editorContent(const TemplateResults& results, const EditorContentOptions& options)
 {
     EditorContent content;
+    assignEditorContent(content, results, options);
+    return content;
+}
+
+void assignEditorContent(EditorContent& content, const TemplateResults& results, const EditorContentOptions& options)
+{
+    content.feedback.clear();
     content.feedback.reserve(results.size() + 1);
     for (const auto& result : results)
         content.feedback.push_back(result.feedback);
     content.feedback.push_back(options.hookFeedback);
-
-    content.html = joinedWhere(results, [](const auto& t) { return t.isHTML() || t.isPHP(); });
-    const std::string plainCSS = joinedWhere(results, [](const auto& t) { return t.isCSS(); });
-    content.js = joinedWhere(results, [](const auto& t) { return t.isJS(); });
-
-    std::string compiledSCSS;
+    assignJoinedWhere(content.html, results, [](const auto& t) { return t.isHTML() || t.isPHP(); });
+    assignJoinedWhere(content.css, results, [](const auto& t) { return t.isCSS(); });
+    assignJoinedWhere(content.js, results, [](const auto& t) { return t.isJS(); });
     double scssMilliseconds = 0;
     if (options.sass) {
         const auto start = std::chrono::steady_clock::now();
@@ -169,22 +177,28 @@ EditorContent editorContent(const TemplateResults& results, const EditorContentO
             source += "\n/* ***** Zelvo Template File: " + result.template_->name() + " ***** */\n" + result.content;
         }
         // One compile per render, also without SCSS: the compiler answers for an empty source too.
-        compiledSCSS = TNZelvoExtensions::compileSCSS(source, options.sassIncludePath.value_or(std::string()));
+        content.css += TNZelvoExtensions::compileSCSS(source, options.sassIncludePath.value_or(std::string()));
         const auto end = std::chrono::steady_clock::now();
         scssMilliseconds = double(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) / 1'000'000.0;
     }
-    content.css = plainCSS + compiledSCSS;
-
     double total = scssMilliseconds;
     for (const auto& result : results)
         total += result.renderDuration;
-    content.renderDuration = durationText(total);
-
-    content.containerMeta = options.containerMeta.value_or(Platform::AnyValue::Dictionary {});
-    content.elementBundleId = options.bundleName.value_or(std::string());
-    content.elementWrapper = options.elementWrapper.value_or(Platform::AnyValue::Dictionary {});
+    assignDurationText(content.renderDuration, total);
+    if (options.containerMeta)
+        content.containerMeta = *options.containerMeta;
+    else
+        content.containerMeta.clear();
+    if (options.bundleName)
+        content.elementBundleId = *options.bundleName;
+    else
+        content.elementBundleId.clear();
+    if (options.elementWrapper)
+        content.elementWrapper = *options.elementWrapper;
+    else
+        content.elementWrapper.clear();
+    content.backendTemplateFiles.clear();
     content.isValid = true;
-    return content;
 }
 
 std::optional<Platform::AnyValue::Dictionary> EditorContent::webKitData() const

@@ -9,7 +9,9 @@
 #include <TNZelvoIL/TNTemplate.h>
 #include <TNZelvoIL/TNTemplateFeedback.h>
 
+#include <atomic>
 #include <chrono>
+#include <map>
 
 namespace TNElement {
 
@@ -45,6 +47,37 @@ Platform::AnyValue::Dictionary wrapperDescription(const TNZelvoIL::Context& cont
     };
 }
 
+/// Empties a template feedback for the next render when nothing else holds it or any of its parts, so
+/// that it serves as the new, empty feedback of that render without its nine allocations; false, the
+/// feedback untouched, when something else holds it.
+bool emptiedForReuse(const std::shared_ptr<TNZelvoIL::TNTemplateFeedback>& feedback)
+{
+    using Portals = TNZelvoIL::TNTemplatePortals;
+    // Every field below is emptied: one added to these classes must be emptied here too.
+    static_assert(sizeof(TNZelvoIL::TNTemplateFeedback) == 2 * sizeof(std::vector<int>) + sizeof(std::map<int, int>) + 2 * sizeof(std::shared_ptr<int>));
+    static_assert(sizeof(Portals::Portal) == sizeof(std::string) + sizeof(std::map<int, int>));
+    static_assert(sizeof(Portals) == 6 * sizeof(std::shared_ptr<int>));
+    static_assert(sizeof(TNZelvoIL::TNTemplateDropzones) == sizeof(std::map<int, int>));
+    if (!feedback || feedback.use_count() != 1 || !feedback->portals || feedback->portals.use_count() != 1 || !feedback->dropzones
+        || feedback->dropzones.use_count() != 1)
+        return false;
+    for (auto area : Portals::allAreas) {
+        const auto& portal = feedback->portals->portalFor(area);
+        if (!portal || portal.use_count() != 1)
+            return false;
+    }
+    feedback->anchors.clear();
+    feedback->assets.clear();
+    feedback->images.clear();
+    for (auto area : Portals::allAreas) {
+        auto& portal = *feedback->portals->portalFor(area);
+        portal.content.clear();
+        portal.includeOnceContent.clear();
+    }
+    feedback->dropzones->dropzones.clear();
+    return true;
+}
+
 }
 
 /// What a render takes from the element, kept after the first one that succeeds.
@@ -53,8 +86,8 @@ struct TNRenderOperation::Prepared {
     /// The renderable templates of scope each, in order, with their compiled form once read.
     std::vector<std::pair<std::shared_ptr<Template>, std::shared_ptr<const TNZelvoIL::TNTemplate>>> each;
     std::optional<std::string> hooks;
-    Platform::AnyValue::Dictionary containerMeta;
-    std::optional<std::string> includePath;
+    /// The editor content options but the wrapper description and hook feedback, which each render sets.
+    std::optional<EditorContentOptions> options;
 };
 
 std::shared_ptr<TNRenderOperationProtocol> Element::makeRenderOperation(std::shared_ptr<TNZelvoIL::Context> context) const
@@ -84,6 +117,23 @@ TNRenderResult TNRenderOperation::render()
 {
     std::uint64_t templatesLoadNs = 0, hooksNs = 0, templateRenderNs = 0, editorContentNs = 0;
     std::exception_ptr failure;
+    // The last render's results and content, refilled in place when the caller no longer holds them: their
+    // texts, lists and template feedback serve again instead of being freed and made anew. Both are always
+    // made non-const here, so that taking them back is sound.
+    std::shared_ptr<EditorContent> content;
+    if (editorContent_.use_count() == 1) {
+        content = std::const_pointer_cast<EditorContent>(std::move(editorContent_));
+        // Hands the template feedback back to the results alone.
+        content->feedback.clear();
+    }
+    std::shared_ptr<TNRenderResult::TemplateResults> results;
+    if (result_.use_count() == 1)
+        results = std::const_pointer_cast<TNRenderResult::TemplateResults>(std::move(result_));
+    editorContent_.reset();
+    result_.reset();
+    // Orders this render's writes after whatever the last other holder did before letting go.
+    if (content || results)
+        std::atomic_thread_fence(std::memory_order_acquire);
     try {
         if (!element_ || !context_)
             throw std::invalid_argument("A render operation needs an element and a context");
@@ -120,35 +170,63 @@ TNRenderResult TNRenderOperation::render()
         const auto t4 = Clock::now();
         hooksNs = nanoseconds(t2, t4);
 
-        std::vector<TNRenderTemplateResult> results;
-        results.reserve(prepared.each.size());
+        if (!results)
+            results = std::make_shared<TNRenderResult::TemplateResults>();
+        std::size_t count = 0;
         auto start = t4;
         for (auto& [entry, compiled] : prepared.each) {
             if (!compiled)
                 compiled = entry->compiledTemplate();
-            auto feedback = TNZelvoIL::TNTemplateFeedback::create();
-            std::string content = compiled->process(*context_, &includes, *feedback);
+            const bool reused = count < results->size();
+            std::shared_ptr<TNZelvoIL::TNTemplateFeedback> feedback;
+            if (reused && emptiedForReuse((*results)[count].feedback))
+                feedback = std::move((*results)[count].feedback);
+            else
+                feedback = TNZelvoIL::TNTemplateFeedback::create();
+            std::string output = compiled->process(*context_, &includes, *feedback);
             const auto end = Clock::now();
             const double milliseconds = double(nanoseconds(start, end)) / 1'000'000.0;
             start = end;
-            results.push_back(TNRenderTemplateResult { entry, std::move(content), milliseconds, std::move(feedback) });
+            if (reused) {
+                auto& result = (*results)[count];
+                if (result.template_ != entry)
+                    result.template_ = entry;
+                result.content = std::move(output);
+                result.renderDuration = milliseconds;
+                result.feedback = std::move(feedback);
+            } else
+                results->push_back(TNRenderTemplateResult { entry, std::move(output), milliseconds, std::move(feedback) });
+            ++count;
         }
+        results->erase(results->begin() + std::ptrdiff_t(count), results->end());
         const auto t6 = start;
         templateRenderNs = nanoseconds(t4, t6);
 
         if (fresh) {
+            Platform::AnyValue::Dictionary containerMeta;
             for (const auto& container : element_->containers())
-                fresh->containerMeta.insert_or_assign(container.identifier, Platform::AnyValue(container.editorMeta()));
+                containerMeta.insert_or_assign(container.identifier, Platform::AnyValue(container.editorMeta()));
+            std::optional<std::string> includePath;
             if (const auto& url = element_->url())
-                fresh->includePath = url->appendingPathComponent("assets").path();
+                includePath = url->appendingPathComponent("assets").path();
+            fresh->options.emplace(false, std::move(includePath), true, std::move(containerMeta), std::nullopt, std::nullopt, nullptr);
         }
-        const EditorContentOptions options(false, prepared.includePath, true, prepared.containerMeta, std::nullopt,
-            wrapperDescription(*context_), context_->renderState.feedback);
-        auto content = TNElement::editorContent(results, options);
+        EditorContentOptions& options = *prepared.options;
+        options.elementWrapper = wrapperDescription(*context_);
+        options.hookFeedback = context_->renderState.feedback;
+        if (!content)
+            content = std::make_shared<EditorContent>();
+        try {
+            assignEditorContent(*content, *results, options);
+        } catch (...) {
+            options.hookFeedback.reset();
+            throw;
+        }
+        options.hookFeedback.reset();
         editorContentNs = nanoseconds(t6, Clock::now());
 
-        result_ = std::make_shared<const TNRenderResult::TemplateResults>(std::move(results));
-        editorContent_ = std::make_shared<const EditorContent>(std::move(content));
+        result_ = std::move(results);
+        editorContent_ = std::move(content);
         if (fresh)
             prepared_ = std::move(fresh);
         // A render that succeeds shows the element again: an earlier failure no longer stands.
@@ -183,8 +261,8 @@ TNRenderResult TNRenderOperation::render()
             error_ = failure;
             Platform::printLine("TNRenderOperation: RENDER ERROR Unknown error");
         }
-        result_ = std::make_shared<const TNRenderResult::TemplateResults>();
-        editorContent_ = std::make_shared<const EditorContent>(errorContent(title, text));
+        result_ = std::make_shared<TNRenderResult::TemplateResults>();
+        editorContent_ = std::make_shared<EditorContent>(errorContent(title, text));
     }
 
     TNRenderResult rendered(result_, editorContent_, failure);

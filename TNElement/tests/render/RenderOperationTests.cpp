@@ -217,3 +217,52 @@ TEST(RenderOperation, WrapperDescriptionWithOnlyAClass)
     EXPECT_EQ(wrapper.at("class"), Platform::AnyValue("only"));
     EXPECT_EQ(wrapper.at("args"), Platform::AnyValue(Platform::AnyValue::Dictionary {}));
 }
+
+// A render refills the results and content of the last one when nobody else holds them: what a caller
+// still holds never changes, and a refilled render shows nothing of the one before.
+TEST(RenderOperation, LaterRendersLeaveHeldResultsAsTheyWere)
+{
+    ElementSpec elementSpec;
+    elementSpec.templates = {
+        { "card", Type::html, Scope::each,
+            R"([{"portal": {"name": "bodyEnd", "args": {}, "block": [{"text": "<script>"}, {"arg": "title"}, {"text": "</script>"}]}},)"
+            R"( {"text": "<h1>"}, {"arg": "title"}, {"text": "</h1>"}])" },
+        { "style", Type::css, Scope::each, R"([{"text": ".t{}"}])" },
+    };
+    elementSpec.hooks = std::nullopt;
+    auto element = makeElement(elementSpec, Sealing::sealed);
+    auto context = TNZelvoIL::Context::fromDict({ { "title", Platform::AnyValue("a") } });
+    auto op = operation(element, context);
+    auto bodyEnd = [](const TNRenderResult& result) { return (*result.templateResults)[0].feedback->portals->bodyEnd->content; };
+
+    const TNRenderResult first = op->render();
+    ASSERT_FALSE(first.error) << elementErrorDescription(first.error);
+    context->setValue<std::string>("title", "b");
+    const TNRenderResult second = op->render();
+    EXPECT_EQ((*first.templateResults)[0].content, "<h1>a</h1>") << "held results are not refilled";
+    EXPECT_EQ(first.editorContent->html, "<h1>a</h1>");
+    EXPECT_EQ(bodyEnd(first), "<script>a</script>");
+    EXPECT_EQ(bodyEnd(second), "<script>b</script>");
+
+    // Nothing held: the next renders refill the last one, each as if new.
+    std::shared_ptr<TNZelvoIL::TNTemplateFeedback> keptFeedback;
+    for (const char* title : { "c", "d", "e" }) {
+        keptFeedback.reset();
+        context->setValue<std::string>("title", title);
+        const TNRenderResult result = op->render();
+        ASSERT_FALSE(result.error) << elementErrorDescription(result.error);
+        ASSERT_EQ(result.templateResults->size(), 2u);
+        EXPECT_EQ((*result.templateResults)[0].content, std::string("<h1>") + title + "</h1>");
+        EXPECT_EQ(bodyEnd(result), std::string("<script>") + title + "</script>") << "no portal content of an earlier render";
+        EXPECT_EQ(result.editorContent->html, std::string("<h1>") + title + "</h1>");
+        EXPECT_EQ(result.editorContent->css, ".t{}");
+        ASSERT_EQ(result.editorContent->feedback.size(), 3u);
+        EXPECT_EQ(result.editorContent->feedback[0], (*result.templateResults)[0].feedback);
+        EXPECT_TRUE(result.editorContent->containerMeta.empty());
+        // Only a template's feedback is held on to: it stays as it is through the next render.
+        keptFeedback = (*result.templateResults)[0].feedback;
+    }
+    const TNRenderResult last = op->render();
+    EXPECT_EQ(keptFeedback->portals->bodyEnd->content, "<script>e</script>");
+    EXPECT_NE((*last.templateResults)[0].feedback, keptFeedback);
+}
