@@ -25,20 +25,20 @@ TemplateResults filtered(const TemplateResults& results, Test test)
     return kept;
 }
 
-/// Replaces `text` by the contents of the results whose template passes `test`, in order, read in place (no
-/// result is copied).
-template <typename Test>
-void assignJoinedWhere(std::string& text, const TemplateResults& results, Test test)
+/// Replaces `text` by the contents of the results whose kind is `kind`, in order, read in place (no result
+/// is copied).
+template <typename Kind>
+void assignJoinedWhere(std::string& text, const TemplateResults& results, const Kind* kinds, Kind kind)
 {
     std::size_t size = 0;
-    for (const auto& result : results)
-        if (result.template_ && test(*result.template_))
-            size += result.content.size();
+    for (std::size_t index = 0; index < results.size(); ++index)
+        if (kinds[index] == kind)
+            size += results[index].content.size();
     text.clear();
     text.reserve(size);
-    for (const auto& result : results)
-        if (result.template_ && test(*result.template_))
-            text += result.content;
+    for (std::size_t index = 0; index < results.size(); ++index)
+        if (kinds[index] == kind)
+            text += results[index].content;
 }
 
 /// "%.2f" and "ms", whatever the locale.
@@ -160,9 +160,27 @@ void assignEditorContent(EditorContent& content, const TemplateResults& results,
     for (const auto& result : results)
         content.feedback.push_back(result.feedback);
     content.feedback.push_back(options.hookFeedback);
-    assignJoinedWhere(content.html, results, [](const auto& t) { return t.isHTML() || t.isPHP(); });
-    assignJoinedWhere(content.css, results, [](const auto& t) { return t.isCSS(); });
-    assignJoinedWhere(content.js, results, [](const auto& t) { return t.isJS(); });
+    // Each result's kind asked once: markup, CSS, script, or none of these.
+    enum class Kind : unsigned char { none, markup, css, js };
+    constexpr std::size_t few = 16;
+    Kind fewKinds[few];
+    std::vector<Kind> manyKinds;
+    Kind* kinds = fewKinds;
+    if (results.size() > few) {
+        manyKinds.resize(results.size());
+        kinds = manyKinds.data();
+    }
+    for (std::size_t index = 0; index < results.size(); ++index) {
+        const auto& entry = results[index].template_;
+        kinds[index] = !entry ? Kind::none
+            : entry->isHTML() || entry->isPHP() ? Kind::markup
+            : entry->isCSS()                    ? Kind::css
+            : entry->isJS()                     ? Kind::js
+                                                : Kind::none;
+    }
+    assignJoinedWhere(content.html, results, kinds, Kind::markup);
+    assignJoinedWhere(content.css, results, kinds, Kind::css);
+    assignJoinedWhere(content.js, results, kinds, Kind::js);
     double scssMilliseconds = 0;
     if (options.sass) {
         const auto start = std::chrono::steady_clock::now();

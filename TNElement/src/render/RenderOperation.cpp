@@ -58,19 +58,22 @@ bool emptiedForReuse(const std::shared_ptr<TNZelvoIL::TNTemplateFeedback>& feedb
     static_assert(sizeof(Portals::Portal) == sizeof(std::string) + sizeof(std::map<int, int>));
     static_assert(sizeof(Portals) == 6 * sizeof(std::shared_ptr<int>));
     static_assert(sizeof(TNZelvoIL::TNTemplateDropzones) == sizeof(std::map<int, int>));
+    static constexpr std::shared_ptr<Portals::Portal> Portals::*areas[] { &Portals::pageStart, &Portals::pageEnd, &Portals::headStart,
+        &Portals::headEnd, &Portals::bodyStart, &Portals::bodyEnd };
     if (!feedback || feedback.use_count() != 1 || !feedback->portals || feedback->portals.use_count() != 1 || !feedback->dropzones
         || feedback->dropzones.use_count() != 1)
         return false;
-    for (auto area : Portals::allAreas) {
-        const auto& portal = feedback->portals->portalFor(area);
+    Portals& portals = *feedback->portals;
+    for (auto area : areas) {
+        const auto& portal = portals.*area;
         if (!portal || portal.use_count() != 1)
             return false;
     }
     feedback->anchors.clear();
     feedback->assets.clear();
     feedback->images.clear();
-    for (auto area : Portals::allAreas) {
-        auto& portal = *feedback->portals->portalFor(area);
+    for (auto area : areas) {
+        auto& portal = *(portals.*area);
         portal.content.clear();
         portal.includeOnceContent.clear();
     }
