@@ -19,17 +19,26 @@ struct FoundEntry {
     const Context* context;
     std::uint64_t generation;
     const char* name;
-    const std::pair<const std::string, ContextValue>* entry;
+    const Context::Values::value_type* entry;
 };
-constexpr std::size_t foundEntryCount = 16;
+constexpr std::size_t foundEntryCount = 32;
 // Initial-exec: the library is loaded with the program, so a read costs no lookup call.
 [[gnu::tls_model("initial-exec")]] thread_local FoundEntry foundEntries[foundEntryCount] {};
 
-FoundEntry& foundEntrySlot(const char* name)
+// The entry of `values` (the own values of `context`, of generation `generation`) under `name`, or null.
+const Context::Values::value_type* findOwnEntry(const Context* context, std::uint64_t generation, const Context::Values& values,
+    std::string_view name)
 {
     // Fibonacci hashing of the address: its high bits pick the slot.
-    static_assert(foundEntryCount == 16);
-    return foundEntries[(reinterpret_cast<std::uintptr_t>(name) * 0x9E3779B97F4A7C15u) >> 60];
+    static_assert(foundEntryCount == 32);
+    FoundEntry& slot = foundEntries[(reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15u) >> 59];
+    if (slot.context == context && slot.generation == generation && slot.name == name.data() && sameText(slot.entry->first, name))
+        return slot.entry;
+    auto found = values.find(std::string(name));
+    if (found == values.end())
+        return nullptr;
+    slot = { context, generation, name.data(), &*found };
+    return &*found;
 }
 
 }
@@ -48,24 +57,18 @@ void Context::visitValueForPath(std::string_view path, Platform::FunctionRef<voi
     std::shared_ptr<Context> parent;
     bool local = false;
     accessQueue_.read([&] {
-        FoundEntry& slot = foundEntrySlot(name.data());
-        const std::uint64_t generation = valuesGeneration_.load(std::memory_order_acquire);
-        if (slot.context == this && slot.generation == generation && slot.name == name.data() && sameText(slot.entry->first, name)) {
-            visit(walkStoredPath(slot.entry->second, subPath));
+        if (const auto* entry = findOwnEntry(this, valuesGeneration_.load(std::memory_order_acquire), values_, name)) {
             local = true;
+            visit(walkStoredPath(entry->second, subPath));
             return;
         }
-        std::string key(name);
-        auto found = values_.find(key);
-        local = found != values_.end() || globalPropertyOverrides_.contains(key);
+        // Overridden without a value: absent, and the parent is not asked.
+        local = globalPropertyOverrides_.contains(std::string(name));
         if (!local) {
             parent = parentContext_.lock();
             return;
         }
-        if (found != values_.end())
-            slot = { this, generation, name.data(), &*found };
-        // Overridden without a value: absent, and the parent is not asked.
-        visit(found == values_.end() ? nullptr : walkStoredPath(found->second, subPath));
+        visit(nullptr);
     });
     if (local)
         return;

@@ -118,6 +118,11 @@ void Evaluator::render(const Segment& segment, Context& context, Includes* inclu
         return;
     }
     const int inner = depth + 1;
+    if (const auto* condition = std::get_if<Segment::Condition>(&segment.value)) {
+        if (auto branch = selectedBranch(*condition, context, inner))
+            renderBlock(*branch, context, includes, out, inner);
+        return;
+    }
     std::visit(
         [&](const auto& value) {
             using Case = std::decay_t<decltype(value)>;
