@@ -70,6 +70,7 @@ private:
     std::mutex mutex_;
     std::condition_variable finishedCondition_;
     bool finished_ = false;
+    bool blocked_ = false; // a thread is in blockUntilFinished
     std::coroutine_handle<> waiter_;
     Executor* waiterExecutor_ = nullptr;
 };
