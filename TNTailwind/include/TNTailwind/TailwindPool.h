@@ -4,15 +4,18 @@
 #include "TNTailwind/TailwindVersion.h"
 
 #include <Platform/Task.h>
-#include <TNZelvoExtensions/AsyncObjectPool.h>
 #include <TNZelvoExtensions/AsyncSemaphore.h>
 
 #include <array>
 #include <atomic>
+#include <coroutine>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace TNTailwind {
 
@@ -21,7 +24,80 @@ namespace TNTailwind {
 /// at once when it can no longer serve (time limit, no JavaScript context).
 class TailwindPool : public std::enable_shared_from_this<TailwindPool> {
 public:
-    using ContextPool = TNZelvoExtensions::AsyncObjectPool<std::shared_ptr<TailwindJS>>;
+    /// The free contexts of one version and the callers waiting for one. Each context lies in a slot of its own
+    /// memory: a thread that gives a context back and takes it again, as every caller does when nobody waits,
+    /// writes only that slot, and the callers of n contexts share no memory they all write at each request.
+    /// A caller waits only when no context is free; waiters are served first in, first out, and a context
+    /// given back while someone waits goes to the longest-waiting one.
+    class ContextPool {
+    public:
+        /// Starts with `contexts` free; holds at most as many at once (more given back are kept aside).
+        explicit ContextPool(std::vector<std::shared_ptr<TailwindJS>> contexts);
+        ~ContextPool();
+        ContextPool(const ContextPool&) = delete;
+        ContextPool& operator=(const ContextPool&) = delete;
+
+        class AcquireAwaiter {
+        public:
+            bool await_ready() noexcept
+            {
+                item_ = pool_.take(slot_);
+                return item_ != nullptr;
+            }
+            template <typename Promise>
+            bool await_suspend(std::coroutine_handle<Promise> awaiting)
+            {
+                return pool_.waitOrTake(awaiting, Platform::contextOf(awaiting).executor, *this);
+            }
+            std::shared_ptr<TailwindJS> await_resume() { return std::move(item_); }
+            /// The slot the context was taken from; -1 when it was handed over from a give-back.
+            int slot() const { return slot_; }
+
+        private:
+            friend class ContextPool;
+            AcquireAwaiter(ContextPool& pool, int slot)
+                : pool_(pool)
+                , slot_(slot)
+            {
+            }
+            ContextPool& pool_;
+            int slot_;
+            std::shared_ptr<TailwindJS> item_;
+        };
+
+        /// `co_await acquire(slot)` gives a free context, the one in `slot` when it is free (-1: any),
+        /// waiting as long as none is.
+        AcquireAwaiter acquire(int slot = -1) { return AcquireAwaiter(*this, slot); }
+        /// Hands `context` to the longest-waiting caller, or keeps it free, in `slot` when that is empty.
+        /// Gives the slot it was kept in (-1: handed on, or kept aside). Callable from any thread.
+        int release(std::shared_ptr<TailwindJS> context, int slot = -1);
+
+        /// The free contexts, in no particular order.
+        std::vector<std::shared_ptr<TailwindJS>> availableItems() const;
+        std::size_t waitingTaskCount() const;
+
+    private:
+        struct Slot;
+        struct Waiter {
+            std::coroutine_handle<> handle;
+            Platform::Executor* executor;
+            AcquireAwaiter* awaiter;
+        };
+
+        std::shared_ptr<TailwindJS> take(int& slot);
+        std::shared_ptr<TailwindJS> takeFrom(Slot& slot);
+        int put(std::shared_ptr<TailwindJS>& context, int slot);
+        bool waitOrTake(std::coroutine_handle<> handle, Platform::Executor* executor, AcquireAwaiter& awaiter);
+        void serveWaiters(std::unique_lock<std::mutex>& lock);
+
+        std::unique_ptr<Slot[]> slots_;
+        const int slotCount_;
+        // Written only when a caller starts or stops waiting; read by every give-back.
+        alignas(64) std::atomic<std::size_t> waiting_ = 0;
+        mutable std::mutex mutex_;
+        std::deque<Waiter> waiters_;
+        std::vector<std::shared_ptr<TailwindJS>> aside_;
+    };
 
     struct Settings {
         /// Contexts per version; at least one is made whatever the count.

@@ -12,15 +12,27 @@ namespace TNTailwind {
 
 namespace {
 
-// The context of each version that this thread gave back last, only compared, never followed: a thread
-// that takes it again finds the context's engine, its memory and its allocations in its own caches and
-// heap, where one handed between threads at every request makes each thread free another's memory.
-thread_local std::array<const TailwindJS*, 2> lastCheckedIn {};
-
-struct LastCheckedInHere {
-    const TailwindJS* context;
-    bool operator()(const std::shared_ptr<TailwindJS>& candidate) const noexcept { return candidate.get() == context; }
+// The slot of each version's pool in which this thread last took or gave back a context: a thread that takes
+// its context again from there finds the context's engine, its memory and its allocations in its own caches
+// and heap, where one handed between threads at every request makes each thread free another's memory, and
+// the slot's memory is written by this thread alone.
+struct HomeSlot {
+    const TailwindPool::ContextPool* pool = nullptr;
+    int slot = -1;
 };
+thread_local std::array<HomeSlot, 2> homeSlots {};
+
+int homeSlot(const TailwindPool::ContextPool* pool, TailwindVersion version)
+{
+    const HomeSlot& home = homeSlots[static_cast<std::size_t>(version)];
+    return home.pool == pool ? home.slot : -1;
+}
+
+void setHomeSlot(const TailwindPool::ContextPool* pool, TailwindVersion version, int slot)
+{
+    if (slot >= 0)
+        homeSlots[static_cast<std::size_t>(version)] = { pool, slot };
+}
 
 Platform::Task<void> warm(std::shared_ptr<TailwindJS> context)
 {
@@ -29,6 +41,178 @@ Platform::Task<void> warm(std::shared_ptr<TailwindJS> context)
     co_await preparing;
 }
 
+}
+
+// A slot is empty, holds a free context, or is held for an instant by the one thread taking or putting its
+// context; `context` is touched only by that thread.
+struct alignas(64) TailwindPool::ContextPool::Slot {
+    enum State : int { empty, free, held };
+    std::atomic<int> state = empty;
+    std::shared_ptr<TailwindJS> context;
+};
+
+TailwindPool::ContextPool::ContextPool(std::vector<std::shared_ptr<TailwindJS>> contexts)
+    : slots_(new Slot[std::max<std::size_t>(contexts.size(), 1)])
+    , slotCount_(static_cast<int>(std::max<std::size_t>(contexts.size(), 1)))
+{
+    for (std::size_t index = 0; index < contexts.size(); ++index) {
+        slots_[index].context = std::move(contexts[index]);
+        slots_[index].state.store(Slot::free, std::memory_order_relaxed);
+    }
+}
+
+TailwindPool::ContextPool::~ContextPool() = default;
+
+std::shared_ptr<TailwindJS> TailwindPool::ContextPool::takeFrom(Slot& slot)
+{
+    int expected = Slot::free;
+    if (slot.state.load(std::memory_order_relaxed) != Slot::free
+        || !slot.state.compare_exchange_strong(expected, Slot::held, std::memory_order_acquire, std::memory_order_relaxed))
+        return nullptr;
+    std::shared_ptr<TailwindJS> context = std::move(slot.context);
+    slot.state.store(Slot::empty, std::memory_order_release);
+    return context;
+}
+
+std::shared_ptr<TailwindJS> TailwindPool::ContextPool::take(int& slot)
+{
+    if (slot >= 0 && slot < slotCount_) {
+        if (std::shared_ptr<TailwindJS> context = takeFrom(slots_[slot]))
+            return context;
+    }
+    const int start = slot >= 0 ? slot + 1 : 0;
+    for (int step = 0; step < slotCount_; ++step) {
+        const int index = (start + step) % slotCount_;
+        if (std::shared_ptr<TailwindJS> context = takeFrom(slots_[index])) {
+            slot = index;
+            return context;
+        }
+    }
+    slot = -1;
+    return nullptr;
+}
+
+int TailwindPool::ContextPool::put(std::shared_ptr<TailwindJS>& context, int slot)
+{
+    auto putInto = [&](int index) {
+        int expected = Slot::empty;
+        Slot& target = slots_[index];
+        if (target.state.load(std::memory_order_relaxed) != Slot::empty
+            || !target.state.compare_exchange_strong(expected, Slot::held, std::memory_order_acquire, std::memory_order_relaxed))
+            return false;
+        target.context = std::move(context);
+        target.state.store(Slot::free, std::memory_order_release);
+        return true;
+    };
+    if (slot >= 0 && slot < slotCount_ && putInto(slot))
+        return slot;
+    for (int index = 0; index < slotCount_; ++index) {
+        if (putInto(index))
+            return index;
+    }
+    return -1;
+}
+
+int TailwindPool::ContextPool::release(std::shared_ptr<TailwindJS> context, int slot)
+{
+    if (waiting_.load(std::memory_order_seq_cst) == 0) {
+        const int kept = put(context, slot);
+        if (kept >= 0) {
+            // A caller that began to wait meanwhile may have looked at the slots before this one was filled:
+            // either it sees this context, or this sees it waiting (both sides write, fence, then read).
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            if (waiting_.load(std::memory_order_relaxed) == 0)
+                return kept;
+            std::unique_lock lock(mutex_);
+            serveWaiters(lock);
+            return kept;
+        }
+    }
+    std::unique_lock lock(mutex_);
+    if (waiters_.empty()) {
+        const int kept = put(context, slot);
+        if (kept < 0)
+            aside_.push_back(std::move(context));
+        return kept;
+    }
+    Waiter waiter = waiters_.front();
+    waiters_.pop_front();
+    waiter.awaiter->item_ = std::move(context);
+    waiter.awaiter->slot_ = -1;
+    serveWaiters(lock); // unlocks
+    waiter.executor->resume(waiter.handle);
+    return -1;
+}
+
+// With the lock held: hands free contexts to waiters while both remain, then unlocks and resumes them.
+void TailwindPool::ContextPool::serveWaiters(std::unique_lock<std::mutex>& lock)
+{
+    std::vector<Waiter> served;
+    while (!waiters_.empty()) {
+        int slot = -1;
+        std::shared_ptr<TailwindJS> context;
+        if (!aside_.empty()) {
+            context = std::move(aside_.back());
+            aside_.pop_back();
+        } else
+            context = take(slot);
+        if (!context)
+            break;
+        Waiter waiter = waiters_.front();
+        waiters_.pop_front();
+        waiter.awaiter->item_ = std::move(context);
+        waiter.awaiter->slot_ = -1;
+        served.push_back(waiter);
+    }
+    waiting_.store(waiters_.size(), std::memory_order_seq_cst);
+    lock.unlock();
+    for (const Waiter& waiter : served)
+        waiter.executor->resume(waiter.handle);
+}
+
+bool TailwindPool::ContextPool::waitOrTake(std::coroutine_handle<> handle, Platform::Executor* executor, AcquireAwaiter& awaiter)
+{
+    std::lock_guard lock(mutex_);
+    if (!aside_.empty()) {
+        awaiter.item_ = std::move(aside_.back());
+        aside_.pop_back();
+        awaiter.slot_ = -1;
+        return false;
+    }
+    // Counted as waiting before the last look at the slots: a context given back from now on either shows
+    // in this look or finds this caller waiting.
+    waiting_.store(waiters_.size() + 1, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    int slot = -1;
+    if (std::shared_ptr<TailwindJS> context = take(slot)) {
+        waiting_.store(waiters_.size(), std::memory_order_seq_cst);
+        awaiter.item_ = std::move(context);
+        awaiter.slot_ = slot;
+        return false;
+    }
+    waiters_.push_back({ handle, executor, &awaiter });
+    return true;
+}
+
+std::vector<std::shared_ptr<TailwindJS>> TailwindPool::ContextPool::availableItems() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::shared_ptr<TailwindJS>> items = aside_;
+    for (int index = 0; index < slotCount_; ++index) {
+        Slot& slot = slots_[index];
+        int expected = Slot::free;
+        if (!slot.state.compare_exchange_strong(expected, Slot::held, std::memory_order_acquire, std::memory_order_relaxed))
+            continue;
+        items.push_back(slot.context);
+        slot.state.store(Slot::free, std::memory_order_release);
+    }
+    return items;
+}
+
+std::size_t TailwindPool::ContextPool::waitingTaskCount() const
+{
+    std::lock_guard lock(mutex_);
+    return waiters_.size();
 }
 
 int TailwindPool::defaultContextCount()
@@ -90,8 +274,10 @@ Platform::Task<TailwindPool::ContextPool*> TailwindPool::pool(TailwindVersion ve
 Platform::Task<std::shared_ptr<TailwindJS>> TailwindPool::acquire(TailwindVersion version)
 {
     ContextPool* contexts = co_await pool(version);
-    auto acquiring = contexts->acquire(LastCheckedInHere { lastCheckedIn[static_cast<std::size_t>(version)] });
-    co_return co_await acquiring;
+    auto acquiring = contexts->acquire(homeSlot(contexts, version));
+    std::shared_ptr<TailwindJS> context = co_await acquiring;
+    setHomeSlot(contexts, version, acquiring.slot());
+    co_return context;
 }
 
 // A replacement made ahead of its context's recycle, handed to the pool when the context retires (it must
@@ -105,15 +291,15 @@ struct TailwindPool::Successor {
 void TailwindPool::checkIn(std::shared_ptr<TailwindJS> context)
 {
     const std::int64_t count = context->raiseRequestCount();
-    ContextPool* contexts = existingPool(context->version());
-    lastCheckedIn[static_cast<std::size_t>(context->version())] = context.get();
+    const TailwindVersion version = context->version();
+    ContextPool* contexts = existingPool(version);
     if (count < settings_.recycleThreshold && !context->needsReplacement() && contexts) {
         // Made at recycle time, the replacement would leave the pool one short for as long as making a
         // context takes (a millisecond or more, hundreds of requests), with a caller waiting at each
         // check-in meanwhile when every context is in use.
         if (count == settings_.recycleThreshold - std::max<std::int64_t>(1, settings_.recycleThreshold / 100))
             prepareSuccessor(*context);
-        contexts->release(std::move(context));
+        setHomeSlot(contexts, version, contexts->release(std::move(context), homeSlot(contexts, version)));
         return;
     }
     retire(std::move(context));
@@ -181,7 +367,7 @@ void TailwindPool::retire(std::shared_ptr<TailwindJS> context)
     std::shared_ptr<TailwindJS> ready = std::move(successor->ready);
     lock.unlock();
     if (ContextPool* contexts = existingPool(version))
-        contexts->release(std::move(ready));
+        setHomeSlot(contexts, version, contexts->release(std::move(ready), homeSlot(contexts, version)));
 }
 
 void TailwindPool::replace(TailwindVersion version)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
 #include <set>
 
 using TNTailwind::TailwindVersion;
@@ -94,6 +96,58 @@ TEST(TailwindPool, AThreadTakesAgainTheContextItGaveBackLast)
     EXPECT_EQ(acquireOn(other), theirs);
     pool->checkIn(theirs);
     pool->checkIn(mine);
+}
+
+TEST(TailwindPool, EachContextServesOneCallerAtATimeAndEveryWaiterIsServed)
+{
+    // More callers than contexts, on many threads at once, each taking and giving back in a loop: a context
+    // handed to two callers shows as an overlap, a caller never served as callers still waiting when the time
+    // is up.
+    using ContextPool = TNTailwind::TailwindPool::ContextPool;
+    std::vector<std::shared_ptr<TNTailwind::TailwindJS>> contexts;
+    for (int index = 0; index < 2; ++index)
+        contexts.push_back(TNTailwind::TailwindJS::make(TailwindVersion::v3));
+    auto pool = std::make_unique<ContextPool>(contexts);
+    std::map<const TNTailwind::TailwindJS*, std::atomic<int>> users;
+    for (const auto& context : contexts)
+        users[context.get()] = 0;
+    std::atomic<int> overlaps = 0;
+    std::atomic<int> finished = 0;
+    auto caller = [&](int rounds, int preferred) -> Platform::Task<void> {
+        int slot = preferred;
+        for (int round = 0; round < rounds; ++round) {
+            auto acquiring = pool->acquire(slot);
+            std::shared_ptr<TNTailwind::TailwindJS> context = co_await acquiring;
+            if (users.at(context.get()).fetch_add(1) != 0)
+                ++overlaps;
+            std::this_thread::yield(); // held a moment, so that other callers find none free and wait
+            users.at(context.get()).fetch_sub(1);
+            slot = pool->release(std::move(context), acquiring.slot());
+        }
+        ++finished;
+    };
+    const int callers = 16;
+    std::vector<Platform::TaskHandle<void>> running;
+    for (int index = 0; index < callers; ++index)
+        running.push_back(Platform::spawn(caller(2000, index % 3 - 1)));
+    if (!TailwindTests::eventually([&] { return finished == callers; })) {
+        ADD_FAILURE() << finished << " callers finished, " << pool->waitingTaskCount() << " waiting";
+        (void)pool.release(); // the callers still waiting refer to it
+        return;
+    }
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(pool->availableItems().size(), 2u);
+
+    // Given back beyond its slots, a context is kept aside and still handed out.
+    pool->release(TNTailwind::TailwindJS::make(TailwindVersion::v3));
+    EXPECT_EQ(pool->availableItems().size(), 3u);
+    std::set<TNTailwind::TailwindJS*> taken;
+    for (int index = 0; index < 3; ++index)
+        taken.insert(Platform::syncWait([](ContextPool& pool) -> Platform::Task<std::shared_ptr<TNTailwind::TailwindJS>> {
+            co_return co_await pool.acquire();
+        }(*pool)).get());
+    EXPECT_EQ(taken.size(), 3u);
+    EXPECT_EQ(pool->availableItems().size(), 0u);
 }
 
 TEST(TailwindPool, TheTenThousandthCheckInReplacesTheContext)
