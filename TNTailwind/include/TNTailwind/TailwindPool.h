@@ -127,7 +127,7 @@ public:
     /// Gives back a context after its request completed. At its `recycleThreshold`th check-in, or when
     /// it can no longer serve, the context is torn down instead and a replacement made at utility
     /// priority joins the pool. The replacement of a recycled context is made ahead, during its last
-    /// hundredth of requests (its last request for a threshold under 200), so that it joins at once;
+    /// twentieth of requests (its last request for a threshold under 40), so that it joins at once;
     /// it reads the script then.
     void checkIn(std::shared_ptr<TailwindJS> context);
 

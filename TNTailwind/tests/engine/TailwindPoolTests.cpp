@@ -168,7 +168,7 @@ TEST(TailwindPool, TheTenThousandthCheckInReplacesTheContext)
     EXPECT_EQ(contexts->availableItems()[0], first) << "the 9999th check-in gives the context back";
     EXPECT_EQ(first->requestCount(), 9999);
 
-    // Made during the last hundred requests, the replacement joins at the 10000th check-in itself.
+    // Made during the last five hundred requests, the replacement joins at the 10000th check-in itself.
     ASSERT_TRUE(TailwindTests::eventually([&] { return pool->preparedReplacements() == 1; }));
     pool->checkIn(Platform::syncWait(pool->acquire(TailwindVersion::v3)));
     EXPECT_EQ(first->requestCount(), 10000);
