@@ -137,7 +137,7 @@ PageData PageData::styledText(const Platform::AttributedText& text, SiteResource
             node.context = TNZelvoIL::Context::make(TNZelvoIL::Context::Values { { "image", ContextValue::string(resourceIdentifier) } });
         } else {
             const auto& part = std::get<Platform::AttributedText>(segment);
-            Platform::JSON document = TNAttributedStringConverter::richTextDocument(part);
+            TNSlate::SlateDocument document(TNAttributedStringConverter::richTextDocument(part));
             std::string hash = TNAttributedStringConverter::hash(document);
             node.elementId = "com.dizadivevazezor.typography";
             node.context = TNZelvoIL::Context::make(TNZelvoIL::Context::Values { { "content", ContextValue::slateText(std::move(document), std::move(hash)) } });
@@ -277,6 +277,15 @@ private:
     bool pretty_;
 };
 
+// Room for the whole text up front. Grown by doubling, a page of thousands of nodes moved its text through a
+// dozen ever larger blocks, each fresh from the kernel: most of the writing time went to copies and page faults.
+// Generous on purpose: pages of a large block that are never written are never touched.
+std::size_t expectedSize(const PageData& page, Platform::OutputFormatting formatting)
+{
+    const bool pretty = Platform::contains(formatting, Platform::OutputFormatting::prettyPrinted);
+    return 256 + page.nodes.size() * (pretty ? 2048 : 1024);
+}
+
 bool writable(Platform::OutputFormatting formatting)
 {
     return formatting == Platform::OutputFormatting::compact || formatting == Platform::OutputFormatting::prettyPrinted;
@@ -289,6 +298,7 @@ Platform::Data encodedPageData(const PageData& page, Platform::OutputFormatting 
     if (!writable(formatting))
         return Platform::JSONEncoder { formatting }.encode(page);
     std::string text;
+    text.reserve(expectedSize(page, formatting));
     PageWriter(text, formatting).page(page, 0, nullptr);
     return Platform::Data(text.begin(), text.end());
 }
@@ -298,6 +308,7 @@ Platform::Data encodedPageFile(const PageContent& content, Platform::OutputForma
     if (!writable(formatting))
         return Platform::JSONEncoder { formatting }.encode(content);
     std::string text;
+    text.reserve(expectedSize(content.page, formatting));
     const bool pretty = formatting == Platform::OutputFormatting::prettyPrinted;
     text += pretty ? "{\n  \"page\": " : "{\"page\":";
     Platform::detail::PathLink pageLink { nullptr, "page" };

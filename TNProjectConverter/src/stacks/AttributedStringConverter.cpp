@@ -74,4 +74,9 @@ std::string TNAttributedStringConverter::compactJSON(const Platform::JSON& docum
 
 std::string TNAttributedStringConverter::hash(const Platform::JSON& document) { return TNZelvoExtensions::sha256(compactJSON(document)); }
 
+std::string TNAttributedStringConverter::hash(const nlohmann::json& storedDocument)
+{
+    return TNZelvoExtensions::sha256(Platform::serializeJSON(Platform::JSON(storedDocument)));
+}
+
 }

@@ -6,6 +6,8 @@
 #include "TNProjectConverter/stacks/StyledText.h"
 #include "TNProjectConverter/stacks/ZelvoYHPartial.h"
 
+#include "NodeSet.h"
+
 #include "Platform/JSONCoding.h"
 #include "Platform/Task.h"
 #include "Platform/ThreadPool.h"
@@ -13,7 +15,6 @@
 
 #include <algorithm>
 #include <thread>
-#include <unordered_set>
 
 namespace TNProjectConverter {
 
@@ -34,7 +35,8 @@ void StackConverter::checkNodeTree(const ZelvoYHNode& top, const Platform::Codin
         const ZelvoYHNode* node;
         std::size_t next = 0;
     };
-    std::unordered_set<const ZelvoYHNode*> seen { &top };
+    NodeSet seen;
+    seen.insert(&top);
     std::vector<Frame> stack { { &top } };
     while (!stack.empty()) {
         Frame& frame = stack.back();
@@ -45,7 +47,7 @@ void StackConverter::checkNodeTree(const ZelvoYHNode& top, const Platform::Codin
         const ZelvoYHNode* child = frame.node->children[frame.next++].get();
         if (!child)
             continue;
-        if (!seen.insert(child).second) {
+        if (!seen.insert(child)) {
             Platform::CodingPath path = at;
             for (const Frame& step : stack) {
                 path.push_back(Platform::CodingKey::key("children"));
@@ -183,8 +185,8 @@ void StackConverter::buildSettingsContextsInline(const std::vector<std::shared_p
 Platform::Task<void> StackConverter::buildSettingsContexts(std::vector<std::shared_ptr<ZelvoYHNode>> nodes, std::size_t inlineBelow)
 {
     // A node listed twice must not be prepared by two tasks at once.
-    std::unordered_set<const ZelvoYHNode*> seen;
-    std::erase_if(nodes, [&](const std::shared_ptr<ZelvoYHNode>& node) { return !node || !seen.insert(node.get()).second; });
+    NodeSet seen(nodes.size());
+    std::erase_if(nodes, [&](const std::shared_ptr<ZelvoYHNode>& node) { return !node || !seen.insert(node.get()); });
     if (nodes.size() < inlineBelow) {
         buildSettingsContextsInline(nodes);
         co_return;

@@ -4,9 +4,10 @@
 #include "TNProjectConverter/project/Identifiers.h"
 #include "TNProjectConverter/stacks/ZelvoYHPartial.h"
 
+#include "NodeSet.h"
+
 #include "TNZelvoIL/Context.h"
 
-#include <unordered_set>
 
 namespace TNProjectConverter {
 
@@ -66,11 +67,11 @@ std::vector<std::shared_ptr<ZelvoYHNode>> readChildren(Platform::KeyedDecoder& c
     return children;
 }
 
-void collectDescendants(const ZelvoYHNode& node, std::vector<std::shared_ptr<ZelvoYHNode>>& out, std::unordered_set<const ZelvoYHNode*>& seen)
+void collectDescendants(const ZelvoYHNode& node, std::vector<std::shared_ptr<ZelvoYHNode>>& out, NodeSet& seen)
 {
     std::size_t first = out.size();
     for (const auto& child : node.children) {
-        if (child && seen.insert(child.get()).second)
+        if (child && seen.insert(child.get()))
             out.push_back(child);
     }
     std::size_t last = out.size();
@@ -97,7 +98,8 @@ ZelvoYHNode::~ZelvoYHNode() = default;
 std::vector<std::shared_ptr<ZelvoYHNode>> ZelvoYHNode::allDescendants() const
 {
     std::vector<std::shared_ptr<ZelvoYHNode>> out;
-    std::unordered_set<const ZelvoYHNode*> seen { this };
+    NodeSet seen;
+    seen.insert(this);
     collectDescendants(*this, out, seen);
     return out;
 }

@@ -2,7 +2,11 @@
 #include "TNProjectConverter/stacks/StyledText.h"
 #include "TNProjectConverter/stacks/ZelvoYHNode.h"
 
+#include "NodeSet.h"
+
 #include "TNZelvoIL/Context.h"
+
+#include <TNSlate/Forward.h>
 
 #include "Platform/Diagnostics.h"
 
@@ -17,7 +21,11 @@ using TNZelvoIL::ContextValue;
 
 namespace {
 
-using Pairs = std::vector<std::pair<std::string, ContextValue>>;
+// The values of one attribute step, written straight into the context's map; the first write of a key wins.
+struct Pairs {
+    TNZelvoIL::Context::Values& values;
+    void emplace_back(std::string key, ContextValue value) { values.try_emplace(std::move(key), std::move(value)); }
+};
 
 std::string typeName(const AnyValue& value)
 {
@@ -184,7 +192,8 @@ void convertCustom(const std::string& key, const AnyValue& value, Pairs& pairs)
 
 std::shared_ptr<const ContextValue> richTextValue(const Platform::AttributedText& text)
 {
-    auto document = TNAttributedStringConverter::richTextDocument(text);
+    // Converted to the stored form once, and hashed in it.
+    TNSlate::SlateDocument document(TNAttributedStringConverter::richTextDocument(text));
     std::string hash = TNAttributedStringConverter::hash(document);
     return std::make_shared<const ContextValue>(ContextValue::slateText(std::move(document), std::move(hash)));
 }
@@ -218,7 +227,8 @@ std::shared_ptr<TNZelvoIL::Context> ZelvoYHNode::ownContext()
 
 void ZelvoYHNode::buildSettingsContext()
 {
-    Pairs pairs;
+    TNZelvoIL::Context::Values values;
+    Pairs pairs { values };
     if (custom) {
         for (const auto& [key, value] : *custom)
             convertCustom(key, value, pairs);
@@ -231,9 +241,6 @@ void ZelvoYHNode::buildSettingsContext()
     pairs.emplace_back("locked", ContextValue::bool_(locked.value_or(false)));
     pairs.emplace_back("hidden", ContextValue::bool_(hidden.value_or(false)));
 
-    TNZelvoIL::Context::Values values;
-    for (auto& [key, value] : pairs)
-        values.emplace(std::move(key), std::move(value)); // the first pair of a key wins
     if (!context) {
         context = TNZelvoIL::Context::make(std::move(values));
         return;
@@ -244,11 +251,12 @@ void ZelvoYHNode::buildSettingsContext()
 
 void ZelvoYHNode::buildElementContext()
 {
-    std::unordered_set<const ZelvoYHNode*> visited { this };
+    NodeSet visited;
+    visited.insert(this);
     buildElementContext(visited);
 }
 
-void ZelvoYHNode::buildElementContext(std::unordered_set<const ZelvoYHNode*>& visited)
+void ZelvoYHNode::buildElementContext(NodeSet& visited)
 {
     auto target = ownContext();
 
@@ -256,7 +264,7 @@ void ZelvoYHNode::buildElementContext(std::unordered_set<const ZelvoYHNode*>& vi
     std::vector<ZelvoYHNode*> fresh;
     fresh.reserve(children.size());
     for (const auto& child : children) {
-        if (child && visited.insert(child.get()).second)
+        if (child && visited.insert(child.get()))
             fresh.push_back(child.get());
     }
 

@@ -134,7 +134,7 @@ struct Mapping {
 
     void richTextFromPlain(const std::string& key, const std::string& target)
     {
-        auto document = TNAttributedStringConverter::richTextDocument(context.value<std::string>(key));
+        TNSlate::SlateDocument document(TNAttributedStringConverter::richTextDocument(context.value<std::string>(key)));
         std::string hash = TNAttributedStringConverter::hash(document);
         context.updateValue(ContextValue::slateText(std::move(document), std::move(hash)), target);
     }

@@ -32,6 +32,8 @@ struct TNAttributedStringConverter {
 
     static std::string compactJSON(const Platform::JSON& document);
     static std::string hash(const Platform::JSON& document);
+    /// The same hash of a document already in the stored form.
+    static std::string hash(const nlohmann::json& storedDocument);
 };
 
 }

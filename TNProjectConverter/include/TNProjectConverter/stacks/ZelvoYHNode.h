@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace TNZelvoIL {
@@ -26,6 +25,7 @@ class ContextValue;
 
 namespace TNProjectConverter {
 
+class NodeSet;
 class ZelvoYHPartial;
 
 namespace TNZProject {
@@ -147,7 +147,7 @@ protected:
 
 private:
     std::shared_ptr<TNZelvoIL::Context> ownContext();
-    void buildElementContext(std::unordered_set<const ZelvoYHNode*>& visited);
+    void buildElementContext(NodeSet& visited);
 };
 
 class ZelvoYHNodeText : public ZelvoYHNode {
