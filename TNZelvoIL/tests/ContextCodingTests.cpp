@@ -273,7 +273,8 @@ TEST(ContextCoding, ReadersSeeEitherTheDeferredOrTheAdoptedValues)
 }
 
 // The text a page writer appends equals the encoded tree laid out by Platform::appendJSON, for every value
-// kind, at the top and inside a document, compact and pretty; a deferred context appends nothing.
+// kind and attribute form, at the top and inside a document, compact and pretty; a deferred context appends
+// nothing.
 TEST(ContextCoding, AppendedTextMatchesTheEncodedTree)
 {
     const std::vector<std::string_view> documents {
@@ -286,6 +287,9 @@ TEST(ContextCoding, AppendedTextMatchesTheEncodedTree)
             "n": {"ST": {"value": "[{\"type\":\"p\",\"children\":[{\"text\":\"hi \\\"x\\\"\"}]}]", "hash": "h"}}, "o": {"ST": {"value": "[]", "hash": ""}},
             "p": {"R": {"responsiveValues": {"base": {"DICT": {"list": {"ARRAY": [{"I": 1}, {"F": 2.5}]}}}}}}, "": {"S": ""}},
             "globalContainerOverrides": ["b", "a"]})",
+        R"({"values": {}, "attributes": {"locked": false, "displayMode": "visible"}})",
+        R"({"values": {}, "attributes": {"userTitle": "a \"b\" é\n", "displayMode": "excludedFromPublish", "hiddenWhileExcludedFromPublish": true}})",
+        R"({"values": {}, "attributes": {"userTitle": "", "locked": true, "displayMode": "excludedFromPublish"}})",
     };
     for (std::string_view text : documents) {
         auto context = decode(text);

@@ -52,12 +52,15 @@ public:
         void process(const Transform& transform);
     };
 
-    std::shared_ptr<Portal> pageStart = Portal::create();
-    std::shared_ptr<Portal> pageEnd = Portal::create();
-    std::shared_ptr<Portal> headStart = Portal::create();
-    std::shared_ptr<Portal> headEnd = Portal::create();
-    std::shared_ptr<Portal> bodyStart = Portal::create();
-    std::shared_ptr<Portal> bodyEnd = Portal::create();
+    /// Six new, empty portals.
+    TNTemplatePortals();
+
+    std::shared_ptr<Portal> pageStart;
+    std::shared_ptr<Portal> pageEnd;
+    std::shared_ptr<Portal> headStart;
+    std::shared_ptr<Portal> headEnd;
+    std::shared_ptr<Portal> bodyStart;
+    std::shared_ptr<Portal> bodyEnd;
 
     static std::shared_ptr<TNTemplatePortals> create() { return std::make_shared<TNTemplatePortals>(); }
 

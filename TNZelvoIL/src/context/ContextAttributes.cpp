@@ -73,6 +73,7 @@ ContextAttributes ContextAttributes::decode(const Platform::Decoder& decoder)
     return attributes;
 }
 
+// Context::appendJSON writes the same members itself (ContextCoding.cpp): keep the two alike.
 void ContextAttributes::encode(Platform::Encoder& encoder) const
 {
     auto container = encoder.container();

@@ -174,6 +174,29 @@ struct JSONText {
         close(']', names.empty(), indent);
     }
 
+    // The attributes as ContextAttributes::encode writes them (keep the two alike), without a tree between.
+    void attributes(const ContextAttributes& attributes, unsigned indent)
+    {
+        const bool combined = attributes.displayMode == NodeDisplayMode::hiddenAndExcludedFromPublish;
+        bool first = true;
+        text += '{';
+        if (attributes.userTitle) {
+            key("userTitle", first, indent + 2);
+            Platform::appendJSONString(text, *attributes.userTitle);
+        }
+        key("locked", first, indent + 2);
+        text += attributes.locked ? "true" : "false";
+        key("displayMode", first, indent + 2);
+        Platform::appendJSONString(text, rawValue(combined ? NodeDisplayMode::excludedFromPublish : attributes.displayMode));
+        if (combined) {
+            key("hiddenWhileExcludedFromPublish", first, indent + 2);
+            text += "true";
+        }
+        key("hidden", first, indent + 2);
+        text += isHiddenInEditor(attributes.displayMode) ? "true" : "false";
+        close('}', false, indent);
+    }
+
     // A value as ContextValue::encode writes it: the common plain kinds and slate texts straight.
     void value(const ContextValue& value, unsigned indent, const Platform::detail::PathLink* path)
     {
@@ -256,8 +279,7 @@ void Context::appendJSON(std::string& text, bool pretty, unsigned indent, const 
             recordEncode.record(valueCount, valueNanoseconds);
         if (attributes) {
             out.key("attributes", first, inner);
-            Platform::detail::PathLink link { path, "attributes" };
-            out.encoded(*attributes, inner, &link);
+            out.attributes(*attributes, inner);
         }
         out.key("globalPropertyOverrides", first, inner);
         out.strings(propertyOverrides, inner);

@@ -2,12 +2,24 @@
 
 #include <TNZelvoExtensions/CollectionHelpers.h>
 
+#include <array>
+
 namespace TNZelvoIL {
 
 namespace {
 
 constexpr std::string_view areaNames[] { "pageStart", "pageEnd", "headStart", "headEnd", "bodyStart", "bodyEnd" };
 
+}
+
+// The six portals live in one block that each of them keeps alive: every context makes a feedback, and six
+// blocks of their own were most of what making one cost.
+TNTemplatePortals::TNTemplatePortals()
+{
+    auto block = std::make_shared<std::array<Portal, 6>>();
+    std::shared_ptr<Portal>* members[] { &pageStart, &pageEnd, &headStart, &headEnd, &bodyStart, &bodyEnd };
+    for (std::size_t index = 0; index < 6; ++index)
+        *members[index] = std::shared_ptr<Portal>(block, &(*block)[index]);
 }
 
 std::optional<TNTemplatePortals::Area> TNTemplatePortals::area(std::string_view rawValue)
