@@ -20,6 +20,13 @@ std::string digest(const EVP_MD* algorithm, std::string_view text)
     return hexadecimal(std::span(bytes, size));
 }
 
+// Fetched from the provider once: given the built-in method instead, EVP_Digest fetches the implementation anew
+// at every call, some thirty allocations and lock round trips for each short text.
+const EVP_MD* fetched(const char* name)
+{
+    return EVP_MD_fetch(nullptr, name, nullptr);
+}
+
 }
 
 std::optional<std::string> asUtf8String(std::span<const std::uint8_t> data)
@@ -56,12 +63,14 @@ std::optional<Platform::URL> url(std::span<const std::uint8_t> bookmark)
 
 std::string sha256(std::string_view text)
 {
-    return digest(EVP_sha256(), text);
+    static const EVP_MD* const algorithm = fetched("SHA256");
+    return digest(algorithm, text);
 }
 
 std::string md5(std::string_view text)
 {
-    return digest(EVP_md5(), text);
+    static const EVP_MD* const algorithm = fetched("MD5");
+    return digest(algorithm, text);
 }
 
 }
