@@ -1,5 +1,6 @@
 #include "TNZelvoIL/Context.h"
 #include "TNZelvoIL/DataCollection.h"
+#include "TNZelvoIL/ResponsiveContextValue.h"
 
 #include <Platform/Diagnostics.h>
 #include <Platform/JSONCoding.h>
@@ -197,7 +198,7 @@ struct JSONText {
         close('}', false, indent);
     }
 
-    // A value as ContextValue::encode writes it: the common plain kinds and slate texts straight.
+    // A value as ContextValue::encode writes it: the common plain kinds, slate texts and responsive values straight.
     void value(const ContextValue& value, unsigned indent, const Platform::detail::PathLink* path)
     {
         bool first = true;
@@ -223,6 +224,24 @@ struct JSONText {
             Platform::appendJSONString(text, serialized);
             key("hash", firstMember, indent + 4);
             Platform::appendJSONString(text, *value.slateHash());
+            close('}', false, indent + 2);
+        } else if (const auto* responsive = value.payload<ResponsiveContextValue>()) {
+            // {"R": {"responsiveValues": {name: value}}}, as its coding writes it (a grid's columns, on every grid).
+            text += '{';
+            key("R", first, indent + 2);
+            Platform::detail::PathLink responsiveLink { path, "R" };
+            Platform::detail::PathLink valuesLink { &responsiveLink, "responsiveValues" };
+            text += '{';
+            bool firstMember = true;
+            key("responsiveValues", firstMember, indent + 4);
+            text += '{';
+            bool firstEntry = true;
+            for (const auto& [name, entry] : responsive->responsiveValues) {
+                key(name, firstEntry, indent + 6);
+                Platform::detail::PathLink entryLink { &valuesLink, name };
+                this->value(entry, indent + 6, &entryLink);
+            }
+            close('}', responsive->responsiveValues.empty(), indent + 4);
             close('}', false, indent + 2);
         } else {
             encoded(value, indent, path);
