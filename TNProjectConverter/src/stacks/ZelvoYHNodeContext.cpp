@@ -218,7 +218,7 @@ std::string_view trimmed(std::string_view text)
 
 }
 
-std::shared_ptr<TNZelvoIL::Context> ZelvoYHNode::ownContext()
+const std::shared_ptr<TNZelvoIL::Context>& ZelvoYHNode::ownContext()
 {
     if (!context)
         context = TNZelvoIL::Context::make();
@@ -258,7 +258,7 @@ void ZelvoYHNode::buildElementContext()
 
 void ZelvoYHNode::buildElementContext(NodeSet& visited)
 {
-    auto target = ownContext();
+    const auto& target = ownContext();
 
     // Each node is prepared at its first place only: an archive may list one node under two parents.
     std::vector<ZelvoYHNode*> fresh;

@@ -157,7 +157,7 @@ void ZelvoYHNode::renameContentContainer()
 std::optional<TNElementNode> ZelvoYHNode::makeElementNode(TNZProject::SiteResources* siteResources, const TNZProject::Resource& folder,
     const std::vector<std::shared_ptr<TNZProject::Resource>>& resources, UntitledSVGCounter& svgCounter)
 {
-    auto target = ownContext();
+    const auto& target = ownContext();
     Mapping mapping { *target, siteResources, folder, resources };
     const char* element = nullptr;
 

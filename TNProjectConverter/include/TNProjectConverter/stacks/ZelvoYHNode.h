@@ -146,7 +146,7 @@ protected:
     void decodeNode(Platform::KeyedDecoder&);
 
 private:
-    std::shared_ptr<TNZelvoIL::Context> ownContext();
+    const std::shared_ptr<TNZelvoIL::Context>& ownContext();
     void buildElementContext(NodeSet& visited);
 };
 
