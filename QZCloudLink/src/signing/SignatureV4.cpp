@@ -5,6 +5,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -16,15 +17,14 @@ namespace {
 
 constexpr char hexDigits[] = "0123456789abcdef";
 
-std::string hex(const unsigned char* bytes, std::size_t length)
+void appendHex(std::string& out, const unsigned char* bytes, std::size_t length)
 {
-    std::string text;
-    text.reserve(length * 2);
+    std::size_t at = out.size();
+    out.resize(at + length * 2);
     for (std::size_t i = 0; i < length; ++i) {
-        text.push_back(hexDigits[bytes[i] >> 4]);
-        text.push_back(hexDigits[bytes[i] & 15]);
+        out[at + 2 * i] = hexDigits[bytes[i] >> 4];
+        out[at + 2 * i + 1] = hexDigits[bytes[i] & 15];
     }
-    return text;
 }
 
 // SHA-256 looked up once: the one-shot HMAC() and SHA256() look the algorithm up in the provider tables on
@@ -40,7 +40,11 @@ void sha256(std::initializer_list<std::string_view> parts, unsigned char* digest
         throw std::runtime_error("SHA-256 failed");
 }
 
-std::string hmac(std::string_view key, std::string_view message)
+using Digest = std::array<unsigned char, SHA256_DIGEST_LENGTH>;
+
+std::string_view bytesOf(const Digest& digest) { return { reinterpret_cast<const char*>(digest.data()), digest.size() }; }
+
+Digest hmac(std::string_view key, std::string_view message)
 {
     constexpr std::size_t blockSize = 64;
     unsigned char block[blockSize] = {};
@@ -53,28 +57,30 @@ std::string hmac(std::string_view key, std::string_view message)
         inner[i] = static_cast<char>(block[i] ^ 0x36);
         outer[i] = static_cast<char>(block[i] ^ 0x5c);
     }
-    unsigned char innerDigest[SHA256_DIGEST_LENGTH], digest[SHA256_DIGEST_LENGTH];
-    sha256({ std::string_view(inner, blockSize), message }, innerDigest);
-    sha256({ std::string_view(outer, blockSize), std::string_view(reinterpret_cast<char*>(innerDigest), sizeof innerDigest) }, digest);
+    Digest innerDigest, digest;
+    sha256({ std::string_view(inner, blockSize), message }, innerDigest.data());
+    sha256({ std::string_view(outer, blockSize), bytesOf(innerDigest) }, digest.data());
     OPENSSL_cleanse(block, sizeof block);
     OPENSSL_cleanse(inner, sizeof inner);
     OPENSSL_cleanse(outer, sizeof outer);
-    return std::string(reinterpret_cast<char*>(digest), sizeof digest);
+    return digest;
 }
 
 // The signing key changes with the day, region, service and secret only: derived once per thread and kept
 // for the calls that follow.
-const std::string& signingKey(std::string_view secret, std::string_view date, std::string_view region, std::string_view service)
+const Digest& signingKey(std::string_view secret, std::string_view date, std::string_view region, std::string_view service)
 {
     struct Derived {
-        std::string secret, date, region, service, key;
+        bool known = false;
+        std::string secret, date, region, service;
+        Digest key {};
     };
     thread_local Derived last;
-    if (last.key.empty() || last.secret != secret || last.date != date || last.region != region || last.service != service) {
-        std::string key = hmac("AWS4" + std::string(secret), date);
-        key = hmac(key, region);
-        key = hmac(key, service);
-        last = { std::string(secret), std::string(date), std::string(region), std::string(service), hmac(key, "aws4_request") };
+    if (!last.known || last.secret != secret || last.date != date || last.region != region || last.service != service) {
+        Digest key = hmac("AWS4" + std::string(secret), date);
+        key = hmac(bytesOf(key), region);
+        key = hmac(bytesOf(key), service);
+        last = { true, std::string(secret), std::string(date), std::string(region), std::string(service), hmac(bytesOf(key), "aws4_request") };
     }
     return last.key;
 }
@@ -82,14 +88,6 @@ const std::string& signingKey(std::string_view secret, std::string_view date, st
 bool isUnreserved(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '~';
-}
-
-std::string lowercased(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c | 0x20);
-    return text;
 }
 
 // Appends `value` with leading and trailing blanks removed and runs of blanks inside made one space; the lines
@@ -137,19 +135,23 @@ void appendTrimmed(std::string& out, std::string_view value)
 
 }
 
+void appendURIEncoded(std::string& out, std::string_view text, bool keepSlash)
+{
+    for (unsigned char c : text) {
+        if (isUnreserved(c) || (keepSlash && c == '/')) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            char escape[3] = { '%', "0123456789ABCDEF"[c >> 4], "0123456789ABCDEF"[c & 15] };
+            out.append(escape, 3);
+        }
+    }
+}
+
 std::string uriEncode(std::string_view text, bool keepSlash)
 {
     std::string encoded;
     encoded.reserve(text.size());
-    for (unsigned char c : text) {
-        if (isUnreserved(c) || (keepSlash && c == '/')) {
-            encoded.push_back(static_cast<char>(c));
-        } else {
-            encoded.push_back('%');
-            encoded.push_back("0123456789ABCDEF"[c >> 4]);
-            encoded.push_back("0123456789ABCDEF"[c & 15]);
-        }
-    }
+    appendURIEncoded(encoded, text, keepSlash);
     return encoded;
 }
 
@@ -199,55 +201,84 @@ std::string normalizedPath(std::string_view path)
     return text;
 }
 
-std::string sha256Hex(std::string_view bytes)
+namespace {
+
+void appendSHA256Hex(std::string& out, std::string_view bytes)
 {
     unsigned char digest[SHA256_DIGEST_LENGTH];
     sha256({ bytes }, digest);
-    return hex(digest, sizeof digest);
+    appendHex(out, digest, sizeof digest);
+}
+
+}
+
+std::string sha256Hex(std::string_view bytes)
+{
+    std::string text;
+    appendSHA256Hex(text, bytes);
+    return text;
 }
 
 Signature sign(const SigningRequest& request, const SigningKeys& keys, const SigningScope& scope)
 {
-    // Names in lower case, sorted; a repeated name joins its values with commas in the order given. Built by
-    // appending into strings reserved once: the request is signed on every call.
+    // Names in lower case, sorted; a repeated name joins its values with commas in the order given. Everything
+    // is appended into strings reserved once: the request is signed on every call.
     struct Header {
-        std::string name;
+        std::string_view name;
         std::string_view value;
     };
+    std::size_t nameBytes = 0, valueBytes = 0;
+    for (const auto& [name, value] : request.headers) {
+        nameBytes += name.size();
+        valueBytes += value.size();
+    }
+    // One buffer for the lower-case names, never grown while the views into it live.
+    std::string names;
+    names.reserve(nameBytes);
     std::vector<Header> headers;
     headers.reserve(request.headers.size());
-    std::size_t headerBytes = 0;
     for (const auto& [name, value] : request.headers) {
-        headers.push_back({ lowercased(name), value });
-        headerBytes += name.size() + value.size() + 2;
+        std::size_t start = names.size();
+        for (char c : name)
+            names.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c);
+        headers.push_back({ std::string_view(names).substr(start, name.size()), value });
     }
     std::stable_sort(headers.begin(), headers.end(), [](const Header& a, const Header& b) { return a.name < b.name; });
-    std::string canonicalHeaders, signedHeaders;
-    canonicalHeaders.reserve(headerBytes);
-    signedHeaders.reserve(headerBytes);
-    for (std::size_t i = 0; i < headers.size(); ++i) {
-        if (i > 0 && headers[i].name == headers[i - 1].name) {
-            canonicalHeaders.back() = ',';
-        } else {
+    std::string signedHeaders;
+    signedHeaders.reserve(nameBytes + headers.size());
+    for (std::size_t i = 0; i < headers.size(); ++i)
+        if (i == 0 || headers[i].name != headers[i - 1].name) {
             if (!signedHeaders.empty())
                 signedHeaders.push_back(';');
             signedHeaders += headers[i].name;
-            canonicalHeaders += headers[i].name;
-            canonicalHeaders.push_back(':');
         }
-        appendTrimmed(canonicalHeaders, headers[i].value);
-        canonicalHeaders.push_back('\n');
-    }
-    // Calls without a body (every GET) sign the hash of nothing.
-    static const std::string emptyPayloadHash = sha256Hex({});
-    std::string path = uriEncode(normalizedPath(request.path), true);
+
     std::string query = canonicalQuery(request.query);
+    std::string path = normalizedPath(request.path);
     Signature result;
     std::string& canonical = result.canonicalRequest;
-    canonical.reserve(request.method.size() + path.size() + query.size() + canonicalHeaders.size() + signedHeaders.size() + 70);
-    canonical.append(request.method).append("\n").append(path).append("\n").append(query).append("\n");
-    canonical.append(canonicalHeaders).append("\n").append(signedHeaders).append("\n");
-    canonical.append(request.payload.empty() ? emptyPayloadHash : sha256Hex(request.payload));
+    canonical.reserve(request.method.size() + path.size() * 3 + query.size() + nameBytes * 2 + valueBytes + headers.size() * 3 + 72);
+    canonical.append(request.method).push_back('\n');
+    appendURIEncoded(canonical, path, true);
+    canonical.push_back('\n');
+    canonical.append(query).push_back('\n');
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        if (i > 0 && headers[i].name == headers[i - 1].name) {
+            canonical.back() = ',';
+        } else {
+            canonical.append(headers[i].name).push_back(':');
+        }
+        appendTrimmed(canonical, headers[i].value);
+        canonical.push_back('\n');
+    }
+    canonical.push_back('\n');
+    canonical.append(signedHeaders).push_back('\n');
+    // Calls without a body (every GET) sign the hash of nothing.
+    static const std::string emptyPayloadHash = sha256Hex({});
+    if (request.payload.empty())
+        canonical.append(emptyPayloadHash);
+    else
+        appendSHA256Hex(canonical, request.payload);
 
     std::string_view date = std::string_view(scope.amzDate).substr(0, 8);
     std::string credentialScope;
@@ -256,9 +287,9 @@ Signature sign(const SigningRequest& request, const SigningKeys& keys, const Sig
     std::string& toSign = result.stringToSign;
     toSign.reserve(credentialScope.size() + scope.amzDate.size() + 88);
     toSign.append("AWS4-HMAC-SHA256\n").append(scope.amzDate).append("\n").append(credentialScope).append("\n");
-    toSign.append(sha256Hex(canonical));
-    std::string digest = hmac(signingKey(keys.secretAccessKey, date, scope.region, scope.service), toSign);
-    result.signature = hex(reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
+    appendSHA256Hex(toSign, canonical);
+    Digest digest = hmac(bytesOf(signingKey(keys.secretAccessKey, date, scope.region, scope.service)), toSign);
+    appendHex(result.signature, digest.data(), digest.size());
     std::string& authorization = result.authorization;
     authorization.reserve(keys.accessKeyId.size() + credentialScope.size() + signedHeaders.size() + result.signature.size() + 64);
     authorization.append("AWS4-HMAC-SHA256 Credential=").append(keys.accessKeyId).append("/").append(credentialScope);
