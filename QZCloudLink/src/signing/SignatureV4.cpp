@@ -1,14 +1,14 @@
 #include "signing/SignatureV4.h"
 
+// SHA-256's own functions, deprecated in favour of EVP since OpenSSL 3.0 but kept there (see SHA256 below).
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/sha.h>
 
 #include <algorithm>
 #include <array>
 #include <initializer_list>
-#include <memory>
-#include <stdexcept>
+#include <optional>
 #include <vector>
 
 namespace QZCloudLink::detail {
@@ -27,62 +27,84 @@ void appendHex(std::string& out, const unsigned char* bytes, std::size_t length)
     }
 }
 
-// SHA-256 looked up once: the one-shot HMAC() and SHA256() look the algorithm up in the provider tables on
-// every call, which costs more than hashing the few hundred bytes of a request.
-void sha256(std::initializer_list<std::string_view> parts, unsigned char* digest)
-{
-    static EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    thread_local std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    bool done = algorithm && context && EVP_DigestInit_ex2(context.get(), algorithm, nullptr);
-    for (std::string_view part : parts)
-        done = done && EVP_DigestUpdate(context.get(), part.data(), part.size());
-    if (!done || !EVP_DigestFinal_ex(context.get(), digest, nullptr))
-        throw std::runtime_error("SHA-256 failed");
-}
+// SHA-256 through its own functions rather than EVP: its context is a plain struct (copied below from the kept
+// key's HMAC pads), and each call skips the provider layer, whose code and tables cost more than hashing a
+// request's few blocks, the more so with the caches cold after the network wait.
+class SHA256 {
+public:
+    SHA256() { SHA256_Init(&context_); }
+    ~SHA256() { OPENSSL_cleanse(&context_, sizeof context_); }
+    SHA256(const SHA256&) = default;
+    SHA256& operator=(const SHA256&) = default;
+
+    SHA256& add(std::string_view bytes)
+    {
+        SHA256_Update(&context_, bytes.data(), bytes.size());
+        return *this;
+    }
+    void finish(unsigned char* digest) { SHA256_Final(digest, &context_); }
+
+private:
+    SHA256_CTX context_;
+};
 
 using Digest = std::array<unsigned char, SHA256_DIGEST_LENGTH>;
 
 std::string_view bytesOf(const Digest& digest) { return { reinterpret_cast<const char*>(digest.data()), digest.size() }; }
 
-Digest hmac(std::string_view key, std::string_view message)
-{
-    constexpr std::size_t blockSize = 64;
-    unsigned char block[blockSize] = {};
-    if (key.size() > blockSize)
-        sha256({ key }, block);
-    else
-        std::copy(key.begin(), key.end(), block);
-    char inner[blockSize], outer[blockSize];
-    for (std::size_t i = 0; i < blockSize; ++i) {
-        inner[i] = static_cast<char>(block[i] ^ 0x36);
-        outer[i] = static_cast<char>(block[i] ^ 0x5c);
+// A key's HMAC-SHA-256 with the key's padded blocks hashed once: the states after them are copied per message.
+class HMACKey {
+public:
+    explicit HMACKey(std::string_view key)
+    {
+        constexpr std::size_t blockSize = 64;
+        unsigned char block[blockSize] = {};
+        if (key.size() > blockSize)
+            SHA256().add(key).finish(block);
+        else
+            std::copy(key.begin(), key.end(), block);
+        char inner[blockSize], outer[blockSize];
+        for (std::size_t i = 0; i < blockSize; ++i) {
+            inner[i] = static_cast<char>(block[i] ^ 0x36);
+            outer[i] = static_cast<char>(block[i] ^ 0x5c);
+        }
+        inner_.add({ inner, blockSize });
+        outer_.add({ outer, blockSize });
+        OPENSSL_cleanse(block, sizeof block);
+        OPENSSL_cleanse(inner, sizeof inner);
+        OPENSSL_cleanse(outer, sizeof outer);
     }
-    Digest innerDigest, digest;
-    sha256({ std::string_view(inner, blockSize), message }, innerDigest.data());
-    sha256({ std::string_view(outer, blockSize), bytesOf(innerDigest) }, digest.data());
-    OPENSSL_cleanse(block, sizeof block);
-    OPENSSL_cleanse(inner, sizeof inner);
-    OPENSSL_cleanse(outer, sizeof outer);
-    return digest;
-}
+
+    Digest sign(std::string_view message) const
+    {
+        Digest innerDigest, digest;
+        SHA256(inner_).add(message).finish(innerDigest.data());
+        SHA256(outer_).add(bytesOf(innerDigest)).finish(digest.data());
+        OPENSSL_cleanse(innerDigest.data(), innerDigest.size());
+        return digest;
+    }
+
+private:
+    SHA256 inner_, outer_;
+};
 
 // The signing key changes with the day, region, service and secret only: derived once per thread and kept
-// for the calls that follow.
-const Digest& signingKey(std::string_view secret, std::string_view date, std::string_view region, std::string_view service)
+// (as its HMAC states) for the calls that follow.
+const HMACKey& signingKey(std::string_view secret, std::string_view date, std::string_view region, std::string_view service)
 {
     struct Derived {
-        bool known = false;
         std::string secret, date, region, service;
-        Digest key {};
+        HMACKey key;
     };
-    thread_local Derived last;
-    if (!last.known || last.secret != secret || last.date != date || last.region != region || last.service != service) {
-        Digest key = hmac("AWS4" + std::string(secret), date);
-        key = hmac(bytesOf(key), region);
-        key = hmac(bytesOf(key), service);
-        last = { true, std::string(secret), std::string(date), std::string(region), std::string(service), hmac(bytesOf(key), "aws4_request") };
+    thread_local std::optional<Derived> last;
+    if (!last || last->secret != secret || last->date != date || last->region != region || last->service != service) {
+        Digest key = HMACKey("AWS4" + std::string(secret)).sign(date);
+        key = HMACKey(bytesOf(key)).sign(region);
+        key = HMACKey(bytesOf(key)).sign(service);
+        last.emplace(Derived { std::string(secret), std::string(date), std::string(region), std::string(service),
+            HMACKey(bytesOf(HMACKey(bytesOf(key)).sign("aws4_request"))) });
     }
-    return last.key;
+    return last->key;
 }
 
 bool isUnreserved(unsigned char c)
@@ -206,7 +228,7 @@ namespace {
 void appendSHA256Hex(std::string& out, std::string_view bytes)
 {
     unsigned char digest[SHA256_DIGEST_LENGTH];
-    sha256({ bytes }, digest);
+    SHA256().add(bytes).finish(digest);
     appendHex(out, digest, sizeof digest);
 }
 
@@ -288,7 +310,7 @@ Signature sign(const SigningRequest& request, const SigningKeys& keys, const Sig
     toSign.reserve(credentialScope.size() + scope.amzDate.size() + 88);
     toSign.append("AWS4-HMAC-SHA256\n").append(scope.amzDate).append("\n").append(credentialScope).append("\n");
     appendSHA256Hex(toSign, canonical);
-    Digest digest = hmac(bytesOf(signingKey(keys.secretAccessKey, date, scope.region, scope.service)), toSign);
+    Digest digest = signingKey(keys.secretAccessKey, date, scope.region, scope.service).sign(toSign);
     appendHex(result.signature, digest.data(), digest.size());
     std::string& authorization = result.authorization;
     authorization.reserve(keys.accessKeyId.size() + credentialScope.size() + signedHeaders.size() + result.signature.size() + 64);
