@@ -503,17 +503,17 @@ URLResponse URLLoader::load(const URLRequest& request)
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     std::vector<std::pair<std::string, std::string>> responseHeaders;
+    responseHeaders.reserve(8); // answers carry a handful: no growing step by step
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &responseHeaders);
     if (setup.hasBody) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.httpBody->data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.httpBody->size()));
     }
     std::unique_ptr<curl_slist, ListDeleter> headerList;
+    std::string line; // one buffer for every field: libcurl copies each
     for (const auto& [field, value] : request.headers) {
         // "Name;" sends a field with an empty value; "Name:" would remove one.
-        std::string line;
-        line.reserve(field.size() + value.size() + 2);
-        line.append(field).append(value.empty() ? ";" : ": ").append(value);
+        line.assign(field).append(value.empty() ? ";" : ": ").append(value);
         curl_slist* extended = curl_slist_append(headerList.get(), line.c_str());
         if (!extended)
             throw URLError(URLError::Code::unknown, "cannot build the request header");
