@@ -14,13 +14,18 @@ Platform::Executor& networkExecutor()
     return *pool;
 }
 
-Platform::Task<Platform::URLResponse> send(Platform::URLRequest request)
+void prepare(Platform::URLRequest& request)
 {
     request.allowedSchemes = { "https" };
     request.followsRedirects = false;
     request.reusesConnection = reuseConnections.load();
     // The services answer a few hundred bytes of JSON: asking for compression costs more than it saves.
     request.acceptsCompression = false;
+}
+
+Platform::Task<Platform::URLResponse> send(Platform::URLRequest request)
+{
+    prepare(request);
     // A named awaiter: g++ 12 destroys some temporaries of a co_await expression twice.
     NetworkAwaiter<Platform::URLResponse> transfer;
     transfer.work = [&request] { return Platform::URLLoader::load(request); };

@@ -65,8 +65,10 @@ private:
     }
 };
 
-/// Sends `request` (forced to https, no redirects, no compression asked) and gives the answer whatever its status. Throws
-/// Platform::URLError.
+/// Makes `request` one of the client's: https only, no redirects, a kept connection, no compression asked.
+void prepare(Platform::URLRequest& request);
+
+/// Sends `request` (prepared as above) and gives the answer whatever its status. Throws Platform::URLError.
 Platform::Task<Platform::URLResponse> send(Platform::URLRequest request);
 
 /// True when the error means that no answer arrived: refused, unreachable, timed out, cut off, TLS failed.

@@ -127,7 +127,12 @@ Platform::Task<Platform::Data> signedCall(std::string method, std::string path, 
             request.setValue("application/json", "Content-Type");
             request.httpBody = std::move(body);
         }
-        Platform::URLResponse response = co_await detail::send(std::move(request));
+        // The transfer awaited right here rather than through send(): one task frame and two moves of the
+        // request and answer fewer on every call.
+        detail::prepare(request);
+        detail::NetworkAwaiter<Platform::URLResponse> transfer; // named: see send()
+        transfer.work = [&request] { return Platform::URLLoader::load(request); };
+        Platform::URLResponse response = co_await transfer;
         if (!response.isSuccess())
             throw RESTError::httpStatus(response.statusCode.value_or(0));
         co_return std::move(response.data);
