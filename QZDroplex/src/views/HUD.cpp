@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QThread>
 
 #include <nlohmann/json.hpp>
 
@@ -165,6 +166,7 @@ HUDPauseResume::HUDPauseResume(std::shared_ptr<DroplexModel> model, QWidget* par
 PlaySounds::PlaySounds(std::shared_ptr<Platform::UserDefaults> defaults, QWidget* parent)
     : QPushButton(parent)
     , defaults_(defaults ? std::move(defaults) : Platform::UserDefaults::standard())
+    , relay_(new JobRelay(this))
 {
     setFlat(true);
     setFocusPolicy(Qt::NoFocus);
@@ -175,8 +177,12 @@ PlaySounds::PlaySounds(std::shared_ptr<Platform::UserDefaults> defaults, QWidget
     showSetting(isOn(defaults_->object("DroplexPlaySounds")));
     sub_ = defaults_->publisher("DroplexPlaySounds").sink([this, isOn](const std::optional<nlohmann::ordered_json>& value) {
         bool on = isOn(value);
-        // Changes may come from any thread: the symbol changes on this one.
-        QMetaObject::invokeMethod(this, [this, on] { showSetting(on); }, Qt::AutoConnection);
+        // Changes may come from any thread: the symbol changes on this one. The relay, a child, outlives the
+        // subscription, which ends (waiting for a delivery in progress) as the members are destroyed.
+        if (QThread::currentThread() == thread())
+            showSetting(on);
+        else
+            relay_->post([this, on] { showSetting(on); });
     });
     connect(this, &QPushButton::clicked, this, [this] { defaults_->set("DroplexPlaySounds", !on_); });
 }

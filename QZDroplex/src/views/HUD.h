@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/JobRelay.h"
+
 #include <Platform/Cancellable.h>
 
 #include <QPushButton>
@@ -92,6 +94,7 @@ private:
 
     std::shared_ptr<Platform::UserDefaults> defaults_;
     bool on_ = true;
+    JobRelay* relay_;
     Platform::AnyCancellable sub_;
 };
 

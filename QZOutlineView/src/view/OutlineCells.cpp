@@ -55,10 +55,10 @@ void OutlineCell::subscribeToTitle(ItemProtocol& item)
     titleSub_ = publisher->sink([this, first = true](const std::string& title) mutable {
         if (std::exchange(first, false))
             return;
-        QMetaObject::invokeMethod(this, [this, title] {
+        post([this, title] {
             if (!node_.expired())
                 setTitle(title);
-        }, Qt::QueuedConnection);
+        });
     });
 }
 
@@ -106,10 +106,10 @@ void OutlineViewCellView::configure()
         iconSub_ = publisher->sink([this, first = true](bool isLoading) mutable {
             if (std::exchange(first, false))
                 return;
-            QMetaObject::invokeMethod(this, [this, isLoading] {
+            post([this, isLoading] {
                 if (!node_.expired())
                     loadImage(isLoading);
-            }, Qt::QueuedConnection);
+            });
         });
     }
     optionsView_ = item->outlineViewItemOptionsView();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JobRelay.h"
+
 #include "QZOutlineView/ItemNode.h"
 
 #include "Platform/Cancellable.h"
@@ -23,8 +25,8 @@ namespace QZOutlineView {
 class OutlineViewHandler;
 
 /// What a row shows, kept from the row's first paint until its node is released. Publisher values reach it
-/// as queued calls on this object, so they arrive on the GUI thread and never after it is gone.
-class OutlineCell : public QObject {
+/// through its relay, so they arrive on the GUI thread and never after it is gone.
+class OutlineCell : public JobRelay {
 public:
     /// `changed` asks for the row to be painted again.
     OutlineCell(const ItemNode& node, std::function<void(OutlineCell&)> changed);

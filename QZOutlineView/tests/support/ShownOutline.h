@@ -7,6 +7,8 @@
 #include "QZOutlineView/OutlineView.h"
 #include "TNZelvoUITesting/Harness.h"
 
+#include "TNZelvoExtensionsUI/JobRelay.h"
+
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
 
@@ -18,10 +20,10 @@
 
 namespace QZOutlineView::testing {
 
-/// The main executor on Qt's event loop: jobs run as queued calls on the application object.
+/// The main executor on Qt's event loop: jobs run on the application object's thread.
 class QtLoopExecutor final : public Platform::Executor {
 public:
-    void execute(Job job) override { QMetaObject::invokeMethod(qApp, std::move(job), Qt::QueuedConnection); }
+    void execute(Job job) override { TNZelvoExtensionsUI::postToApplicationThread(std::move(job)); }
 };
 
 /// A picture made later, when the test opens the gate.

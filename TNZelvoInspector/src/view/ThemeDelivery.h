@@ -2,9 +2,8 @@
 
 #include <Platform/Cancellable.h>
 #include <TNTailwind/ZelvoTheme.h>
+#include <TNZelvoExtensionsUI/JobRelay.h>
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,12 +16,10 @@ Platform::AnyCancellable receiveThemeChanges(Row& row, const TNTailwind::ZelvoTh
 {
     QPointer<Row> weak(&row);
     return subject.sink([weak, receive](const std::shared_ptr<TNTailwind::ZelvoTheme>& theme) {
-        QMetaObject::invokeMethod(
-            qApp, [weak, receive, theme] {
-                if (weak)
-                    receive(*weak, theme);
-            },
-            Qt::QueuedConnection);
+        TNZelvoExtensionsUI::postToApplicationThread([weak, receive, theme] {
+            if (weak)
+                receive(*weak, theme);
+        });
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TNZelvoExtensionsUI/JobRelay.h"
+
 #include "Platform/Cancellable.h"
 #include "Platform/Publisher.h"
 
@@ -13,7 +15,7 @@ namespace TNZelvoExtensionsUI {
 namespace detail {
 
 /// Keeps one subscription for the life of its parent and runs each delivery on the parent's thread.
-class ObservationHolder : public QObject {
+class ObservationHolder : public JobRelay {
 public:
     explicit ObservationHolder(QObject& receiver);
     ~ObservationHolder() override;

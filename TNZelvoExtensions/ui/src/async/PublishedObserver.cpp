@@ -4,9 +4,9 @@
 
 namespace TNZelvoExtensionsUI::detail {
 
-ObservationHolder::ObservationHolder(QObject& receiver) : QObject(&receiver) { }
+ObservationHolder::ObservationHolder(QObject& receiver) : JobRelay(&receiver) { }
 
-// Ends the subscription before QObject's destructor discards the calls still queued to this object.
+// Ends the subscription before the relay drops the calls still queued.
 ObservationHolder::~ObservationHolder() = default;
 
 void ObservationHolder::deliver(std::function<void()> call)
@@ -14,7 +14,7 @@ void ObservationHolder::deliver(std::function<void()> call)
     if (QThread::currentThread() == thread())
         call();
     else
-        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+        post(std::move(call));
 }
 
 }

@@ -1,5 +1,7 @@
 #include "TNZelvoExtensionsUI/QtMainExecutor.h"
 
+#include "TNZelvoExtensionsUI/JobRelay.h"
+
 #include "Platform/MainExecutor.h"
 
 #include <QCoreApplication>
@@ -11,13 +13,12 @@ namespace TNZelvoExtensionsUI {
 
 void QtMainExecutor::execute(Job job)
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        throw std::logic_error("QtMainExecutor: no Qt application object to run the job on");
-    QMetaObject::invokeMethod(application, [job = std::move(job)] {
+    bool posted = postToApplicationThread([job = std::move(job)] {
         Platform::markMainThread(true);
         job();
-    }, Qt::QueuedConnection);
+    });
+    if (!posted)
+        throw std::logic_error("QtMainExecutor: no Qt application object to run the job on");
 }
 
 std::shared_ptr<QtMainExecutor> QtMainExecutor::install()

@@ -1,0 +1,78 @@
+#include "TNZelvoExtensionsUI/JobRelay.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace TNZelvoExtensionsUI {
+
+JobRelay::JobRelay(QObject* parent) : QObject(parent) { }
+
+// The queued jobs are dropped unrun; Qt discards their events with the object.
+JobRelay::~JobRelay()
+{
+    std::lock_guard lock(mutex_);
+    jobs_.clear();
+}
+
+void JobRelay::post(Job job)
+{
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    // One event per job, so the jobs interleave with the thread's other posted events as queued calls did.
+    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+}
+
+void JobRelay::customEvent(QEvent*)
+{
+    Job job;
+    {
+        std::lock_guard lock(mutex_);
+        if (jobs_.empty())
+            return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+    }
+    job();
+}
+
+namespace {
+
+std::mutex applicationRelayMutex;
+JobRelay* applicationRelay = nullptr;
+
+// Runs on the application object's thread as the object is destroyed.
+void dropApplicationRelay()
+{
+    std::lock_guard lock(applicationRelayMutex);
+    delete std::exchange(applicationRelay, nullptr);
+}
+
+void makeApplicationRelay()
+{
+    std::lock_guard lock(applicationRelayMutex);
+    if (applicationRelay)
+        return;
+    // Made on the application object's thread, the one that runs its jobs: a relay made on a sender's thread
+    // would reach it only through Qt's event queue, which the sanitizer cannot see. No parent, so the
+    // application's post routine destroys it while the application object still stands.
+    applicationRelay = new JobRelay;
+    qAddPostRoutine(dropApplicationRelay);
+}
+
+}
+
+// Called as each application object is made, on its thread.
+Q_COREAPP_STARTUP_FUNCTION(makeApplicationRelay)
+
+bool postToApplicationThread(JobRelay::Job job)
+{
+    std::lock_guard lock(applicationRelayMutex);
+    if (!QCoreApplication::instance() || !applicationRelay)
+        return false;
+    applicationRelay->post(std::move(job));
+    return true;
+}
+
+}
