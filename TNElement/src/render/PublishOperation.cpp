@@ -93,10 +93,12 @@ bool rendersAsItsCopy(const TNZelvoIL::Context& context, const CompiledList& com
     return std::none_of(compiled.begin(), compiled.end(), [](const auto& entry) { return writesContext(entry->segments()); });
 }
 
-/// A copy of the host's context in publish mode, so no editing markup reaches a published text.
+/// A copy of the host's context in publish mode, so no editing markup reaches a published text. It holds
+/// the values the host's context reads through its parents, and no parent of its own, so what a template
+/// writes (loop variables) stays in the copy.
 std::shared_ptr<TNZelvoIL::Context> publishingContext(const TNZelvoIL::Context& context)
 {
-    auto copy = context.mergedWith({});
+    auto copy = TNZelvoIL::Context::mergingAllParents(context);
     auto page = context.renderState.pageContextData.value_or(TNZelvoIL::PageContextData {});
     page.project["mode"] = Platform::AnyValue(std::string("publish"));
     copy->setPageContextData(page);

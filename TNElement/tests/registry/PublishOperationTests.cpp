@@ -243,27 +243,35 @@ TEST(PublishOperation, ASourceElementWithoutInfoUsesItsUUID)
 namespace {
 
 /// A context holding a title and a list, in the given mode; with a parent when `linked`, which holds the title.
-std::shared_ptr<TNZelvoIL::Context> hostContext(const std::string& mode, bool linked)
+/// A context keeps only a weak link to its parent, so the parent is held beside it.
+struct HostContext {
+    std::shared_ptr<TNZelvoIL::Context> parent;
+    std::shared_ptr<TNZelvoIL::Context> context;
+};
+
+HostContext hostContext(const std::string& mode, bool linked)
 {
-    auto context = TNZelvoIL::Context::make();
+    HostContext host { nullptr, TNZelvoIL::Context::make() };
+    auto& context = host.context;
     context->mergeValues({ { "items", Platform::AnyValue(Platform::AnyValue::Array { Platform::AnyValue(std::string("a")), Platform::AnyValue(std::string("b")) }) } });
     if (linked) {
-        auto parent = TNZelvoIL::Context::make();
-        parent->mergeValues({ { "title", Platform::AnyValue(std::string("Parent")) } });
-        context->setParentContext(parent);
+        host.parent = TNZelvoIL::Context::make();
+        host.parent->mergeValues({ { "title", Platform::AnyValue(std::string("Parent")) } });
+        context->setParentContext(host.parent);
     } else {
         context->mergeValues({ { "title", Platform::AnyValue(std::string("Hello")) } });
     }
     TNZelvoIL::PageContextData page;
     page.project["mode"] = Platform::AnyValue(mode);
     context->setPageContextData(page);
-    return context;
+    return host;
 }
 
 }
 
 // A host context already in publish mode publishes the same texts as its editing twin and is left as it was,
-// also by a template whose loop leaves its variables in the context it renders on.
+// also by a template whose loop (at the top or inside a condition) leaves its variables in the context it
+// renders on.
 TEST(PublishOperation, AContextInPublishModeGivesTheSameTextsAndStaysAsItWas)
 {
     TestSupport::ScratchFolder scratch;
@@ -272,24 +280,29 @@ TEST(PublishOperation, AContextInPublishModeGivesTheSameTextsAndStaysAsItWas)
     scratch.write("p/components/still/templates/page/a.js", "var t = '{{ title }}';");
     scratch.write("p/components/loop/templates/headEnd/meta.html", "<meta name=\"{{ title }}\">");
     scratch.write("p/components/loop/templates/bodyEnd/list.html", "{{#each item in items}}<i>{{ item }}</i>{{/each}}");
+    scratch.write("p/components/nested/templates/headEnd/meta.html", "<meta name=\"{{ title }}\">");
+    scratch.write("p/components/nested/templates/bodyEnd/list.html", "{{#if title}}{{#each item in items}}<i>{{ item }}</i>{{/each}}{{/if}}");
     auto source = TNElement::Dev::Pack::open(folderURL(scratch / "p"));
 
-    for (const char* name : { "still", "loop" }) {
+    for (const char* name : { "still", "loop", "nested" }) {
         for (bool linked : { false, true }) {
             SCOPED_TRACE(std::string(name) + (linked ? ", linked" : ""));
-            auto editing = hostContext("edit", linked);
-            auto publishing = hostContext("publish", linked);
+            auto editingHost = hostContext("edit", linked);
+            auto publishingHost = hostContext("publish", linked);
+            const auto& publishing = publishingHost.context;
             const auto before = publishing->dangerouslyGetValues();
-            auto expected = run(TNElement::makePublishOperation(source->components().at(name), editing));
+            const auto parentBefore = linked ? publishingHost.parent->dangerouslyGetValues() : TNZelvoIL::Context::Values {};
+            auto expected = run(TNElement::makePublishOperation(source->components().at(name), editingHost.context));
             auto texts = run(TNElement::makePublishOperation(source->components().at(name), publishing));
             EXPECT_FALSE(texts.failed);
             EXPECT_EQ(texts, expected);
             EXPECT_EQ(publishing->dangerouslyGetValues(), before);
+            if (linked)
+                EXPECT_EQ(publishingHost.parent->dangerouslyGetValues(), parentBefore);
             EXPECT_TRUE(publishing->renderState.loopIndexPath.empty());
-            if (!linked) {
-                EXPECT_EQ(texts.texts[6], "<meta name=\"Hello\">");
-                EXPECT_EQ(texts.texts[8], std::string(name) == "loop" ? "<i>a</i><i>b</i>" : "");
-            }
+            // A linked context publishes the values it reads through its parent, as the editor shows them.
+            EXPECT_EQ(texts.texts[6], linked ? "<meta name=\"Parent\">" : "<meta name=\"Hello\">");
+            EXPECT_EQ(texts.texts[8], std::string(name) == "still" ? "" : "<i>a</i><i>b</i>");
         }
     }
 }
