@@ -14,7 +14,6 @@
 
 #include <TNZelvoIL/Context.h>
 #include <TNZelvoIL/PageContextData.h>
-#include <TNZelvoIL/Segment.h>
 #include <TNZelvoIL/TNTemplate.h>
 #include <TNZelvoIL/TNTemplateFeedback.h>
 
@@ -24,7 +23,6 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
-#include <variant>
 
 namespace TNElement {
 
@@ -35,43 +33,6 @@ void TNElementPublishOperationProtocol::fail(const std::string& className)
 }
 
 namespace {
-
-using TNZelvoIL::Segment;
-
-bool writesContext(const Segment& segment);
-
-bool writesContext(const std::vector<Segment>& block)
-{
-    return std::any_of(block.begin(), block.end(), [](const Segment& segment) { return writesContext(segment); });
-}
-
-/// Whether rendering the segment can change the context it renders on: loops and repeats leave their
-/// variables in it. Includes render on a copy of their own, and inline templates only through them. Asked
-/// of every segment of every template a publish renders, so the common leaves are tested first.
-bool writesContext(const Segment& segment)
-{
-    const auto& value = segment.value;
-    if (std::holds_alternative<Segment::Text>(value) || std::holds_alternative<Segment::Arg>(value))
-        return false;
-    if (std::holds_alternative<Segment::Each>(value) || std::holds_alternative<Segment::Repeats>(value))
-        return true;
-    if (const auto* condition = std::get_if<Segment::Condition>(&value)) {
-        for (const auto& branch : condition->conditions) {
-            if (writesContext(branch.statement) || writesContext(branch.thenBlock))
-                return true;
-        }
-        return condition->elseBlocks && writesContext(*condition->elseBlocks);
-    }
-    if (const auto* reference = std::get_if<Segment::ArgRef>(&value))
-        return writesContext(*reference->segment);
-    if (const auto* calculation = std::get_if<Segment::Calc>(&value))
-        return writesContext(calculation->left) || writesContext(calculation->right);
-    if (const auto* format = std::get_if<Segment::Format>(&value))
-        return writesContext(*format->value);
-    if (const auto* portal = std::get_if<Segment::Portal>(&value))
-        return writesContext(portal->block);
-    return false;
-}
 
 using CompiledList = std::vector<std::shared_ptr<const TNZelvoIL::TNTemplate>>;
 
@@ -90,7 +51,7 @@ bool rendersAsItsCopy(const TNZelvoIL::Context& context, const CompiledList& com
         return false;
     if (context.parentContext())
         return false;
-    return std::none_of(compiled.begin(), compiled.end(), [](const auto& entry) { return writesContext(entry->segments()); });
+    return std::none_of(compiled.begin(), compiled.end(), [](const auto& entry) { return entry->leavesValuesInContext(); });
 }
 
 /// A copy of the host's context in publish mode, so no editing markup reaches a published text. It holds

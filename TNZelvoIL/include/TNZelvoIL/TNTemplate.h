@@ -70,6 +70,9 @@ public:
     /// One context must not be rendered by two threads at once.
     std::string process(Context& context, Includes* includes, TNTemplateFeedback& feedback) const;
 
+    /// True when processing can leave values in the context: a loop or repeat anywhere but inside an
+    /// include. Known from the segments when the template is built.
+    bool leavesValuesInContext() const { return leavesValuesInContext_; }
     /// The containers the components declare, in segment order; loops run as with an empty context.
     std::vector<ContainerMeta> containers() const;
     /// The dropzone identifiers for this context, each loop pass with its loop suffix. Runs the loops on
@@ -99,6 +102,7 @@ public:
 private:
     Converter converter_;
     std::vector<Segment> segments_;
+    bool leavesValuesInContext_ = false;
 };
 
 }
