@@ -67,6 +67,17 @@ bool isJavaScriptIdentifierName(std::string_view id)
 {
     if (id.empty())
         return false;
+    // ASCII names (nearly all) are decided without decoding or the character database: there ID_Start is
+    // the letters and ID_Continue adds the digits and "_".
+    if (std::all_of(id.begin(), id.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (std::size_t index = 0; index < id.size(); ++index) {
+            char c = id[index];
+            bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '$' || c == '_' || (index > 0 && c >= '0' && c <= '9');
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
     bool first = true;
     for (const auto& scalar : Unicode::scalars(id)) {
         auto c = scalar.codePoint;

@@ -107,6 +107,7 @@ TEST(StringHelpers, ReducesIdsThatAreNoIdentifier)
         { "a; alert(1); //", "aalert1" },
         { "x\n}) ; evil(", "xevil" },
         { "9lives", "_9lives" },
+        { "_0x9", "_0x9" }, // digits after the first character are kept
         { "", "_" },
         { "***", "_" },
     };
