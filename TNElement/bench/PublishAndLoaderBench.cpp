@@ -1,6 +1,7 @@
 // The host's start and publish paths on built packs:
 // - 50 packs the size of the sample pack loaded by the pack loader in one call (in parallel on the
-//   pack-loader queue), beside the same 50 loads one call after another;
+//   pack-loader queue), beside the same 50 loads one call after another; both free the packs outside the
+//   timing, as the host keeps the packs it loads;
 // - the publish operations of a page of 50 packaged elements, beside processing the same page-level
 //   templates once each with TNTemplate::process in the same context.
 
@@ -97,6 +98,10 @@ void BM_LoadSamplePacksInOneCall(benchmark::State& state)
         if (loaded.size() != packs.locations.size())
             state.SkipWithError("a pack did not load");
         benchmark::DoNotOptimize(loaded);
+        // The host keeps the packs it loads: freeing them is not part of loading.
+        state.PauseTiming();
+        loaded.clear();
+        state.ResumeTiming();
     }
     state.counters["cores"] = double(std::thread::hardware_concurrency());
 }
@@ -106,11 +111,16 @@ void BM_LoadSamplePacksOneByOne(benchmark::State& state)
 {
     auto& packs = samplePacks();
     for (auto _ : state) {
-        std::size_t loaded = 0;
-        for (const auto& location : packs.locations)
-            loaded += TNElement::PackLoader().loadPacksFrom({ location }).size();
-        if (loaded != packs.locations.size())
+        std::vector<std::shared_ptr<TNElement::Pack>> loaded;
+        for (const auto& location : packs.locations) {
+            for (auto& pack : TNElement::PackLoader().loadPacksFrom({ location }))
+                loaded.push_back(std::move(pack));
+        }
+        if (loaded.size() != packs.locations.size())
             state.SkipWithError("a pack did not load");
+        state.PauseTiming();
+        loaded.clear();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_LoadSamplePacksOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
