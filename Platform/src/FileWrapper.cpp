@@ -144,35 +144,32 @@ std::shared_ptr<FileWrapper> readItemAt(int folder, const char* name, const Item
     }
 
     if (type == DT_DIR) {
-        int descriptor = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-        if (descriptor < 0)
+        FileDescriptor descriptor(::openat(folder, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+        if (descriptor.get() < 0 || ::fstat(descriptor.get(), &info) != 0)
             fail("cannot read the folder", place.path());
-        if (::fstat(descriptor, &info) != 0) {
-            int error = errno;
-            ::close(descriptor);
-            fail("cannot read the folder", place.path(), error);
-        }
-        std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(descriptor), ::closedir);
-        if (!entries) {
-            int error = errno;
-            ::close(descriptor);
-            fail("cannot read the folder", place.path(), error);
-        }
+        // The listing is read straight into a buffer on the stack (a directory stream would check the
+        // descriptor again with three more calls and allocate 32 KB per folder).
         FileWrapper::Children children;
+        alignas(struct dirent64) char listing[4096];
         for (;;) {
-            errno = 0;
-            const struct dirent* entry = ::readdir(entries.get());
-            if (!entry) {
-                if (errno != 0)
-                    fail("cannot read the folder", place.path());
-                break;
+            ssize_t filled = ::getdents64(descriptor.get(), listing, sizeof listing);
+            if (filled < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail("cannot read the folder", place.path());
             }
-            std::string_view childName = entry->d_name;
-            if (childName == "." || childName == "..")
-                continue;
-            ItemPlace childPlace { &place, childName };
-            auto child = readItemAt(::dirfd(entries.get()), entry->d_name, childPlace, entry->d_type);
-            children.emplace(childName, std::move(child));
+            if (filled == 0)
+                break;
+            for (ssize_t offset = 0; offset < filled;) {
+                const auto* entry = reinterpret_cast<const struct dirent64*>(listing + offset);
+                offset += entry->d_reclen;
+                std::string_view childName = entry->d_name;
+                if (childName == "." || childName == "..")
+                    continue;
+                ItemPlace childPlace { &place, childName };
+                auto child = readItemAt(descriptor.get(), entry->d_name, childPlace, entry->d_type);
+                children.emplace(childName, std::move(child));
+            }
         }
         auto wrapper = FileWrapper::directory(std::move(children));
         wrapper->setFileAttributes(attributesOf(info, false));

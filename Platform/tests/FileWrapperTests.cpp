@@ -98,6 +98,30 @@ TEST_F(FileWrapperTest, ContentsAreExactlyTheFileWhateverItsSize)
     EXPECT_EQ(std::get<std::int64_t>(status->fileAttributes().at(FileAttributeKey::size)), std::int64_t(status->regularFileContents()->size()));
 }
 
+TEST_F(FileWrapperTest, AFolderListedInSeveralPartsIsReadWhole)
+{
+    // Far more entries than one listing call returns, each folder holding a file of its own.
+    const std::string stem(100, 'n');
+    fs::create_directories(root / "big");
+    for (int index = 0; index < 300; ++index) {
+        auto name = stem + std::to_string(index);
+        if (index % 3 == 0) {
+            fs::create_directories(root / "big" / name);
+            writeFile(root / "big" / name / "inner", name);
+        } else {
+            writeFile(root / "big" / name, name);
+        }
+    }
+    auto big = FileWrapper::read(root / "big");
+    ASSERT_EQ(big->fileWrappers().size(), 300u);
+    for (int index = 0; index < 300; ++index) {
+        auto name = stem + std::to_string(index);
+        ASSERT_TRUE(big->fileWrappers().contains(name)) << index;
+        const auto& item = big->fileWrappers().at(name);
+        EXPECT_EQ(text(index % 3 == 0 ? item->fileWrappers().at("inner")->regularFileContents() : item->regularFileContents()), name) << index;
+    }
+}
+
 TEST_F(FileWrapperTest, ReadingFailsWithTheSystemError)
 {
     ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
