@@ -108,14 +108,20 @@ TEST(OutlineVC, SearchFieldHidesAndShowsWithTheFilter)
     controller.show();
     EXPECT_EQ(controller.vc.searchFieldRoom(), 0);
     EXPECT_EQ(controller.vc.searchFieldOpacity(), 0);
+    // Instant animations end at a later turn of the event loop, which a slow (sanitized, loaded) run may
+    // not reach within one short wait.
+    auto settleAt = [&](int room) {
+        for (int turns = 0; turns < 100 && controller.vc.searchFieldRoom() != room; ++turns)
+            TNZelvoUITesting::processEventsFor(20);
+    };
     QTest::keyClick(&controller.vc.outlineView(), Qt::Key_D);
-    TNZelvoUITesting::processEventsFor(20);
+    settleAt(32);
     EXPECT_EQ(controller.vc.filter(), "d");
     EXPECT_EQ(controller.vc.searchField().text(), "d") << "written into the field";
     EXPECT_EQ(controller.vc.searchFieldRoom(), 32);
     EXPECT_EQ(controller.vc.searchFieldOpacity(), 1);
     QTest::keyClick(&controller.vc.outlineView(), Qt::Key_Backspace);
-    TNZelvoUITesting::processEventsFor(20);
+    settleAt(0);
     EXPECT_EQ(controller.vc.searchFieldRoom(), 0);
     EXPECT_EQ(controller.vc.searchFieldOpacity(), 0);
 }
