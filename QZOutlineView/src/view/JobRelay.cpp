@@ -7,8 +7,12 @@ namespace QZOutlineView {
 
 JobRelay::~JobRelay()
 {
-    std::lock_guard lock(mutex_);
-    jobs_.clear();
+    // Freed outside the lock: a job's captures may post again as they go.
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(jobs_);
+    }
 }
 
 void JobRelay::post(std::function<void()> job)

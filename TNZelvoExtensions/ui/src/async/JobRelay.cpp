@@ -10,8 +10,12 @@ JobRelay::JobRelay(QObject* parent) : QObject(parent) { }
 // The queued jobs are dropped unrun; Qt discards their events with the object.
 JobRelay::~JobRelay()
 {
-    std::lock_guard lock(mutex_);
-    jobs_.clear();
+    // Freed outside the lock: a job's captures may post again as they go.
+    std::deque<Job> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(jobs_);
+    }
 }
 
 void JobRelay::post(Job job)
@@ -45,8 +49,13 @@ JobRelay* applicationRelay = nullptr;
 // Runs on the application object's thread as the object is destroyed.
 void dropApplicationRelay()
 {
-    std::lock_guard lock(applicationRelayMutex);
-    delete std::exchange(applicationRelay, nullptr);
+    JobRelay* relay = nullptr;
+    {
+        std::lock_guard lock(applicationRelayMutex);
+        relay = std::exchange(applicationRelay, nullptr);
+    }
+    // Deleted outside the lock: the jobs it drops may post to this thread as they are freed (and find no relay).
+    delete relay;
 }
 
 void makeApplicationRelay()

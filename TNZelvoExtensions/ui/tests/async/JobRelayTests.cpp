@@ -130,3 +130,26 @@ TEST(JobRelay, JobsStillQueuedWhenTheRelayGoesNeverRunAndAreFreed)
         EXPECT_EQ(ran, 0);
     }
 }
+
+// A job's captures may hand work to the GUI thread as they are freed (an object whose last owner was the job):
+// dropping the queued jobs must not hold the relay's lock then, or that hand-off would wait on it for ever.
+TEST(JobRelay, AJobFreedWithTheRelayMayPostAsItGoes)
+{
+    TNZelvoUITesting::application();
+    struct PostsWhenFreed {
+        JobRelay* relay;
+        std::atomic<int>* freed;
+        ~PostsWhenFreed()
+        {
+            ++*freed;
+            relay->post([] { });
+            postToApplicationThread([] { });
+        }
+    };
+    std::atomic<int> freed = 0;
+    auto* relay = new JobRelay;
+    relay->post([capture = std::make_shared<PostsWhenFreed>(relay, &freed)] { });
+    delete relay; // hung here when the jobs were freed under the relay's lock
+    EXPECT_EQ(freed, 1);
+    TNZelvoUITesting::processEventsFor(20);
+}
