@@ -1,7 +1,8 @@
 #pragma once
 
 // What the binary reader and the in-place view share: the header and trailer that locate a document's
-// objects, read and checked in one place, and the UTF-8 writing of the format's UTF-16 strings.
+// objects and the counts in object markers, read and checked in one place, and the UTF-8 writing of the
+// format's UTF-16 strings.
 
 #include "Platform/PropertyList.h"
 
@@ -47,6 +48,35 @@ inline BinaryTrailer readBinaryTrailer(const std::uint8_t* bytes, std::size_t si
     result.topObject = static_cast<std::size_t>(topObject);
     result.tableOffset = static_cast<std::size_t>(tableOffset);
     return result;
+}
+
+/// Throws unless `length` bytes from `offset` lie inside the object area, which ends at `objectsEnd`.
+inline void requireObjectBytes(std::size_t objectsEnd, std::size_t offset, std::size_t length)
+{
+    if (offset > objectsEnd || objectsEnd - offset < length)
+        throw PropertyListError("an object runs past the object area");
+}
+
+/// The count in a marker's low nibble, or in the integer object that follows at `offset` when the nibble is 15
+/// (`offset` then moves past it). Throws PropertyListError.
+inline std::size_t readObjectCount(const std::uint8_t* bytes, std::size_t objectsEnd, std::size_t& offset, std::uint8_t marker)
+{
+    std::size_t value = marker & 0x0F;
+    if (value != 0x0F)
+        return value;
+    requireObjectBytes(objectsEnd, offset, 1);
+    std::uint8_t lengthMarker = bytes[offset];
+    if ((lengthMarker & 0xF0) != 0x10 || (lengthMarker & 0x0F) > 3)
+        throw PropertyListError("invalid object length");
+    std::size_t width = std::size_t(1) << (lengthMarker & 0x0F);
+    requireObjectBytes(objectsEnd, offset + 1, width);
+    std::uint64_t length = 0;
+    for (std::size_t i = 0; i < width; ++i)
+        length = (length << 8) | bytes[offset + 1 + i];
+    offset += 1 + width;
+    if (length > objectsEnd)
+        throw PropertyListError("object length exceeds the document");
+    return static_cast<std::size_t>(length);
 }
 
 inline void appendUTF8(std::string& out, char32_t c)

@@ -85,29 +85,14 @@ private:
         return static_cast<std::size_t>(index);
     }
 
-    // The count in a marker's low nibble, or in the integer object that follows when the nibble is 15.
     std::size_t count(std::size_t& offset, std::uint8_t marker) const
     {
-        std::size_t value = marker & 0x0F;
-        if (value != 0x0F)
-            return value;
-        requireBytes(offset, 1);
-        std::uint8_t lengthMarker = bytes_[offset];
-        if ((lengthMarker & 0xF0) != 0x10 || (lengthMarker & 0x0F) > 3)
-            throw PropertyListError("invalid object length");
-        std::size_t width = std::size_t(1) << (lengthMarker & 0x0F);
-        requireBytes(offset + 1, width);
-        std::uint64_t length = readUnsigned(offset + 1, width);
-        offset += 1 + width;
-        if (length > objectsEnd_)
-            throw PropertyListError("object length exceeds the document");
-        return static_cast<std::size_t>(length);
+        return plist::detail::readObjectCount(bytes_.data(), objectsEnd_, offset, marker);
     }
 
     void requireBytes(std::size_t offset, std::size_t length) const
     {
-        if (offset > objectsEnd_ || objectsEnd_ - offset < length)
-            throw PropertyListError("an object runs past the object area");
+        plist::detail::requireObjectBytes(objectsEnd_, offset, length);
     }
 
     PropertyList object(std::size_t index, std::size_t depth)

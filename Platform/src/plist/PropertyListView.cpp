@@ -45,26 +45,12 @@ std::size_t PropertyListView::checkedReference(std::size_t offset) const
 
 std::size_t PropertyListView::count(std::size_t& offset, std::uint8_t marker) const
 {
-    std::size_t value = marker & 0x0F;
-    if (value != 0x0F)
-        return value;
-    requireBytes(offset, 1);
-    std::uint8_t lengthMarker = bytes_[offset];
-    if ((lengthMarker & 0xF0) != 0x10 || (lengthMarker & 0x0F) > 3)
-        throw PropertyListError("invalid object length");
-    std::size_t width = std::size_t(1) << (lengthMarker & 0x0F);
-    requireBytes(offset + 1, width);
-    std::uint64_t length = readUnsigned(offset + 1, width);
-    offset += 1 + width;
-    if (length > objectsEnd_)
-        throw PropertyListError("object length exceeds the document");
-    return static_cast<std::size_t>(length);
+    return readObjectCount(bytes_, objectsEnd_, offset, marker);
 }
 
 void PropertyListView::requireBytes(std::size_t offset, std::size_t length) const
 {
-    if (offset > objectsEnd_ || objectsEnd_ - offset < length)
-        throw PropertyListError("an object runs past the object area");
+    requireObjectBytes(objectsEnd_, offset, length);
 }
 
 void PropertyListView::check(std::size_t index, std::size_t depth)
