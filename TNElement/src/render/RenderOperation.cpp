@@ -64,9 +64,19 @@ bool emptiedForReuse(const std::shared_ptr<TNZelvoIL::TNTemplateFeedback>& feedb
         || feedback->dropzones.use_count() != 1)
         return false;
     Portals& portals = *feedback->portals;
+    // The six portals may share one allocation (a new feedback makes them so): each must be held by no more
+    // owners than the portals of this feedback that share its allocation.
     for (auto area : areas) {
         const auto& portal = portals.*area;
-        if (!portal || portal.use_count() != 1)
+        if (!portal)
+            return false;
+        long sharing = 0;
+        for (auto other : areas) {
+            const auto& candidate = portals.*other;
+            if (candidate && !portal.owner_before(candidate) && !candidate.owner_before(portal))
+                ++sharing;
+        }
+        if (portal.use_count() != sharing)
             return false;
     }
     feedback->anchors.clear();

@@ -246,6 +246,7 @@ TEST(RenderOperation, LaterRendersLeaveHeldResultsAsTheyWere)
 
     // Nothing held: the next renders refill the last one, each as if new.
     std::shared_ptr<TNZelvoIL::TNTemplateFeedback> keptFeedback;
+    const TNZelvoIL::TNTemplateFeedback* lastStyleFeedback = nullptr;
     for (const char* title : { "c", "d", "e" }) {
         keptFeedback.reset();
         context->setValue<std::string>("title", title);
@@ -261,6 +262,10 @@ TEST(RenderOperation, LaterRendersLeaveHeldResultsAsTheyWere)
         EXPECT_TRUE(result.editorContent->containerMeta.empty());
         // Only a template's feedback is held on to: it stays as it is through the next render.
         keptFeedback = (*result.templateResults)[0].feedback;
+        // The feedback no one holds serves again, emptied.
+        if (lastStyleFeedback)
+            EXPECT_EQ((*result.templateResults)[1].feedback.get(), lastStyleFeedback) << "an unheld feedback is made anew";
+        lastStyleFeedback = (*result.templateResults)[1].feedback.get();
     }
     const TNRenderResult last = op->render();
     EXPECT_EQ(keptFeedback->portals->bodyEnd->content, "<script>e</script>");
