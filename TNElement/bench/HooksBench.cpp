@@ -168,6 +168,23 @@ void BM_PackagedRenderWarm(benchmark::State& state)
 }
 BENCHMARK(BM_PackagedRenderWarm)->Unit(benchmark::kMicrosecond);
 
+// The same render with hook scripts turned off: the render's own work around the templates, set beside
+// BM_PackagedTemplatesProcessedDirectly.
+void BM_PackagedRenderWarmWithoutHook(benchmark::State& state)
+{
+    RenderFixture f;
+    auto operation = f.element->makeRenderOperation(f.context);
+    HooksJS::skipTransform.store(true);
+    operation->render();
+    for (auto _ : state) {
+        auto result = operation->render();
+        if (result.error)
+            state.SkipWithError("render failed");
+    }
+    HooksJS::skipTransform.store(false);
+}
+BENCHMARK(BM_PackagedRenderWarmWithoutHook)->Unit(benchmark::kMicrosecond);
+
 void BM_PackagedTemplatesProcessedDirectly(benchmark::State& state)
 {
     RenderFixture f;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <map>
 
 namespace TNElement {
@@ -66,18 +67,27 @@ bool emptiedForReuse(const std::shared_ptr<TNZelvoIL::TNTemplateFeedback>& feedb
     Portals& portals = *feedback->portals;
     // The six portals may share one allocation (a new feedback makes them so): each must be held by no more
     // owners than the portals of this feedback that share its allocation.
-    for (auto area : areas) {
-        const auto& portal = portals.*area;
-        if (!portal)
+    auto sameOwner = [](const auto& a, const auto& b) { return !a.owner_before(b) && !b.owner_before(a); };
+    const auto& first = portals.*areas[0];
+    if (!first)
+        return false;
+    bool oneBlock = true;
+    for (auto area : areas)
+        oneBlock = oneBlock && portals.*area && sameOwner(portals.*area, first);
+    if (oneBlock) {
+        if (first.use_count() != long(std::size(areas)))
             return false;
-        long sharing = 0;
-        for (auto other : areas) {
-            const auto& candidate = portals.*other;
-            if (candidate && !portal.owner_before(candidate) && !candidate.owner_before(portal))
-                ++sharing;
+    } else {
+        for (auto area : areas) {
+            const auto& portal = portals.*area;
+            if (!portal)
+                return false;
+            long sharing = 0;
+            for (auto other : areas)
+                sharing += portals.*other && sameOwner(portal, portals.*other);
+            if (portal.use_count() != sharing)
+                return false;
         }
-        if (portal.use_count() != sharing)
-            return false;
     }
     feedback->anchors.clear();
     feedback->assets.clear();
