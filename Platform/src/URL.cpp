@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <charconv>
 #include <memory>
 
 namespace Platform {
@@ -343,25 +344,30 @@ std::string URL::absoluteString() const
 {
     if (isEmpty())
         return "";
-    std::string text = scheme_;
-    text += ':';
+    // Laid out in one allocation: loaders ask for it on every request.
+    char portText[12];
+    std::size_t portLength = port_ ? static_cast<std::size_t>(std::to_chars(portText, portText + sizeof portText, *port_).ptr - portText) : 0;
+    std::string text;
+    text.reserve(scheme_.size() + 4 + user_.size() + (password_ ? password_->size() + 1 : 0) + host_.size() + portLength + path_.size()
+        + (query_ ? query_->size() + 1 : 0) + (fragment_ ? fragment_->size() + 1 : 0) + 2);
+    text.append(scheme_).push_back(':');
     if (hasAuthority_) {
-        text += "//";
+        text.append("//");
         if (!user_.empty()) {
-            text += user_;
+            text.append(user_);
             if (password_)
-                text += ':' + *password_;
-            text += '@';
+                text.append(":").append(*password_);
+            text.push_back('@');
         }
-        text += host_;
+        text.append(host_);
         if (port_)
-            text += ':' + std::to_string(*port_);
+            text.append(":").append(portText, portLength);
     }
-    text += path_;
+    text.append(path_);
     if (query_)
-        text += '?' + *query_;
+        text.append("?").append(*query_);
     if (fragment_)
-        text += '#' + *fragment_;
+        text.append("#").append(*fragment_);
     return text;
 }
 

@@ -63,33 +63,38 @@ public:
         return *gate;
     }
 
+    // Entering and leaving take no lock (every transfer does both); the count and the flag are sequentially
+    // consistent, so a transfer that enters as the gate closes either sees it closing or is waited for, and the
+    // last to leave after the close began takes the lock to wake it.
     bool enter()
     {
-        std::lock_guard lock(mutex_);
-        if (closing_.load(std::memory_order_relaxed))
+        running_.fetch_add(1);
+        if (closing_.load()) {
+            leave();
             return false;
-        ++running_;
+        }
         return true;
     }
     void leave()
     {
-        std::lock_guard lock(mutex_);
-        if (--running_ == 0)
+        if (running_.fetch_sub(1) == 1 && closing_.load()) {
+            std::lock_guard lock(mutex_);
             ended_.notify_all();
+        }
     }
     bool closing() const { return closing_.load(std::memory_order_relaxed); }
     void close()
     {
+        closing_.store(true);
         std::unique_lock lock(mutex_);
-        closing_.store(true, std::memory_order_relaxed);
-        ended_.wait_for(lock, std::chrono::seconds(5), [this] { return running_ == 0; });
+        ended_.wait_for(lock, std::chrono::seconds(5), [this] { return running_.load() == 0; });
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable ended_;
     std::atomic<bool> closing_ = false;
-    int running_ = 0;
+    std::atomic<int> running_ = 0;
 };
 
 struct GateEntry {
@@ -164,10 +169,6 @@ bool equalIgnoringCase(std::string_view a, std::string_view b)
 
 struct MultiDeleter {
     void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
-};
-
-struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
 struct CertificateDeleter {
@@ -300,6 +301,10 @@ struct KeptHandle {
     std::unique_ptr<CURL, EasyDeleter> handle;
     /// Absent when the handle's options are not known (reset it before use).
     std::optional<HandleSetup> setup;
+    /// The URL option as last set, when the options are known; set again only when it changes.
+    std::string url;
+    /// "scheme://authority" of the handle's last transfer (kept here so that giving it back allocates nothing).
+    std::string origin;
 };
 
 // Easy handles kept between transfers with their open connections, shared by all threads: a transfer takes
@@ -319,33 +324,29 @@ public:
         std::lock_guard lock(mutex_);
         if (handles_.empty())
             return {};
-        auto match = std::find_if(handles_.rbegin(), handles_.rend(), [&](const Kept& kept) { return kept.origin == origin; });
+        auto match = std::find_if(handles_.rbegin(), handles_.rend(), [&](const KeptHandle& kept) { return kept.origin == origin; });
         auto chosen = match == handles_.rend() ? std::prev(handles_.end()) : std::prev(match.base());
-        KeptHandle handle = std::move(chosen->handle);
+        KeptHandle handle = std::move(*chosen);
         handles_.erase(chosen);
         return handle;
     }
 
     /// Takes back a handle whose options point at no transfer's data.
-    void give(KeptHandle handle, std::string origin)
+    void give(KeptHandle handle)
     {
         KeptHandle dropped; // closed outside the lock
         std::lock_guard lock(mutex_);
         if (handles_.size() >= limit) {
-            dropped = std::move(handles_.front().handle);
+            dropped = std::move(handles_.front());
             handles_.erase(handles_.begin());
         }
-        handles_.push_back({ std::move(origin), std::move(handle) });
+        handles_.push_back(std::move(handle));
     }
 
 private:
     static constexpr std::size_t limit = 16;
-    struct Kept {
-        std::string origin;
-        KeptHandle handle;
-    };
     std::mutex mutex_;
-    std::vector<Kept> handles_; // least recently used first
+    std::vector<KeptHandle> handles_; // least recently used first
 };
 
 // "scheme://authority" of an absolute URL.
@@ -451,7 +452,6 @@ URLResponse URLLoader::load(const URLRequest& request)
     struct GiveBack {
         KeptHandle& kept;
         const bool keeps;
-        std::string_view origin;
         ~GiveBack()
         {
             if (!keeps || !kept.handle)
@@ -466,11 +466,14 @@ URLResponse URLLoader::load(const URLRequest& request)
             } else {
                 curl_easy_reset(curl);
             }
-            KeptHandles::shared().give(std::move(kept), std::string(origin));
+            KeptHandles::shared().give(std::move(kept));
         }
-    } giveBack { kept, keepsConnection, origin };
+    } giveBack { kept, keepsConnection };
+    if (kept.origin != origin)
+        kept.origin.assign(origin);
     Transfer transfer { {}, request.maximumLength };
-    char errorText[CURL_ERROR_SIZE] = {};
+    char errorText[CURL_ERROR_SIZE];
+    errorText[0] = '\0';
     if (!setUp) {
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
         if (!*redirectProtocols || !request.followsRedirects) {
@@ -499,7 +502,11 @@ URLResponse URLLoader::load(const URLRequest& request)
         if (setup.extraAuthorities)
             curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, trustExtraAuthorities);
     }
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    // libcurl keeps a copy of the URL: a kept handle whose options are known already holds this one.
+    if (!setUp || kept.url != address) {
+        curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+        kept.url = address;
+    }
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     std::vector<std::pair<std::string, std::string>> responseHeaders;
@@ -509,18 +516,22 @@ URLResponse URLLoader::load(const URLRequest& request)
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.httpBody->data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.httpBody->size()));
     }
-    std::unique_ptr<curl_slist, ListDeleter> headerList;
-    std::string line; // one buffer for every field: libcurl copies each
-    for (const auto& [field, value] : request.headers) {
+    // The field list's nodes and lines in two buffers of this call's instead of two allocations per field: libcurl
+    // only reads the list, during the transfer. The lines' room is reserved whole, so they never move.
+    std::size_t lineBytes = 0;
+    for (const auto& [field, value] : request.headers)
+        lineBytes += field.size() + value.size() + 3;
+    std::string lines;
+    lines.reserve(lineBytes);
+    std::vector<curl_slist> fieldList(request.headers.size());
+    for (std::size_t i = 0; i < request.headers.size(); ++i) {
+        const auto& [field, value] = request.headers[i];
+        fieldList[i].data = lines.data() + lines.size();
+        fieldList[i].next = i + 1 < fieldList.size() ? &fieldList[i + 1] : nullptr;
         // "Name;" sends a field with an empty value; "Name:" would remove one.
-        line.assign(field).append(value.empty() ? ";" : ": ").append(value);
-        curl_slist* extended = curl_slist_append(headerList.get(), line.c_str());
-        if (!extended)
-            throw URLError(URLError::Code::unknown, "cannot build the request header");
-        headerList.release();
-        headerList.reset(extended);
+        lines.append(field).append(value.empty() ? ";" : ": ").append(value).push_back('\0');
     }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, fieldList.empty() ? nullptr : fieldList.data());
     ExtraTrust trust;
     if (setup.extraAuthorities)
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &trust);
