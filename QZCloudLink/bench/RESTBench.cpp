@@ -192,7 +192,8 @@ void BM_SignGet(benchmark::State& state)
     signing.path = "/api/bench";
     signing.headers = { { "Host", "127.0.0.1:40123" }, { "X-Amz-Date", "20261218T101500Z" },
         { "X-Amz-Security-Token", std::string(80, 'T') } };
-    SigningKeys keys { "ASIA0123456789ABCDEF", std::string(40, 'S') };
+    std::string secret(40, 'S');
+    SigningKeys keys { "ASIA0123456789ABCDEF", secret };
     SigningScope scope { "20261218T101500Z", "eu-west-2", "execute-api" };
     for (auto _ : state)
         benchmark::DoNotOptimize(sign(signing, keys, scope));

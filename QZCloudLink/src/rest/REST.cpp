@@ -47,17 +47,33 @@ struct ParsedAddress {
     SplitURL sent;
 };
 
-// The last address parsed on this thread, with its parts as sent: calls to one path one after another
-// (the common case) skip the URL parser, which cost more than signing the request. Shared, not copied: the
-// task may go on on another thread, whose last address is another.
-std::shared_ptr<const ParsedAddress> parsedAddress(const std::string& address)
+// True when `address` is `endpoint`, `path` and, unless empty, "?" and `query`, one after another.
+bool isAddress(std::string_view address, std::string_view endpoint, std::string_view path, std::string_view query)
+{
+    if (address.size() != endpoint.size() + path.size() + (query.empty() ? 0 : query.size() + 1) || !address.starts_with(endpoint))
+        return false;
+    address.remove_prefix(endpoint.size());
+    if (!address.starts_with(path))
+        return false;
+    address.remove_prefix(path.size());
+    return query.empty() || (address.front() == '?' && address.substr(1) == query);
+}
+
+// The last address parsed on this thread (the endpoint, the path and the query if any), with its parts as sent:
+// calls to one path one after another (the common case) neither join the address again nor run the URL parser,
+// which cost more than signing the request. Shared, not copied: the task may go on on another thread, whose last
+// address is another.
+std::shared_ptr<const ParsedAddress> parsedAddress(const std::string& endpoint, const std::string& path, const std::string& query)
 {
     thread_local std::shared_ptr<const ParsedAddress> last;
-    if (!last || last->address != address) {
+    if (!last || !isAddress(last->address, endpoint, path, query)) {
         auto parsed = std::make_shared<ParsedAddress>();
-        parsed->url = Platform::URL::parse(address);
+        parsed->address.reserve(endpoint.size() + path.size() + query.size() + 1);
+        parsed->address.append(endpoint).append(path);
+        if (!query.empty())
+            parsed->address.append("?").append(query);
+        parsed->url = Platform::URL::parse(parsed->address);
         parsed->sent = parsed->url ? split(parsed->url->absoluteString()) : SplitURL {};
-        parsed->address = address;
         last = std::move(parsed);
     }
     return last;
@@ -94,13 +110,7 @@ Platform::Task<Platform::Data> signedCall(std::string method, std::string path, 
         if (query)
             queryFields.assign(query->begin(), query->end());
         std::string canonicalQuery = detail::canonicalQuery(queryFields);
-        const std::string& endpoint = settings->config.apiEndpoint;
-        std::string address;
-        address.reserve(endpoint.size() + path.size() + canonicalQuery.size() + 1);
-        address.append(endpoint).append(path);
-        if (!canonicalQuery.empty())
-            address.append("?").append(canonicalQuery);
-        std::shared_ptr<const ParsedAddress> parsed = parsedAddress(address);
+        std::shared_ptr<const ParsedAddress> parsed = parsedAddress(settings->config.apiEndpoint, path, canonicalQuery);
         if (!parsed->url)
             throw RESTError::other("The REST request's URL is invalid");
 
@@ -115,14 +125,14 @@ Platform::Task<Platform::Data> signedCall(std::string method, std::string path, 
         signing.headers.emplace_back("X-Amz-Date", detail::Clock::amzDate(detail::Clock::now()));
         signing.headers.emplace_back("X-Amz-Security-Token", credentials->sessionToken);
         if (body)
-            signing.payload.assign(body->begin(), body->end());
-        detail::Signature signature = detail::sign(signing, { credentials->accessKeyId, credentials->secretKey },
+            signing.payload = std::string_view(reinterpret_cast<const char*>(body->data()), body->size());
+        std::string authorization = detail::authorization(signing, { credentials->accessKeyId, credentials->secretKey },
             { signing.headers[1].second, settings->config.region, "execute-api" });
 
         Platform::URLRequest request { *parsed->url };
         request.httpMethod = std::move(method);
         request.headers = std::move(signing.headers);
-        request.setValue(std::move(signature.authorization), "Authorization");
+        request.setValue(std::move(authorization), "Authorization");
         if (body) {
             request.setValue("application/json", "Content-Type");
             request.httpBody = std::move(body);

@@ -21,9 +21,10 @@ void appendHex(std::string& out, const unsigned char* bytes, std::size_t length)
 {
     std::size_t at = out.size();
     out.resize(at + length * 2);
+    char* to = out.data() + at;
     for (std::size_t i = 0; i < length; ++i) {
-        out[at + 2 * i] = hexDigits[bytes[i] >> 4];
-        out[at + 2 * i + 1] = hexDigits[bytes[i] & 15];
+        to[2 * i] = hexDigits[bytes[i] >> 4];
+        to[2 * i + 1] = hexDigits[bytes[i] & 15];
     }
 }
 
@@ -118,11 +119,12 @@ void appendTrimmed(std::string& out, std::string_view value)
 {
     // Most values (dates, tokens, hosts) need nothing done: no blank at either end, no tab, no line break and
     // no two blanks in a row.
+    // One search per character sought (memchr), not a test of each character: a session token is a thousand.
     bool plain = value.empty() || (value.front() != ' ' && value.back() != ' ');
-    for (std::size_t i = 0; plain && i < value.size(); ++i) {
-        char c = value[i];
-        plain = c != '\t' && c != '\r' && c != '\n' && !(c == ' ' && value[i + 1] == ' ');
-    }
+    plain = plain && value.find('\t') == std::string_view::npos && value.find('\n') == std::string_view::npos
+        && value.find('\r') == std::string_view::npos;
+    for (std::size_t space = value.find(' '); plain && space != std::string_view::npos; space = value.find(' ', space + 1))
+        plain = value[space + 1] != ' ';
     if (plain) {
         out += value;
         return;
@@ -197,6 +199,16 @@ std::string canonicalQuery(const Fields& query)
 
 std::string normalizedPath(std::string_view path)
 {
+    // A path from the root without empty, "." or ".." segments (nearly every one) is its own normal form.
+    bool normal = path.starts_with('/');
+    for (std::size_t start = 1; normal && start < path.size();) {
+        std::size_t end = std::min(path.find('/', start), path.size());
+        std::string_view segment = path.substr(start, end - start);
+        normal = (!segment.empty() || end == path.size()) && segment != "." && segment != "..";
+        start = end + 1;
+    }
+    if (normal)
+        return std::string(path);
     std::vector<std::string_view> segments;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -241,82 +253,130 @@ std::string sha256Hex(std::string_view bytes)
     return text;
 }
 
-Signature sign(const SigningRequest& request, const SigningKeys& keys, const SigningScope& scope)
+namespace {
+
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
+
+// Names compared as their lower-case forms, byte by byte as unsigned (as std::string compares).
+int compareNames(std::string_view a, std::string_view b)
 {
-    // Names in lower case, sorted; a repeated name joins its values with commas in the order given. Everything
-    // is appended into strings reserved once: the request is signed on every call.
-    struct Header {
-        std::string_view name;
-        std::string_view value;
-    };
+    std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        auto x = static_cast<unsigned char>(lowered(a[i])), y = static_cast<unsigned char>(lowered(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+void appendLowered(std::string& out, std::string_view name)
+{
+    std::size_t at = out.size();
+    out.append(name);
+    for (std::size_t i = at; i < out.size(); ++i)
+        out[i] = lowered(out[i]);
+}
+
+// Lays out the canonical request and the string to sign in the strings given (empty, their room kept) and
+// appends the Authorization value to `authorization`, the signature last.
+void signInto(const SigningRequest& request, const SigningKeys& keys, const SigningScope& scope, std::string& canonical,
+    std::string& toSign, std::string& authorization)
+{
+    // Names in lower case, sorted; a repeated name joins its values with commas in the order given. The
+    // request is signed on every call: the fields are sorted as views (on the stack for a call's few), and
+    // everything is appended into the result's strings, each reserved once.
+    using Header = const Fields::value_type*;
+    constexpr std::size_t fewHeaders = 8;
+    Header few[fewHeaders];
+    std::vector<Header> many;
+    Header* headers = few;
+    const std::size_t count = request.headers.size();
+    if (count > fewHeaders) {
+        many.resize(count);
+        headers = many.data();
+    }
     std::size_t nameBytes = 0, valueBytes = 0;
-    for (const auto& [name, value] : request.headers) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& [name, value] = request.headers[i];
         nameBytes += name.size();
         valueBytes += value.size();
+        // Insertion keeps fields of one name in the order given; a request has a handful.
+        std::size_t at = i;
+        for (; at > 0 && compareNames(headers[at - 1]->first, name) > 0; --at)
+            headers[at] = headers[at - 1];
+        headers[at] = &request.headers[i];
     }
-    // One buffer for the lower-case names, never grown while the views into it live.
-    std::string names;
-    names.reserve(nameBytes);
-    std::vector<Header> headers;
-    headers.reserve(request.headers.size());
-    for (const auto& [name, value] : request.headers) {
-        std::size_t start = names.size();
-        for (char c : name)
-            names.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c);
-        headers.push_back({ std::string_view(names).substr(start, name.size()), value });
-    }
-    std::stable_sort(headers.begin(), headers.end(), [](const Header& a, const Header& b) { return a.name < b.name; });
-    std::string signedHeaders;
-    signedHeaders.reserve(nameBytes + headers.size());
-    for (std::size_t i = 0; i < headers.size(); ++i)
-        if (i == 0 || headers[i].name != headers[i - 1].name) {
-            if (!signedHeaders.empty())
-                signedHeaders.push_back(';');
-            signedHeaders += headers[i].name;
-        }
 
     std::string query = canonicalQuery(request.query);
     std::string path = normalizedPath(request.path);
-    Signature result;
-    std::string& canonical = result.canonicalRequest;
-    canonical.reserve(request.method.size() + path.size() * 3 + query.size() + nameBytes * 2 + valueBytes + headers.size() * 3 + 72);
+    canonical.reserve(request.method.size() + path.size() * 3 + query.size() + nameBytes * 2 + valueBytes + count * 3 + 72);
     canonical.append(request.method).push_back('\n');
     appendURIEncoded(canonical, path, true);
     canonical.push_back('\n');
     canonical.append(query).push_back('\n');
-    for (std::size_t i = 0; i < headers.size(); ++i) {
-        if (i > 0 && headers[i].name == headers[i - 1].name) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0 && compareNames(headers[i]->first, headers[i - 1]->first) == 0) {
             canonical.back() = ',';
         } else {
-            canonical.append(headers[i].name).push_back(':');
+            appendLowered(canonical, headers[i]->first);
+            canonical.push_back(':');
         }
-        appendTrimmed(canonical, headers[i].value);
+        appendTrimmed(canonical, headers[i]->second);
         canonical.push_back('\n');
     }
     canonical.push_back('\n');
-    canonical.append(signedHeaders).push_back('\n');
+    const std::size_t signedHeadersStart = canonical.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (i == 0 || compareNames(headers[i]->first, headers[i - 1]->first) != 0) {
+            if (i > 0)
+                canonical.push_back(';');
+            appendLowered(canonical, headers[i]->first);
+        }
+    const std::size_t signedHeadersLength = canonical.size() - signedHeadersStart;
+    canonical.push_back('\n');
     // Calls without a body (every GET) sign the hash of nothing.
     static const std::string emptyPayloadHash = sha256Hex({});
     if (request.payload.empty())
         canonical.append(emptyPayloadHash);
     else
         appendSHA256Hex(canonical, request.payload);
+    std::string_view signedHeaders = std::string_view(canonical).substr(signedHeadersStart, signedHeadersLength);
 
     std::string_view date = std::string_view(scope.amzDate).substr(0, 8);
-    std::string credentialScope;
-    credentialScope.reserve(date.size() + scope.region.size() + scope.service.size() + 16);
-    credentialScope.append(date).append("/").append(scope.region).append("/").append(scope.service).append("/aws4_request");
-    std::string& toSign = result.stringToSign;
-    toSign.reserve(credentialScope.size() + scope.amzDate.size() + 88);
-    toSign.append("AWS4-HMAC-SHA256\n").append(scope.amzDate).append("\n").append(credentialScope).append("\n");
+    toSign.reserve(scope.amzDate.size() + date.size() + scope.region.size() + scope.service.size() + 120);
+    toSign.append("AWS4-HMAC-SHA256\n").append(scope.amzDate).append("\n");
+    const std::size_t scopeStart = toSign.size();
+    toSign.append(date).append("/").append(scope.region).append("/").append(scope.service).append("/aws4_request");
+    const std::size_t scopeLength = toSign.size() - scopeStart;
+    toSign.append("\n");
     appendSHA256Hex(toSign, canonical);
+    std::string_view credentialScope = std::string_view(toSign).substr(scopeStart, scopeLength);
     Digest digest = signingKey(keys.secretAccessKey, date, scope.region, scope.service).sign(toSign);
-    appendHex(result.signature, digest.data(), digest.size());
-    std::string& authorization = result.authorization;
-    authorization.reserve(keys.accessKeyId.size() + credentialScope.size() + signedHeaders.size() + result.signature.size() + 64);
+    authorization.reserve(keys.accessKeyId.size() + credentialScope.size() + signedHeaders.size() + digest.size() * 2 + 64);
     authorization.append("AWS4-HMAC-SHA256 Credential=").append(keys.accessKeyId).append("/").append(credentialScope);
-    authorization.append(", SignedHeaders=").append(signedHeaders).append(", Signature=").append(result.signature);
+    authorization.append(", SignedHeaders=").append(signedHeaders).append(", Signature=");
+    appendHex(authorization, digest.data(), digest.size());
+}
+
+}
+
+Signature sign(const SigningRequest& request, const SigningKeys& keys, const SigningScope& scope)
+{
+    Signature result;
+    signInto(request, keys, scope, result.canonicalRequest, result.stringToSign, result.authorization);
+    result.signature = result.authorization.substr(result.authorization.size() - 2 * SHA256_DIGEST_LENGTH);
     return result;
+}
+
+std::string authorization(const SigningRequest& request, const SigningKeys& keys, const SigningScope& scope)
+{
+    // The intermediate texts only in this thread's buffers, whose room the next call reuses.
+    thread_local std::string canonical, toSign;
+    canonical.clear();
+    toSign.clear();
+    std::string value;
+    signInto(request, keys, scope, canonical, toSign, value);
+    return value;
 }
 
 }

@@ -11,26 +11,28 @@ namespace QZCloudLink::detail {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
+// The views of these three refer to texts the caller keeps until signing returns: a call is signed every time
+// it is made, without copying its keys, scope or body.
 struct SigningKeys {
-    std::string accessKeyId;
-    std::string secretAccessKey;
+    std::string_view accessKeyId;
+    std::string_view secretAccessKey;
 };
 
 struct SigningRequest {
-    std::string method;
+    std::string_view method;
     /// The path as sent (percent-encoded where it is), without the query.
-    std::string path;
+    std::string_view path;
     /// Query parameters, decoded.
     Fields query;
     /// Every header to sign, names in any case.
     Fields headers;
-    std::string payload;
+    std::string_view payload;
 };
 
 struct SigningScope {
-    std::string amzDate; ///< "20150830T123600Z"
-    std::string region;
-    std::string service;
+    std::string_view amzDate; ///< "20150830T123600Z"
+    std::string_view region;
+    std::string_view service;
 };
 
 struct Signature {
@@ -49,5 +51,7 @@ std::string normalizedPath(std::string_view path);
 std::string sha256Hex(std::string_view bytes);
 
 Signature sign(const SigningRequest& request, const SigningKeys& keys, const SigningScope& scope);
+/// The Authorization value alone, as sign() gives it, for calls that need nothing else.
+std::string authorization(const SigningRequest& request, const SigningKeys& keys, const SigningScope& scope);
 
 }

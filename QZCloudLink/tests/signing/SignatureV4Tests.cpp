@@ -156,7 +156,19 @@ TEST(SignatureV4, PublishedTestSuite)
         EXPECT_EQ(result.stringToSign, "AWS4-HMAC-SHA256\n20150830T123600Z\n20150830/us-east-1/service/aws4_request\n" + sha256Hex(canonicalRequest));
         EXPECT_EQ(result.authorization, std::string("AWS4-HMAC-SHA256 Credential=AKIDEXAMPLE/20150830/us-east-1/service/aws4_request, SignedHeaders=")
                 + row.signedHeaders + ", Signature=" + row.signature);
+        EXPECT_EQ(result.signature, row.signature);
+        // The calls' own signing, which keeps no intermediate text, gives the same value.
+        EXPECT_EQ(authorization({ row.method, row.path, row.query, row.headers, row.body }, keys, scope), result.authorization);
     }
+}
+
+TEST(SignatureV4, HeaderNamesSortAndJoinByTheirLowerCase)
+{
+    // Upper case sorts before lower case byte by byte: "X-Zeta" would come before "x-alpha" unless compared lowered.
+    const Fields headers { { "X-Zeta", "1" }, { "x-alpha", "2" }, { "Host", "h" }, { "my-header", "a" }, { "My-Header", "b" } };
+    Signature result = sign({ "GET", "/", {}, headers, "" }, { "AKID", "secret" }, { "20150830T123600Z", "us-east-1", "service" });
+    EXPECT_NE(result.canonicalRequest.find("\nhost:h\nmy-header:a,b\nx-alpha:2\nx-zeta:1\n\nhost;my-header;x-alpha;x-zeta\n"), std::string::npos)
+        << result.canonicalRequest;
 }
 
 TEST(SignatureV4, EmptyPayloadHash)
@@ -176,6 +188,11 @@ TEST(SignatureV4, PathsAreEncodedOnceMoreThanSent)
         { "/prod/items/", "/prod/items/" },
         { "/a/./b/../c", "/a/c" },
         { "", "/" },
+        { "/", "/" },
+        { "/a//b", "/a/b" },
+        { "/a/b/.", "/a/b/" },
+        { "/a/..", "/" },
+        { "/.a/b../..c", "/.a/b../..c" },
     };
     for (const auto& row : rows)
         EXPECT_EQ(uriEncode(normalizedPath(row.sent), true), row.canonical) << row.sent;
