@@ -121,6 +121,8 @@ public:
     /// false, the text left unfinished, for a value that has none (dates, colours, objects, numbers that
     /// are not finite).
     static bool appendJSON(std::string& text, const AnyValue& value);
+    /// Appends `string` as a JSON string, quoted and escaped as appendJSON writes text.
+    static void appendJSONString(std::string& text, std::string_view string);
 
     /// The script form of a dynamic value: null as null; bool and boolean generic numbers as booleans;
     /// other numbers as numbers; strings; dates as Date objects; arrays and dictionaries as new arrays and

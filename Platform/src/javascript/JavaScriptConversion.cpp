@@ -92,7 +92,7 @@ JSValueRef makeValue(JavaScriptContext& script, JSContextRef context, const AnyV
     return JSValueMakeNull(context);
 }
 
-void appendJSONString(std::string& text, const std::string& string)
+void appendJSONString(std::string& text, std::string_view string)
 {
     text += '"';
     // Runs of characters that need no escape are appended at once.
@@ -187,6 +187,11 @@ bool JavaScriptContext::appendJSON(std::string& text, const AnyValue& value)
     return detail::appendJSON(text, value);
 }
 
+void JavaScriptContext::appendJSONString(std::string& text, std::string_view string)
+{
+    detail::appendJSONString(text, string);
+}
+
 JavaScriptValue JavaScriptContext::parseJSON(std::string_view json)
 {
     // Read by the engine as UTF-8 where the text holds no NUL (JSON escapes every control character):
@@ -195,7 +200,18 @@ JavaScriptValue JavaScriptContext::parseJSON(std::string_view json)
     // which replaces each bad byte.
     JSValueRef result = nullptr;
     if (json.find('\0') == std::string_view::npos) {
-        detail::JSString text(JSStringCreateWithUTF8CString(std::string(json).c_str()));
+        // The engine wants the text NUL-terminated: a short one is copied on the stack, not the heap.
+        char few[512];
+        std::string many;
+        const char* terminated = few;
+        if (json.size() < sizeof few) {
+            std::copy(json.begin(), json.end(), few);
+            few[json.size()] = '\0';
+        } else {
+            many.assign(json);
+            terminated = many.c_str();
+        }
+        detail::JSString text(JSStringCreateWithUTF8CString(terminated));
         result = JSValueMakeFromJSONString(state_->context(), text.get());
     }
     if (!result)

@@ -3,6 +3,7 @@
 #include <TNZelvoIL/Context.h>
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 
 namespace TNElement::HooksJS {
@@ -50,7 +51,14 @@ Pool& Pool::shared()
 
 Platform::Date Pool::now() const
 {
-    return clock_ ? clock_() : Platform::Date::now();
+    if (clock_)
+        return clock_();
+    // Idle times are tens of seconds: the clock's coarse form (a few milliseconds' steps) serves, read
+    // without the hardware counter, which costs tens of nanoseconds on a virtual machine at every call.
+    timespec coarse {};
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &coarse) != 0)
+        return Platform::Date::now();
+    return Platform::Date::fromUnixTime(double(coarse.tv_sec) + double(coarse.tv_nsec) / 1e9);
 }
 
 void Pool::noteDue(double due)

@@ -22,6 +22,7 @@
 #include <TNZelvoExtensions/TNThemeSpacingValue.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -195,22 +196,32 @@ JavaScriptValue ContextScriptBridge::propsObject(const Context& context, JavaScr
 {
     // Text, numbers and booleans are written straight into the JSON text the engine reads; any other
     // value takes the general conversion.
+    auto number = [](std::string& json, double value) {
+        if (!std::isfinite(value))
+            return false;
+        char buffer[32];
+        auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        if (error != std::errc())
+            return false;
+        json.append(buffer, end);
+        return true;
+    };
     std::string json = "{";
     for (const auto& [key, value] : context.values_) {
-        AnyValue plain;
-        switch (value.kind()) {
-        case ContextValue::Kind::bool_: plain = *value.payload<bool>(); break;
-        case ContextValue::Kind::integer: plain = *value.payload<std::int64_t>(); break;
-        case ContextValue::Kind::float_: plain = *value.payload<float>(); break;
-        case ContextValue::Kind::double_: plain = *value.payload<double>(); break;
-        case ContextValue::Kind::string: plain = *value.payload<std::string>(); break;
-        default: return toScript(script, props(context));
-        }
         if (json.size() > 1)
             json += ',';
-        JavaScriptContext::appendJSON(json, AnyValue(key));
+        JavaScriptContext::appendJSONString(json, key);
         json += ':';
-        if (!JavaScriptContext::appendJSON(json, plain))
+        bool written = true;
+        switch (value.kind()) {
+        case ContextValue::Kind::bool_: json += *value.payload<bool>() ? "true" : "false"; break;
+        case ContextValue::Kind::integer: written = number(json, double(*value.payload<std::int64_t>())); break;
+        case ContextValue::Kind::float_: written = number(json, *value.payload<float>()); break;
+        case ContextValue::Kind::double_: written = number(json, *value.payload<double>()); break;
+        case ContextValue::Kind::string: JavaScriptContext::appendJSONString(json, *value.payload<std::string>()); break;
+        default: written = false;
+        }
+        if (!written)
             return toScript(script, props(context));
     }
     json += '}';
