@@ -165,14 +165,27 @@ void PageContent::encode(Platform::Encoder& encoder) const
 
 namespace {
 
+// The text is written in chunks of about this size, each moved to the output when it is full. A chunk this small
+// comes from the heap and is reused; text the size of the page was a fresh mapping from the kernel, every page of
+// it faulted in and then copied once more into the output, which is a second such mapping.
+constexpr std::size_t chunkSize = 48 * 1024;
+
 // Writes the page as the coding layer would lay it out (members in encode order, maps in key order, nlohmann's
 // pretty layout), straight into the text.
 class PageWriter {
 public:
-    PageWriter(std::string& text, Platform::OutputFormatting formatting)
+    PageWriter(std::string& text, Platform::Data& out, Platform::OutputFormatting formatting)
         : text_(text)
+        , out_(out)
         , pretty_(Platform::contains(formatting, Platform::OutputFormatting::prettyPrinted))
     {
+    }
+
+    // Moves the text written so far to the output.
+    void flush()
+    {
+        out_.insert(out_.end(), text_.begin(), text_.end());
+        text_.clear();
     }
 
     void page(const PageData& page, unsigned indent, const Platform::detail::PathLink* path)
@@ -191,6 +204,8 @@ public:
             key(identifier, firstNode, indent + 4);
             Platform::detail::PathLink nodeLink { &nodesLink, identifier };
             this->node(node, indent + 4, &nodeLink);
+            if (text_.size() >= chunkSize)
+                flush();
         }
         close('}', page.nodes.empty(), indent + 2);
         close('}', false, indent);
@@ -274,10 +289,11 @@ private:
     }
 
     std::string& text_;
+    Platform::Data& out_;
     bool pretty_;
 };
 
-// Room for the whole text up front. Grown by doubling, a page of thousands of nodes moved its text through a
+// Room for the whole output up front. Grown by doubling, a page of thousands of nodes moved its text through a
 // dozen ever larger blocks, each fresh from the kernel: most of the writing time went to copies and page faults.
 // Generous on purpose: pages of a large block that are never written are never touched.
 std::size_t expectedSize(const PageData& page, Platform::OutputFormatting formatting)
@@ -297,24 +313,32 @@ Platform::Data encodedPageData(const PageData& page, Platform::OutputFormatting 
 {
     if (!writable(formatting))
         return Platform::JSONEncoder { formatting }.encode(page);
+    Platform::Data out;
+    out.reserve(expectedSize(page, formatting));
     std::string text;
-    text.reserve(expectedSize(page, formatting));
-    PageWriter(text, formatting).page(page, 0, nullptr);
-    return Platform::Data(text.begin(), text.end());
+    text.reserve(chunkSize + chunkSize / 2);
+    PageWriter writer(text, out, formatting);
+    writer.page(page, 0, nullptr);
+    writer.flush();
+    return out;
 }
 
 Platform::Data encodedPageFile(const PageContent& content, Platform::OutputFormatting formatting)
 {
     if (!writable(formatting))
         return Platform::JSONEncoder { formatting }.encode(content);
+    Platform::Data out;
+    out.reserve(expectedSize(content.page, formatting));
     std::string text;
-    text.reserve(expectedSize(content.page, formatting));
+    text.reserve(chunkSize + chunkSize / 2);
     const bool pretty = formatting == Platform::OutputFormatting::prettyPrinted;
     text += pretty ? "{\n  \"page\": " : "{\"page\":";
     Platform::detail::PathLink pageLink { nullptr, "page" };
-    PageWriter(text, formatting).page(content.page, pretty ? 2 : 0, &pageLink);
+    PageWriter writer(text, out, formatting);
+    writer.page(content.page, pretty ? 2 : 0, &pageLink);
     text += pretty ? "\n}" : "}";
-    return Platform::Data(text.begin(), text.end());
+    writer.flush();
+    return out;
 }
 
 }
