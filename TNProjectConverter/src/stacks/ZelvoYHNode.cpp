@@ -88,9 +88,11 @@ std::string StacksDecodingContext::resourceIdentifier(const std::string& uid) co
 }
 
 ZelvoYHNode::ZelvoYHNode()
-    : id(newNodeIdentifier().substr(2))
+    : id(newNodeIdentifier())
     , uid(newNodeIdentifier())
 {
+    // Without the "tn" prefix, in the identifier's own block instead of a copy.
+    id.erase(0, 2);
 }
 
 ZelvoYHNode::~ZelvoYHNode() = default;
