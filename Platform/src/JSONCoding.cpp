@@ -2,6 +2,7 @@
 
 #include "Platform/Base64.h"
 #include "json/QuickJSONReader.h"
+#include "Platform/SortedJSON.h"
 #include "json/QuickJSONWriter.h"
 
 #include <algorithm>
@@ -724,12 +725,27 @@ void appendJSONString(std::string& text, std::string_view value)
     // Printable ASCII without quote or backslash is written as it stands; anything else goes through the
     // writer, which escapes it and checks the UTF-8.
     for (char character : value) {
-        if (character < 0x20 || character > 0x7E || character == '"' || character == '\\')
+        if (character < 0x20 || character > 0x7E || character == '"' || character == '\\') {
+            // Escaped by the quick writer in place, as appendJSON would; text that is no UTF-8 goes the long way
+            // for nlohmann's error.
+            const auto size = text.size();
+            if (detail::writeJSONStringQuickly(value, text))
+                return;
+            text.resize(size);
             return appendJSON(text, JSON(std::string(value)));
+        }
     }
     text += '"';
     text.append(value);
     text += '"';
+}
+
+std::string serializeSortedJSON(const nlohmann::json& value)
+{
+    std::string text;
+    if (detail::writeJSONQuickly(value, text))
+        return text;
+    return serializeJSON(JSON(value));
 }
 
 std::string serializeJSON(const JSON& value, OutputFormatting formatting)

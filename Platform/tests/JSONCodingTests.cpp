@@ -1,5 +1,6 @@
 #include "Platform/AnyValue.h"
 #include "Platform/JSONCoding.h"
+#include "Platform/SortedJSON.h"
 
 #include <cmath>
 #include <limits>
@@ -611,4 +612,20 @@ TEST(JSONCoding, CompactTextIsNlohmannsToTheByte)
     appendJSON(appended, value);
     EXPECT_EQ(appended, "x" + value.dump());
     EXPECT_THROW(serializeJSON(JSON::array({ "fine", "cut \xE2\x82" })), EncodingError);
+}
+
+TEST(JSONCoding, SortedDocumentsAreWrittenAsTheirConvertedCopies)
+{
+    // Built in an order other than the sorted one: the converted copy, and so the text, holds the sorted order.
+    nlohmann::json value = nlohmann::json::object();
+    value["zeta"] = "\"\\/\b\f\n\r\t\x01\x1F\x7F end";
+    value["unicode"] = "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80";
+    value["floats"] = nlohmann::json::array({ 0.1, 1e300, -0.0, 700000000.25, 1e-7, 5.0 });
+    value["integers"] = nlohmann::json::array({ std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max(), 0, -1 });
+    value["literals"] = nlohmann::json::array({ true, false, nullptr, nlohmann::json::object(), nlohmann::json::array() });
+    value["not finite"] = std::nan("");
+    value["a nested"] = { { "y", 1 }, { "b", nlohmann::json::array({ { { "text", "x" }, { "bold", true } } }) } };
+    for (const nlohmann::json& document : { value, nlohmann::json("plain"), nlohmann::json::array(), nlohmann::json(3.5) })
+        EXPECT_EQ(serializeSortedJSON(document), serializeJSON(JSON(document))) << document.dump();
+    EXPECT_THROW(serializeSortedJSON(nlohmann::json::array({ "fine", "cut \xE2\x82" })), EncodingError);
 }

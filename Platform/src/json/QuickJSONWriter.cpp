@@ -8,7 +8,7 @@ namespace Platform::detail {
 
 namespace {
 
-bool writeString(const std::string& value, std::string& text)
+bool writeString(std::string_view value, std::string& text)
 {
     static constexpr char hex[] = "0123456789abcdef";
     text += '"';
@@ -67,24 +67,27 @@ void newLine(std::string& text, unsigned indent)
     text.append(indent, ' ');
 }
 
-// `indent` is the indentation of the line the value starts on when pretty, negative when compact.
-bool writeValue(const JSON& value, std::string& text, int indent)
+// `indent` is the indentation of the line the value starts on when pretty, negative when compact. For either
+// kind of document: members are written in the order the document holds them.
+template <typename Document>
+bool writeValue(const Document& value, std::string& text, int indent)
 {
+    using JSON = Document;
     switch (value.type()) {
     case JSON::value_t::null:
         text += "null";
         return true;
     case JSON::value_t::boolean:
-        text += value.get<bool>() ? "true" : "false";
+        text += value.template get<bool>() ? "true" : "false";
         return true;
     case JSON::value_t::number_integer:
-        writeInteger(value.get<JSON::number_integer_t>(), text);
+        writeInteger(value.template get<typename JSON::number_integer_t>(), text);
         return true;
     case JSON::value_t::number_unsigned:
-        writeInteger(value.get<JSON::number_unsigned_t>(), text);
+        writeInteger(value.template get<typename JSON::number_unsigned_t>(), text);
         return true;
     case JSON::value_t::number_float: {
-        const double number = value.get<double>();
+        const double number = value.template get<double>();
         if (!std::isfinite(number)) {
             text += "null";
             return true;
@@ -95,9 +98,9 @@ bool writeValue(const JSON& value, std::string& text, int indent)
         return true;
     }
     case JSON::value_t::string:
-        return writeString(value.get_ref<const std::string&>(), text);
+        return writeString(value.template get_ref<const std::string&>(), text);
     case JSON::value_t::array: {
-        const auto& elements = *value.get_ptr<const JSON::array_t*>();
+        const auto& elements = *value.template get_ptr<const typename JSON::array_t*>();
         text += '[';
         // As nlohmann's writer lays them out: empty containers on one line, else one item per line.
         if (elements.empty()) {
@@ -120,7 +123,7 @@ bool writeValue(const JSON& value, std::string& text, int indent)
         return true;
     }
     case JSON::value_t::object: {
-        const auto& members = *value.get_ptr<const JSON::object_t*>();
+        const auto& members = *value.template get_ptr<const typename JSON::object_t*>();
         text += '{';
         if (members.empty()) {
             text += '}';
@@ -156,6 +159,16 @@ bool writeValue(const JSON& value, std::string& text, int indent)
 bool writeJSONQuickly(const JSON& value, std::string& text)
 {
     return writeValue(value, text, -1);
+}
+
+bool writeJSONQuickly(const nlohmann::json& value, std::string& text)
+{
+    return writeValue(value, text, -1);
+}
+
+bool writeJSONStringQuickly(std::string_view value, std::string& text)
+{
+    return writeString(value, text);
 }
 
 bool writeJSONQuicklyPretty(const JSON& value, std::string& text, unsigned indent)

@@ -4,6 +4,7 @@
 #include "TNZelvoExtensions/DataHelpers.h"
 
 #include <Platform/JSONCoding.h>
+#include <Platform/SortedJSON.h>
 #include <TNSlate/Forward.h>
 
 namespace TNProjectConverter {
@@ -69,14 +70,14 @@ Platform::JSON TNAttributedStringConverter::richTextDocument(const Platform::Att
 // from the stored text.
 std::string TNAttributedStringConverter::compactJSON(const Platform::JSON& document)
 {
-    return Platform::serializeJSON(Platform::JSON(TNSlate::SlateDocument(document)));
+    return Platform::serializeSortedJSON(TNSlate::SlateDocument(document));
 }
 
 std::string TNAttributedStringConverter::hash(const Platform::JSON& document) { return TNZelvoExtensions::sha256(compactJSON(document)); }
 
 std::string TNAttributedStringConverter::hash(const nlohmann::json& storedDocument)
 {
-    return TNZelvoExtensions::sha256(Platform::serializeJSON(Platform::JSON(storedDocument)));
+    return TNZelvoExtensions::sha256(Platform::serializeSortedJSON(storedDocument));
 }
 
 }

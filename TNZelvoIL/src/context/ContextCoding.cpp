@@ -4,6 +4,7 @@
 
 #include <Platform/Diagnostics.h>
 #include <Platform/JSONCoding.h>
+#include <Platform/SortedJSON.h>
 
 #include <chrono>
 #include <iostream>
@@ -215,7 +216,7 @@ struct JSONText {
             key("S", first, indent + 2);
             Platform::appendJSONString(text, *string);
         } else if (const auto* slate = value.payload<TNSlate::SlateDocument>()) {
-            std::string serialized = Platform::serializeJSON(Platform::JSON(*slate));
+            std::string serialized = Platform::serializeSortedJSON(*slate);
             text += '{';
             key("ST", first, indent + 2);
             text += '{';

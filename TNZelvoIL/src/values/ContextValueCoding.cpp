@@ -3,6 +3,7 @@
 #include "values/SlateText.h"
 
 #include <Platform/JSONCoding.h>
+#include <Platform/SortedJSON.h>
 #include <TNZelvoExtensions/TNLinkInfo.h>
 #include <TNZelvoExtensions/TNThemeBorderRadiusValue.h>
 #include <TNZelvoExtensions/TNThemeBorderWidthValue.h>
@@ -121,7 +122,7 @@ void ContextValue::encode(Platform::Encoder& encoder) const
             else if constexpr (std::same_as<P, Indirect<SlateText>>) {
                 auto slate = c.nestedContainer("ST");
                 // Compact text, no indentation; the serialiser's errors (text that is not UTF-8) end the writing.
-                std::string text = Platform::serializeJSON(Platform::JSON(payload->value));
+                std::string text = Platform::serializeSortedJSON(payload->value);
                 slate.encode("value", text);
                 slate.encode("hash", payload->hash);
             } else if constexpr (std::same_as<P, ResponsiveContextValue>)
