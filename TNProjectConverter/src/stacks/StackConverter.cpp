@@ -6,6 +6,7 @@
 #include "TNProjectConverter/stacks/StyledText.h"
 #include "TNProjectConverter/stacks/ZelvoYHPartial.h"
 
+#include "NodeArena.h"
 #include "NodeSet.h"
 
 #include "Platform/JSONCoding.h"
@@ -24,6 +25,13 @@ template <typename T>
 void setClass(Platform::KeyedUnarchiver& unarchiver, const char* name)
 {
     unarchiver.setClass(name, [] { return std::make_shared<T>(); });
+}
+
+// The node classes are made in the unarchiver's arena.
+template <typename T>
+void setNodeClass(Platform::KeyedUnarchiver& unarchiver, const char* name, const std::shared_ptr<NodeArena>& arena)
+{
+    unarchiver.setClass(name, [arena] { return std::allocate_shared<T>(NodeArenaAllocator<T>(arena)); });
 }
 
 }
@@ -106,24 +114,25 @@ const std::vector<std::string>& StackConverter::stackClassNames()
 
 Platform::KeyedUnarchiver& StackConverter::mapStackClasses(Platform::KeyedUnarchiver& unarchiver)
 {
+    auto arena = std::make_shared<NodeArena>();
     setClass<ZelvoTNLink>(unarchiver, "TNLink");
     setClass<TNTextAttachment>(unarchiver, "TNTextAttachment");
     unarchiver.setClass(TNSiteResourceTextAttachmentCellWrapper::archivedName,
         [] { return std::make_shared<Platform::NamedValuesObject>(TNSiteResourceTextAttachmentCellWrapper::archivedName); });
     setClass<ZelvoYHLink>(unarchiver, "YHLink");
-    setClass<ZelvoYHTopNode>(unarchiver, "YHTopNode");
-    setClass<ZelvoYHNode>(unarchiver, "YHNode");
-    setClass<ZelvoYHNodeMarkdown>(unarchiver, "YHNodeMarkdown");
-    setClass<ZelvoYHNodeHTML>(unarchiver, "YHNodeHTML");
-    setClass<ZelvoYHNodeText>(unarchiver, "YHNodeText");
-    setClass<ZelvoYHNodeImage>(unarchiver, "YHNodeImage");
-    setClass<ZelvoYHNodeContainer>(unarchiver, "YHNodeContainer");
+    setNodeClass<ZelvoYHTopNode>(unarchiver, "YHTopNode", arena);
+    setNodeClass<ZelvoYHNode>(unarchiver, "YHNode", arena);
+    setNodeClass<ZelvoYHNodeMarkdown>(unarchiver, "YHNodeMarkdown", arena);
+    setNodeClass<ZelvoYHNodeHTML>(unarchiver, "YHNodeHTML", arena);
+    setNodeClass<ZelvoYHNodeText>(unarchiver, "YHNodeText", arena);
+    setNodeClass<ZelvoYHNodeImage>(unarchiver, "YHNodeImage", arena);
+    setNodeClass<ZelvoYHNodeContainer>(unarchiver, "YHNodeContainer", arena);
     setClass<ZelvoYHPartial>(unarchiver, "YHPartial");
-    setClass<ZelvoYHPartialNode>(unarchiver, "YHPartialNode");
-    setClass<ZelvoYHPartialTopNode>(unarchiver, "YHPartialTopNode");
+    setNodeClass<ZelvoYHPartialNode>(unarchiver, "YHPartialNode", arena);
+    setNodeClass<ZelvoYHPartialTopNode>(unarchiver, "YHPartialTopNode", arena);
     setClass<ZelvoYHTemplatePartial>(unarchiver, "YHTemplatePartial");
     setClass<ZelvoYHExternalPartial>(unarchiver, "YHExternalPartial");
-    setClass<ZelvoYHSiteImageNode>(unarchiver, "YHSiteImageNode");
+    setNodeClass<ZelvoYHSiteImageNode>(unarchiver, "YHSiteImageNode", arena);
     setClass<ZelvoYHSiteImageResolver>(unarchiver, "YHSiteImageResolver");
     return unarchiver;
 }
