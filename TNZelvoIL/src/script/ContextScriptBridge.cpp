@@ -206,7 +206,10 @@ JavaScriptValue ContextScriptBridge::propsObject(const Context& context, JavaScr
         json.append(buffer, end);
         return true;
     };
-    std::string json = "{";
+    std::string json;
+    // Room for a few short entries at once, rather than growing through several sizes.
+    json.reserve(32 + 32 * context.values_.size());
+    json += '{';
     for (const auto& [key, value] : context.values_) {
         if (json.size() > 1)
             json += ',';
