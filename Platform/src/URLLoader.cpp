@@ -291,6 +291,7 @@ struct HandleSetup {
     long idleSeconds = 0;
     std::size_t maximumLength = 0;
     bool acceptsCompression = false;
+    bool collectsHeaders = true;
     std::string method;
     bool hasBody = false;
     bool extraAuthorities = false;
@@ -442,7 +443,7 @@ URLResponse URLLoader::load(const URLRequest& request)
         throw URLError(URLError::Code::unknown, "cannot start a transfer");
     const char* extraAuthorityFile = std::getenv("ZELVO_EXTRA_CA_FILE");
     HandleSetup setup { allowed, request.followsRedirects, std::max(1L, static_cast<long>(request.timeoutInterval)), request.maximumLength,
-        request.acceptsCompression, request.httpMethod, request.httpBody && request.httpMethod != "GET" && request.httpMethod != "HEAD",
+        request.acceptsCompression, request.collectsResponseHeaders, request.httpMethod, request.httpBody && request.httpMethod != "GET" && request.httpMethod != "HEAD",
         extraAuthorityFile && *extraAuthorityFile };
     const bool setUp = kept.setup && *kept.setup == setup;
     if (kept.setup && !setUp)
@@ -494,7 +495,9 @@ URLResponse URLLoader::load(const URLRequest& request)
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receive);
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkExit);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, receiveHeader);
+        // Without a header function, header data set would send the fields to the body's write function.
+        if (setup.collectsHeaders)
+            curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, receiveHeader);
         if (request.httpMethod == "HEAD")
             curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
         else if (request.httpMethod != "GET")
@@ -510,8 +513,10 @@ URLResponse URLLoader::load(const URLRequest& request)
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     std::vector<std::pair<std::string, std::string>> responseHeaders;
-    responseHeaders.reserve(8); // answers carry a handful: no growing step by step
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &responseHeaders);
+    if (setup.collectsHeaders) {
+        responseHeaders.reserve(8); // answers carry a handful: no growing step by step
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &responseHeaders);
+    }
     if (setup.hasBody) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.httpBody->data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.httpBody->size()));

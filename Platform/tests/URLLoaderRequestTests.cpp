@@ -114,6 +114,22 @@ TEST(URLLoaderRequest, FailedHandshakeIsASecureConnectionFailure)
     EXPECT_EQ(codeOf(URLRequest { *URL::parse(address) }), URLError::Code::secureConnectionFailed);
 }
 
+TEST(URLLoaderRequest, ResponseFieldsLeftOutOnlyWhenNotCollected)
+{
+    // Over one kept handle, alternately: a handle whose header function was dropped but whose header data was
+    // left set would write the fields into the body.
+    LoopbackServer server([](const HTTPRequest&) { return HTTPReply::make(200, "body", "text/plain", "X-Field: here\r\n"); });
+    for (bool collects : { false, true, false }) {
+        URLRequest request { *URL::parse(server.url("/fields")) };
+        request.reusesConnection = true;
+        request.collectsResponseHeaders = collects;
+        URLResponse response = URLLoader::load(request);
+        EXPECT_EQ(stringFromData(response.data), "body") << collects;
+        EXPECT_EQ(response.value("X-Field"), collects ? std::optional<std::string>("here") : std::nullopt);
+        EXPECT_EQ(response.headers.empty(), !collects);
+    }
+}
+
 TEST(URLLoaderRequest, KeptHandleSendsWhatTheRequestSendsAlone)
 {
     // A kept handle keeps its options when the next request has the same setup: whatever differs between the

@@ -48,6 +48,9 @@ struct URLRequest {
     /// True asks for a compressed body (each coding libcurl can decode) and decodes it; false asks for the body
     /// as it is, for small answers, where the extra request field costs the server more than compression saves.
     bool acceptsCompression = true;
+    /// False leaves the answer's header fields out (URLResponse::headers stays empty), for callers that read
+    /// none: collecting them costs a call and a few allocations per field on every request.
+    bool collectsResponseHeaders = true;
     /// A stop requested on this token ends the transfer at once (while connecting too) with URLError cancelled.
     /// A request that can be stopped runs over a connection of its own, whatever reusesConnection says.
     std::stop_token stopToken;
@@ -59,7 +62,8 @@ struct URLResponse {
     /// The HTTP status of the last response (after redirects); absent for file URLs.
     std::optional<int> statusCode;
     Data data;
-    /// The header fields of the last response (after redirects), in order, names as sent.
+    /// The header fields of the last response (after redirects), in order, names as sent; empty when the
+    /// request did not collect them.
     std::vector<std::pair<std::string, std::string>> headers;
 
     /// The first header field of that name, compared without letter case.

@@ -21,6 +21,8 @@ void prepare(Platform::URLRequest& request)
     request.reusesConnection = reuseConnections.load();
     // The services answer a few hundred bytes of JSON: asking for compression costs more than it saves.
     request.acceptsCompression = false;
+    // Nothing the client does reads an answer's header fields.
+    request.collectsResponseHeaders = false;
 }
 
 Platform::Task<Platform::URLResponse> send(Platform::URLRequest request)

@@ -65,7 +65,8 @@ private:
     }
 };
 
-/// Makes `request` one of the client's: https only, no redirects, a kept connection, no compression asked.
+/// Makes `request` one of the client's: https only, no redirects, a kept connection, no compression asked, the
+/// answer's header fields not collected.
 void prepare(Platform::URLRequest& request);
 
 /// Sends `request` (prepared as above) and gives the answer whatever its status. Throws Platform::URLError.
