@@ -8,6 +8,8 @@
 
 #include "TNZelvoIL/Context.h"
 
+#include <type_traits>
+#include <variant>
 
 namespace TNProjectConverter {
 
@@ -22,6 +24,11 @@ std::optional<T> read(Platform::KeyedDecoder& coder, std::string_view key)
         std::optional<Platform::AnyValue> value = coder.decodeObject(key);
         if (!value)
             return std::nullopt;
+        // The decoded value is ours alone: its text is moved out, not copied.
+        if constexpr (std::is_same_v<T, std::string>) {
+            if (auto* text = std::get_if<std::string>(&const_cast<Platform::AnyValue::Storage&>(value->storage())))
+                return std::move(*text);
+        }
         return ArchivedCast<T>::cast(*value);
     } catch (const Platform::DecodingError&) {
         return std::nullopt;
