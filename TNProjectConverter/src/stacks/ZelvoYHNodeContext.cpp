@@ -198,12 +198,16 @@ std::shared_ptr<const ContextValue> richTextValue(const Platform::AttributedText
     return std::make_shared<const ContextValue>(ContextValue::slateText(std::move(document), std::move(hash)));
 }
 
-Platform::AttributedText joined(const std::vector<const Platform::AttributedText*>& texts)
+// Calls `use` with the texts as one: a single text as it stands (most stacks hold one), several joined in a copy.
+template <typename F>
+void withJoined(const std::vector<const Platform::AttributedText*>& texts, F&& use)
 {
+    if (texts.size() == 1)
+        return use(*texts.front());
     Platform::AttributedText result;
     for (const auto* text : texts)
         result.append(*text);
-    return result;
+    use(result);
 }
 
 std::string_view trimmed(std::string_view text)
@@ -329,18 +333,19 @@ void ZelvoYHNode::buildElementContext(NodeSet& visited)
     }
 
     if (!html.empty()) {
-        Platform::AttributedText text = joined(html);
-        std::string plain = text.utf8();
-        std::string_view svg = trimmed(plain);
-        if (svg.starts_with("<svg ") && svg.ends_with("</svg>"))
-            svgFile = std::string(svg);
-        else
-            htmlSlateValue = richTextValue(text);
+        withJoined(html, [&](const Platform::AttributedText& text) {
+            std::string plain = text.utf8();
+            std::string_view svg = trimmed(plain);
+            if (svg.starts_with("<svg ") && svg.ends_with("</svg>"))
+                svgFile = std::string(svg);
+            else
+                htmlSlateValue = richTextValue(text);
+        });
     }
     if (!markdown.empty())
-        markdownSlateValue = richTextValue(joined(markdown));
+        withJoined(markdown, [&](const Platform::AttributedText& text) { markdownSlateValue = richTextValue(text); });
     if (!styled.empty())
-        styledSlateValue = richTextValue(joined(styled));
+        withJoined(styled, [&](const Platform::AttributedText& text) { styledSlateValue = richTextValue(text); });
 }
 
 }
