@@ -273,6 +273,23 @@ TEST(StacksArchive, TopNodeOfAPageArchive)
     EXPECT_THROW(StackConverter::readTopNode(Platform::Data { 'n', 'o', 'p', 'e' }), Platform::DecodingError);
 }
 
+TEST(StacksArchive, ANodeKeptAloneOutlivesItsTree)
+{
+    // The nodes share their storage: the last one kept, not the top node or the reader, decides when it goes.
+    std::shared_ptr<ZelvoYHNode> kept;
+    std::string uid;
+    {
+        auto top = StackConverter::readTopNode(LegacyFixtures::archive("sk_page"));
+        ASSERT_TRUE(top);
+        kept = top->allDescendants().back();
+        uid = kept->uid;
+    }
+    ASSERT_EQ(kept.use_count(), 1);
+    kept->userTitle = std::string(64, 'x');
+    EXPECT_EQ(kept->uid, uid);
+    EXPECT_EQ(kept->userTitle, std::string(64, 'x'));
+}
+
 TEST(StacksArchive, NodeListedTwiceRefusesTheArchiveWithItsPath)
 {
     try {
