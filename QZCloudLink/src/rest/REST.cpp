@@ -98,6 +98,47 @@ std::shared_ptr<const detail::TemporaryCredentials> keptCredentials()
     return idToken ? detail::IdentityPool::shared().keptCredentials(*idToken) : nullptr;
 }
 
+// The request of a signed call, signed and prepared. A function of its own rather than part of the call's task:
+// the task's frame would hold every text signing uses, and a frame of more than a kilobyte took the heap's slow
+// path for large blocks on every call.
+Platform::URLRequest signedRequest(const detail::ClientSettings& settings, const detail::TemporaryCredentials& credentials,
+    std::string method, const std::string& path, const std::optional<Query>& query, std::optional<Platform::Data> body)
+{
+    detail::Fields queryFields;
+    if (query)
+        queryFields.assign(query->begin(), query->end());
+    std::string canonicalQuery = detail::canonicalQuery(queryFields);
+    std::shared_ptr<const ParsedAddress> parsed = parsedAddress(settings.config.apiEndpoint, path, canonicalQuery);
+    if (!parsed->url)
+        throw RESTError::other("The REST request's URL is invalid");
+
+    // What is signed is the path and authority as they will be sent, after the URL parser's reading; the
+    // signed fields go out as they were signed.
+    detail::SigningRequest signing;
+    signing.method = method;
+    signing.path = parsed->sent.path;
+    signing.query = std::move(queryFields);
+    signing.headers.reserve(5);
+    signing.headers.emplace_back("Host", parsed->sent.authority);
+    signing.headers.emplace_back("X-Amz-Date", detail::Clock::amzDate(detail::Clock::now()));
+    signing.headers.emplace_back("X-Amz-Security-Token", credentials.sessionToken);
+    if (body)
+        signing.payload = std::string_view(reinterpret_cast<const char*>(body->data()), body->size());
+    std::string authorization = detail::authorization(signing, { credentials.accessKeyId, credentials.secretKey },
+        { signing.headers[1].second, settings.config.region, "execute-api" });
+
+    Platform::URLRequest request { *parsed->url };
+    request.httpMethod = std::move(method);
+    request.headers = std::move(signing.headers);
+    request.setValue(std::move(authorization), "Authorization");
+    if (body) {
+        request.setValue("application/json", "Content-Type");
+        request.httpBody = std::move(body);
+    }
+    detail::prepare(request);
+    return request;
+}
+
 Platform::Task<Platform::Data> signedCall(std::string method, std::string path, std::optional<Query> query, std::optional<Platform::Data> body)
 {
     std::shared_ptr<const detail::ClientSettings> settings = detail::requireConfiguredShared(&RESTError::other);
@@ -105,41 +146,9 @@ Platform::Task<Platform::Data> signedCall(std::string method, std::string path, 
         std::shared_ptr<const detail::TemporaryCredentials> credentials = keptCredentials();
         if (!credentials)
             credentials = co_await fetchCredentials(*settings);
-
-        detail::Fields queryFields;
-        if (query)
-            queryFields.assign(query->begin(), query->end());
-        std::string canonicalQuery = detail::canonicalQuery(queryFields);
-        std::shared_ptr<const ParsedAddress> parsed = parsedAddress(settings->config.apiEndpoint, path, canonicalQuery);
-        if (!parsed->url)
-            throw RESTError::other("The REST request's URL is invalid");
-
-        // What is signed is the path and authority as they will be sent, after the URL parser's reading; the
-        // signed fields go out as they were signed.
-        detail::SigningRequest signing;
-        signing.method = method;
-        signing.path = parsed->sent.path;
-        signing.query = std::move(queryFields);
-        signing.headers.reserve(5);
-        signing.headers.emplace_back("Host", parsed->sent.authority);
-        signing.headers.emplace_back("X-Amz-Date", detail::Clock::amzDate(detail::Clock::now()));
-        signing.headers.emplace_back("X-Amz-Security-Token", credentials->sessionToken);
-        if (body)
-            signing.payload = std::string_view(reinterpret_cast<const char*>(body->data()), body->size());
-        std::string authorization = detail::authorization(signing, { credentials->accessKeyId, credentials->secretKey },
-            { signing.headers[1].second, settings->config.region, "execute-api" });
-
-        Platform::URLRequest request { *parsed->url };
-        request.httpMethod = std::move(method);
-        request.headers = std::move(signing.headers);
-        request.setValue(std::move(authorization), "Authorization");
-        if (body) {
-            request.setValue("application/json", "Content-Type");
-            request.httpBody = std::move(body);
-        }
+        Platform::URLRequest request = signedRequest(*settings, *credentials, std::move(method), path, query, std::move(body));
         // The transfer awaited right here rather than through send(): one task frame and two moves of the
         // request and answer fewer on every call.
-        detail::prepare(request);
         detail::NetworkAwaiter<Platform::URLResponse> transfer; // named: see send()
         transfer.work = [&request] { return Platform::URLLoader::load(request); };
         Platform::URLResponse response = co_await transfer;
