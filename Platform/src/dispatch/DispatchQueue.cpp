@@ -39,7 +39,9 @@ struct RunningOn {
 
 // A serial queue is "owned" by exactly one runner at a time: a pool job draining it, or a sync() caller.
 // Ownership passes from the drain to a waiting sync() caller and back, so the order of submission holds.
-struct DispatchQueueState final : Executor, std::enable_shared_from_this<DispatchQueueState> {
+// Its lock and owner flag are written at every block run: in cache lines of its own, so that queues made one
+// after another on one thread and then used from different threads share none.
+struct alignas(64) DispatchQueueState final : Executor, std::enable_shared_from_this<DispatchQueueState> {
     DispatchQueueState(std::string label, DispatchQueue::Attributes attributes, QualityOfService qos)
         : label(std::move(label))
         , attributes(attributes)

@@ -61,7 +61,10 @@ JSClassRef makeNativeObjectClass();
 JSClassRef makeNativeFunctionClass();
 
 /// What the handles of one context share: the global context, its group, the handler and the time limit.
-class JavaScriptContextState : public std::enable_shared_from_this<JavaScriptContextState> {
+/// Its count of handles and its call depth change at nearly every engine call: it lies in cache lines of its
+/// own, so that contexts made one after another on one thread and then used on different threads do not
+/// pass a shared line between their processors.
+class alignas(64) JavaScriptContextState : public std::enable_shared_from_this<JavaScriptContextState> {
 public:
     JavaScriptContextState(JSContextGroupRef group, JSGlobalContextRef context);
     ~JavaScriptContextState();
