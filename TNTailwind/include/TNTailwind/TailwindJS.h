@@ -33,7 +33,10 @@ struct TailwindScriptOptions {
 
 /// One script context of a processor script: a JavaScript context with a context group of its own, used
 /// only on its serial queue "TailwindJSQueue", one request at a time.
-class TailwindJS : public std::enable_shared_from_this<TailwindJS> {
+// Written at every request by the thread serving it, so it lies in cache lines of its own: the pool's
+// contexts are made one after another on one thread, and neighbours written by different callers would
+// pass their shared line back and forth.
+class alignas(64) TailwindJS : public std::enable_shared_from_this<TailwindJS> {
 public:
     using Options = TailwindScriptOptions;
 

@@ -124,6 +124,37 @@ public:
     Platform::Task<ContextPool*> pool(TailwindVersion version);
     /// A free context of `version`, waiting while all are busy; waiters are served in arrival order.
     Platform::Task<std::shared_ptr<TailwindJS>> acquire(TailwindVersion version);
+
+    /// What `co_await context(version)` waits on: acquire() without a task of its own once the version's
+    /// contexts exist. A task per request would copy the awaiting task's context (its stop token's shared
+    /// count, one for all the tasks of a whenAll) in and out, and allocate a frame.
+    class ContextAwaiter {
+    public:
+        bool await_ready();
+        template <typename Promise>
+        bool await_suspend(std::coroutine_handle<Promise> awaiting)
+        {
+            return taking_ ? taking_->await_suspend(awaiting) : making_->await_suspend(awaiting);
+        }
+        std::shared_ptr<TailwindJS> await_resume();
+
+    private:
+        friend class TailwindPool;
+        ContextAwaiter(TailwindPool& pool, TailwindVersion version)
+            : pool_(pool)
+            , version_(version)
+        {
+        }
+        TailwindPool& pool_;
+        const TailwindVersion version_;
+        ContextPool* contexts_ = nullptr;
+        std::optional<ContextPool::AcquireAwaiter> taking_;
+        // Before the version's contexts exist: acquire() awaited in full.
+        Platform::Task<std::shared_ptr<TailwindJS>> acquiring_;
+        std::optional<Platform::Task<std::shared_ptr<TailwindJS>>::Awaiter> making_;
+    };
+    /// As acquire(), awaited in place: `co_await pool.context(version)`.
+    ContextAwaiter context(TailwindVersion version) { return ContextAwaiter(*this, version); }
     /// Gives back a context after its request completed. At its `recycleThreshold`th check-in, or when
     /// it can no longer serve, the context is torn down instead and a replacement made at utility
     /// priority joins the pool. The replacement of a recycled context is made ahead, during its last

@@ -49,85 +49,53 @@ PreparedConfig prepareSorted(std::string sortedConfig)
 
 namespace {
 
-// Where a call waits for its request: the completion fills it and resumes the waiting task.
-class Completion {
-public:
-    void complete(std::optional<std::string> output, std::optional<std::string> errorDescription)
-    {
-        std::coroutine_handle<> waiter;
-        Platform::Executor* executor = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            output_ = std::move(output);
-            errorDescription_ = std::move(errorDescription);
-            done_ = true;
-            waiter = std::exchange(waiter_, {});
-            executor = executor_;
-        }
-        if (waiter)
-            executor->resume(waiter);
-    }
-
-    struct Awaiter {
-        Completion& completion;
-        bool await_ready() noexcept { return false; }
-        template <typename Promise>
-        bool await_suspend(std::coroutine_handle<Promise> awaiting)
-        {
-            std::lock_guard lock(completion.mutex_);
-            if (completion.done_)
-                return false;
-            completion.waiter_ = awaiting;
-            completion.executor_ = Platform::contextOf(awaiting).executor;
-            return true;
-        }
-        void await_resume() noexcept { }
-    };
-    Awaiter operator co_await() { return Awaiter { *this }; }
-
-    std::optional<std::string> output_;
-    std::optional<std::string> errorDescription_;
-
-private:
-    std::mutex mutex_;
-    bool done_ = false;
-    std::coroutine_handle<> waiter_;
-    Platform::Executor* executor_ = nullptr;
-};
+// Runs one request on `context` from this thread and gives the context back before the caller sees the
+// result or the error. The run completes the request before it returns (TailwindJS::processHere), so the
+// outcome can live on this stack: nothing waits, locks or is shared for it.
+std::optional<TailwindResult> serve(TailwindPool& pool, std::shared_ptr<TailwindJS> context, PreparedConfig prepared,
+    TailwindScreens screens, std::string content)
+{
+    struct Outcome {
+        std::optional<std::string> output;
+        std::optional<std::string> errorDescription;
+    } outcome;
+    auto request = std::make_shared<TailwindRequest>(std::move(prepared.config), std::move(prepared.configHash),
+        std::move(prepared.tailwindCSS), std::move(content), false, std::move(screens),
+        [&outcome](std::optional<std::string> output, std::optional<std::string> errorDescription) {
+            outcome = { std::move(output), std::move(errorDescription) };
+        });
+    // Run on this thread rather than handed to a queue worker and back: each hand-off between threads costs
+    // more than a short script's run.
+    context->processHere(request);
+    pool.checkIn(std::move(context));
+    if (outcome.errorDescription)
+        throw ProcessorError::failedToProcess(std::move(*outcome.errorDescription));
+    return TailwindResult { std::move(outcome.output), nullptr };
+}
 
 }
 
 Platform::Task<std::optional<TailwindResult>> process(std::optional<std::string> encodedConfig,
     TailwindScreens screens, std::string content, TailwindVersion version)
 {
-    co_return co_await process(std::move(encodedConfig), std::move(screens), std::move(content), version, TailwindPool::shared());
+    return process(std::move(encodedConfig), std::move(screens), std::move(content), version, TailwindPool::shared());
 }
 
+// Each overload is one task whose wait for a context is no task of its own: a request awaited by a task costs
+// one frame and one copy of the awaiting task's context.
 Platform::Task<std::optional<TailwindResult>> process(std::optional<std::string> encodedConfig,
     TailwindScreens screens, std::string content, TailwindVersion version, TailwindPool& pool)
 {
     PreparedConfig prepared = prepare(encodedConfig, version);
-    co_return co_await process(std::move(prepared), std::move(screens), std::move(content), version, pool);
+    std::shared_ptr<TailwindJS> context = co_await pool.context(version);
+    co_return serve(pool, std::move(context), std::move(prepared), std::move(screens), std::move(content));
 }
 
 Platform::Task<std::optional<TailwindResult>> process(PreparedConfig prepared, TailwindScreens screens, std::string content,
     TailwindVersion version, TailwindPool& pool)
 {
-    std::shared_ptr<TailwindJS> context = co_await pool.acquire(version);
-    auto completion = std::make_shared<Completion>();
-    auto request = std::make_shared<TailwindRequest>(std::move(prepared.config), std::move(prepared.configHash),
-        std::move(prepared.tailwindCSS), std::move(content), false, std::move(screens),
-        [completion](std::optional<std::string> output, std::optional<std::string> errorDescription) {
-            completion->complete(std::move(output), std::move(errorDescription));
-        });
-    // Run on this worker rather than handed to a queue worker and back: each hand-off between threads costs
-    // more than a short script's run, and every completion path ends within the run.
-    context->processHere(request);
-    co_await *completion;
-    pool.checkIn(std::move(context));
-    if (completion->errorDescription_)
-        throw ProcessorError::failedToProcess(std::move(*completion->errorDescription_));
-    co_return TailwindResult { std::move(completion->output_), nullptr };
+    std::shared_ptr<TailwindJS> context = co_await pool.context(version);
+    co_return serve(pool, std::move(context), std::move(prepared), std::move(screens), std::move(content));
 }
 
 }

@@ -27,7 +27,8 @@ std::string limitText(std::chrono::duration<double> limit)
 
 }
 
-struct TailwindJS::Engine {
+// Read at every request; made on whichever thread warms the context, beside that thread's other allocations.
+struct alignas(64) TailwindJS::Engine {
     bool made = false;
     std::optional<Platform::JavaScriptContext> context;
     Platform::JavaScriptValue run;

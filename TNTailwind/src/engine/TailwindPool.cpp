@@ -280,6 +280,27 @@ Platform::Task<std::shared_ptr<TailwindJS>> TailwindPool::acquire(TailwindVersio
     co_return context;
 }
 
+bool TailwindPool::ContextAwaiter::await_ready()
+{
+    contexts_ = pool_.existingPool(version_);
+    if (!contexts_) {
+        acquiring_ = pool_.acquire(version_);
+        making_.emplace(std::move(acquiring_).operator co_await());
+        return false;
+    }
+    taking_.emplace(contexts_->acquire(homeSlot(contexts_, version_)));
+    return taking_->await_ready();
+}
+
+std::shared_ptr<TailwindJS> TailwindPool::ContextAwaiter::await_resume()
+{
+    if (!taking_)
+        return making_->await_resume();
+    std::shared_ptr<TailwindJS> context = taking_->await_resume();
+    setHomeSlot(contexts_, version_, taking_->slot());
+    return context;
+}
+
 // A replacement made ahead of its context's recycle, handed to the pool when the context retires (it must
 // not join before: the pool holds at most its count of contexts).
 struct TailwindPool::Successor {
