@@ -21,6 +21,8 @@
 #include <system_error>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 constexpr const char* stub = "tn.run = function (request) { request.output = 'css'; };";
@@ -50,6 +52,34 @@ std::filesystem::path stubFolder()
     return folder.path;
 }
 
+// The processor time of the whole process per request, every thread's (workers, the engine's collector and
+// compilers, replacements) counted: rates swing with what else runs on a loaded machine, this much less, and
+// a cost per request that grows with the callers is contention. Taken by the first thread around the loop,
+// which all threads enter and leave together.
+class ProcessorTimePerRequest {
+public:
+    explicit ProcessorTimePerRequest(benchmark::State& state)
+        : state_(state)
+        , start_(now())
+    {
+    }
+    void finish(std::int64_t requests)
+    {
+        if (state_.thread_index() == 0 && requests > 0)
+            state_.counters["cpu_us_per_request"] = (now() - start_) * 1e6 / static_cast<double>(requests);
+    }
+
+private:
+    static double now()
+    {
+        timespec time {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+    }
+    benchmark::State& state_;
+    double start_;
+};
+
 TNTailwind::TailwindPool& stubPool()
 {
     static auto* pool = [] {
@@ -65,10 +95,12 @@ TNTailwind::TailwindPool& stubPool()
 void ProcessThroughThePool(benchmark::State& state)
 {
     TNTailwind::TailwindPool& pool = stubPool();
+    ProcessorTimePerRequest processorTime(state);
     for (auto _ : state) {
         auto result = Platform::syncWait(TNTailwind::process(std::string("{}"), {}, "<p class=\"p-4\">page</p>", TNTailwind::TailwindVersion::v3, pool));
         benchmark::DoNotOptimize(result);
     }
+    processorTime.finish(state.iterations() * state.threads());
     state.SetItemsProcessed(state.iterations());
 }
 // One caller, then as many callers as the pool has contexts, then twice as many.
@@ -80,10 +112,12 @@ BENCHMARK(ProcessThroughThePool)->Threads(1)->Threads(TNTailwind::TailwindPool::
 void ProcessStartedHere(benchmark::State& state)
 {
     TNTailwind::TailwindPool& pool = stubPool();
+    ProcessorTimePerRequest processorTime(state);
     for (auto _ : state) {
         auto result = Platform::syncWaitStartingHere(TNTailwind::process(std::string("{}"), {}, "<p class=\"p-4\">page</p>", TNTailwind::TailwindVersion::v3, pool));
         benchmark::DoNotOptimize(result);
     }
+    processorTime.finish(state.iterations() * state.threads());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(ProcessStartedHere)->Threads(1)->Threads(TNTailwind::TailwindPool::defaultContextCount())
@@ -103,12 +137,14 @@ void ProcessFromTasks(benchmark::State& state)
 {
     TNTailwind::TailwindPool& pool = stubPool();
     const auto callers = static_cast<int>(state.range(0));
+    ProcessorTimePerRequest processorTime(state);
     for (auto _ : state) {
         std::vector<Platform::Task<void>> calls;
         for (int caller = 0; caller < callers; ++caller)
             calls.push_back(callRepeatedly(pool));
         Platform::syncWait(Platform::whenAll(std::move(calls)));
     }
+    processorTime.finish(state.iterations() * callers * requestsPerCaller);
     state.SetItemsProcessed(state.iterations() * callers * requestsPerCaller);
 }
 BENCHMARK(ProcessFromTasks)->Arg(1)->Arg(TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
@@ -130,6 +166,7 @@ void ProcessQueueFromTasks(benchmark::State& state)
 {
     TNTailwind::TailwindPool& pool = stubPool();
     const auto callers = static_cast<int>(state.range(0));
+    ProcessorTimePerRequest processorTime(state);
     for (auto _ : state) {
         std::atomic<int> left = sharedRequests;
         std::vector<Platform::Task<void>> calls;
@@ -137,6 +174,7 @@ void ProcessQueueFromTasks(benchmark::State& state)
             calls.push_back(callWhileLeft(pool, left));
         Platform::syncWait(Platform::whenAll(std::move(calls)));
     }
+    processorTime.finish(state.iterations() * sharedRequests);
     state.SetItemsProcessed(state.iterations() * sharedRequests);
 }
 BENCHMARK(ProcessQueueFromTasks)->Arg(1)->Arg(TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
@@ -152,6 +190,7 @@ void runDirectly(benchmark::State& state, bool withTimeLimit)
     context->evaluate(TNTailwind::TailwindJS::preamble);
     context->evaluate(stub);
     Platform::JavaScriptValue run = context->global("tn").property("run");
+    ProcessorTimePerRequest processorTime(state);
     for (auto _ : state) {
         std::optional<std::string> output;
         auto request = std::make_shared<TNTailwind::TailwindRequest>("{}", "", std::string(TNTailwind::v3InputStyleSheet),
@@ -163,6 +202,7 @@ void runDirectly(benchmark::State& state, bool withTimeLimit)
         scriptRequest.detachNative();
         benchmark::DoNotOptimize(output);
     }
+    processorTime.finish(state.iterations() * state.threads());
     state.SetItemsProcessed(state.iterations());
 }
 
