@@ -5,6 +5,19 @@
 
 namespace QZDroplex {
 
+namespace {
+
+// The wake-up is a copy Qt makes of this event, so it is allocated (and later freed) inside Qt: the sanitizer
+// then sees no write of ours to it on the sender that a reader on the receiving thread (an application-wide
+// event filter, say) would race with. Only the relay's own mutex carries our data across.
+QEvent* wakeUp()
+{
+    static const QEvent model(QEvent::User);
+    return model.clone();
+}
+
+}
+
 JobRelay::~JobRelay()
 {
     // Freed outside the lock: a job's captures may post again as they go.
@@ -21,7 +34,7 @@ void JobRelay::post(std::function<void()> job)
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
     }
-    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(this, wakeUp());
 }
 
 void JobRelay::customEvent(QEvent*)

@@ -14,8 +14,8 @@ namespace TNZelvoExtensionsUI {
 ///
 /// Every hand-off of work to the GUI thread goes through a relay rather than QMetaObject::invokeMethod with a
 /// functor: the jobs wait behind a std::mutex, which ThreadSanitizer sees, while the event that wakes the
-/// relay carries nothing. A functor queued through Qt is made and freed in our code on either side of Qt's
-/// own locks, which the sanitizer cannot see, so every such hand-off would read as a race.
+/// relay carries nothing and is allocated inside Qt. A functor queued through Qt is made and freed in our code
+/// on either side of Qt's own locks, which the sanitizer cannot see, so every such hand-off would read as a race.
 class JobRelay : public QObject {
 public:
     using Job = std::function<void()>;

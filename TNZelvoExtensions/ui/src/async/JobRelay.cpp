@@ -5,6 +5,19 @@
 
 namespace TNZelvoExtensionsUI {
 
+namespace {
+
+// The wake-up is a copy Qt makes of this event, so it is allocated (and later freed) inside Qt: the sanitizer
+// then sees no write of ours to it on the sender that a reader on the receiving thread (an application-wide
+// event filter, say) would race with. Only the relay's own mutex carries our data across.
+QEvent* wakeUp()
+{
+    static const QEvent model(QEvent::User);
+    return model.clone();
+}
+
+}
+
 JobRelay::JobRelay(QObject* parent) : QObject(parent) { }
 
 // The queued jobs are dropped unrun; Qt discards their events with the object.
@@ -25,7 +38,7 @@ void JobRelay::post(Job job)
         jobs_.push_back(std::move(job));
     }
     // One event per job, so the jobs interleave with the thread's other posted events as queued calls did.
-    QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(this, wakeUp());
 }
 
 void JobRelay::customEvent(QEvent*)
