@@ -34,6 +34,7 @@ struct MarketplaceViewsTest : ::testing::Test {
     {
         TNZelvoUITesting::application();
         TNZelvoExtensionsUI::QtMainExecutor::install();
+        openImageCoders();
     }
     void TearDown() override { TNZelvoUITesting::setAppearance(Appearance::light); }
 

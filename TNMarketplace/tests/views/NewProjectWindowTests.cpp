@@ -72,6 +72,7 @@ struct NewProjectWindowTest : ::testing::Test {
     {
         TNZelvoUITesting::application();
         TNZelvoExtensionsUI::QtMainExecutor::install();
+        openImageCoders();
     }
 
     int status = 200;

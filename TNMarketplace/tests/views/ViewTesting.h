@@ -26,6 +26,15 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000)
     return true;
 }
 
+/// Has the image library sniff bytes that are no picture once, on the calling thread. That first sniff opens
+/// ImageMagick's coder modules (libvips asks it even with its loader blocked), seconds under ThreadSanitizer; on
+/// a pool thread it outlived tests that end before a tile's failed decode does, and opening a module while the
+/// process exits ran libgomp's constructor a second time (after glibc had finalised it), which aborts.
+inline void openImageCoders()
+{
+    (void)Platform::ImageSource::create(Platform::dataFromString("these bytes make no picture"));
+}
+
 /// A PNG of one colour.
 inline std::string pngOf(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
