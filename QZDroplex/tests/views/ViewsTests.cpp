@@ -439,9 +439,12 @@ TEST_F(ViewsTest, AnIdleFieldAndAFinishedBadgeWakeNoTimer)
     }
     model->startGame();
     model->multipliers = std::vector<Multiplier> { { "award", 1.5, false } };
-    TNZelvoUITesting::processEventsFor(1300); // the badge rises and fades in 1 s
-    ASSERT_EQ(shown->field->badges().size(), 1u);
-    EXPECT_FALSE(shown->field->badges().begin()->second->isAnimating());
+    // The badge rises and fades in 1 s: awaited to its end, which a sanitized run under load reaches later.
+    const auto badgeFinished = [&] {
+        return shown->field->badges().size() == 1 && !shown->field->badges().begin()->second->isAnimating();
+    };
+    TNZelvoUITesting::processEventsFor(1000);
+    ASSERT_TRUE(QTest::qWaitFor(badgeFinished, 10000));
     TimerCount timers; // the game's clock is manual here: only the views could wake
     TNZelvoUITesting::processEventsFor(1000);
     EXPECT_EQ(timers.count, 0) << "a finished badge";
