@@ -214,24 +214,23 @@ TEST_F(NewProjectWindowTest, AFailedLoadShowsTheErrorAfterTheLastPackTile)
 
 TEST_F(NewProjectWindowTest, RefreshReturnsBeforeTheLoad)
 {
+    // Only the list requests: the shown tiles' preview download may reach the server at any point.
+    const auto lists = [&] {
+        std::size_t count = 0;
+        for (const auto& request : server.requests())
+            count += request.target == "/api/zelvo/addons";
+        return count;
+    };
     showAndLoad();
-    ASSERT_EQ(server.requests().size(), 1u);
+    ASSERT_EQ(lists(), 1u);
     controller->refresh();
     EXPECT_FALSE(controller->model->loading.value());
     ASSERT_TRUE(pumpUntil([&] { return controller->model->loading.value(); }));
     ASSERT_TRUE(pumpUntil([&] { return loaded(); }));
-    std::size_t lists = 0;
-    for (const auto& request : server.requests())
-        lists += request.target == "/api/zelvo/addons";
-    EXPECT_EQ(lists, 2u);
+    EXPECT_EQ(lists(), 2u);
 
     controller->window().refreshButton().click();
-    ASSERT_TRUE(pumpUntil([&] {
-        std::size_t count = 0;
-        for (const auto& request : server.requests())
-            count += request.target == "/api/zelvo/addons";
-        return count == 3 && loaded();
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return lists() == 3 && loaded(); }));
 }
 
 TEST_F(NewProjectWindowTest, VisitMarketplaceOpensTheProjectsPage)
