@@ -191,6 +191,8 @@ public:
 private:
     template <typename T, typename Load>
     T guardedRead(std::optional<T>& cache, Load&& load) const;
+    /// templateRecords() without the copy: once read, the list is never replaced.
+    const std::vector<std::shared_ptr<Template>>& templateList() const;
     std::string childPath(std::string_view name) const;
     std::optional<Platform::Image> composedIcon(std::once_flag& once, std::optional<Platform::Image>& image, TNZelvoExtensions::PDFIcon::Background background, std::initializer_list<std::pair<IconAppearance, IconPlacement>> variants) const;
 

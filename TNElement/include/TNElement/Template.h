@@ -107,6 +107,8 @@ private:
     std::shared_ptr<Platform::FileWrapper> wrapper_;
     mutable std::mutex lock_;
     mutable std::shared_ptr<const TNZelvoIL::TNTemplate> template_;
+    // Set once template_ is read: it is never replaced after, so later calls copy it without the lock.
+    mutable std::atomic<bool> templateRead_ { false };
     mutable std::atomic<unsigned> ilReads_ { 0 };
 };
 

@@ -160,6 +160,17 @@ std::vector<std::shared_ptr<Template>> Element::templateRecords() const
     });
 }
 
+const std::vector<std::shared_ptr<Template>>& Element::templateList() const
+{
+    {
+        std::shared_lock look(lock_);
+        if (templates_)
+            return *templates_;
+    }
+    templateRecords();
+    return *templates_;
+}
+
 AssetInfo Element::assetInfo() const
 {
     return guardedRead(assetInfo_, [&] {

@@ -74,7 +74,7 @@ std::shared_ptr<TNZelvoIL::Context> Element::defaultContext() const
 std::vector<TNZelvoIL::ContainerMeta> Element::containers() const
 {
     std::vector<TNZelvoIL::ContainerMeta> all;
-    for (const auto& record : templateRecords()) {
+    for (const auto& record : templateList()) {
         auto containers = record->containers();
         all.insert(all.end(), std::make_move_iterator(containers.begin()), std::make_move_iterator(containers.end()));
     }
@@ -84,7 +84,7 @@ std::vector<TNZelvoIL::ContainerMeta> Element::containers() const
 std::set<std::string> Element::dropzoneIds(TNZelvoIL::Context& context) const
 {
     std::set<std::string> identifiers;
-    for (const auto& record : templateRecords()) {
+    for (const auto& record : templateList()) {
         if (record->scope() != Template::FileScope::each || !isRenderable(*record))
             continue;
         for (auto& identifier : record->compiledTemplate()->dropzoneIds(context))
@@ -95,13 +95,13 @@ std::set<std::string> Element::dropzoneIds(TNZelvoIL::Context& context) const
 
 TemplateList Element::templates() const
 {
-    return templatesWhere(templateRecords(), [](const Template&) { return true; });
+    return templatesWhere(templateList(), [](const Template&) { return true; });
 }
 
 std::map<std::string, std::shared_ptr<const TNElementTemplateProtocol>> Element::includes() const
 {
     std::map<std::string, std::shared_ptr<const TNElementTemplateProtocol>> includes;
-    for (const auto& record : templateRecords()) {
+    for (const auto& record : templateList()) {
         if (record->scope() == Template::FileScope::include)
             includes.insert_or_assign(record->filename(), record);
     }
@@ -111,7 +111,7 @@ std::map<std::string, std::shared_ptr<const TNElementTemplateProtocol>> Element:
 TemplateList Element::pageTemplates() const
 {
     using Scope = Template::FileScope;
-    return templatesWhere(templateRecords(), [](const Template& record) {
+    return templatesWhere(templateList(), [](const Template& record) {
         switch (record.scope()) {
         case Scope::headStart:
         case Scope::headEnd:
@@ -129,12 +129,12 @@ TemplateList Element::pageTemplates() const
 
 TemplateList Element::eachTemplates() const
 {
-    return templatesWhere(templateRecords(), [](const Template& record) { return record.scope() == Template::FileScope::each && isRenderable(record); });
+    return templatesWhere(templateList(), [](const Template& record) { return record.scope() == Template::FileScope::each && isRenderable(record); });
 }
 
 TemplateList Element::backendTemplates() const
 {
-    return templatesWhere(templateRecords(), [](const Template& record) { return record.scope() == Template::FileScope::backend; });
+    return templatesWhere(templateList(), [](const Template& record) { return record.scope() == Template::FileScope::backend; });
 }
 
 std::vector<std::shared_ptr<const TNElementAssetProtocol>> Element::assets() const

@@ -88,12 +88,15 @@ void Template::attach(const Platform::FileWrapper& templatesFolder, std::optiona
 
 std::shared_ptr<const TNZelvoIL::TNTemplate> Template::compiledTemplate() const
 {
+    if (templateRead_.load(std::memory_order_acquire))
+        return template_;
     std::lock_guard guard(lock_);
     if (template_)
         return template_;
     if (wrapper_)
         ++ilReads_;
     template_ = detail::readCompiledTemplate(wrapper_, encryptionKey_);
+    templateRead_.store(template_ != nullptr, std::memory_order_release);
     return template_;
 }
 

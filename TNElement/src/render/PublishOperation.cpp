@@ -157,19 +157,30 @@ private:
         for (std::size_t index = 0; index < templates.size(); ++index) {
             const auto& entry = *templates[index];
             std::string content = render.process(index);
-            if (isMarkup(entry)) {
-                for (std::size_t scope = 0; scope < std::size(insertionScopes); ++scope)
-                    if ((entry.*insertionScopes[scope])())
-                        insertions[scope] += content;
-            }
-            if (entry.isCSS())
-                css += content;
-            if (entry.isSCSS())
-                scss += content;
             if (entry.isJS()) {
                 if (!closure)
                     closure = TNZelvoExtensions::jsFriendly(element_->identifier());
                 script += TNZelvoExtensions::embededInClosure(content, *closure);
+            }
+            // The texts this template's text goes into; the last one takes it, the others a copy.
+            std::string* targets[std::size(insertionScopes) + 2];
+            std::size_t count = 0;
+            if (isMarkup(entry)) {
+                for (std::size_t scope = 0; scope < std::size(insertionScopes); ++scope)
+                    if ((entry.*insertionScopes[scope])())
+                        targets[count++] = &insertions[scope];
+            }
+            if (entry.isCSS())
+                targets[count++] = &css;
+            if (entry.isSCSS())
+                targets[count++] = &scss;
+            for (std::size_t target = 0; target < count; ++target) {
+                if (target + 1 < count)
+                    *targets[target] += content;
+                else if (targets[target]->empty())
+                    *targets[target] = std::move(content);
+                else
+                    *targets[target] += content;
             }
         }
 
