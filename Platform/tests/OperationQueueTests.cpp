@@ -288,3 +288,64 @@ TEST(OperationQueue, IsCurrentOnlyInsideItsOwnOperationsAndJobs)
     EXPECT_TRUE(inJob.load());
     EXPECT_FALSE(queue.isCurrent());
 }
+
+TEST(OperationQueue, OperationFinishedByAnotherOperationFreesItsSlotForAnotherThread)
+{
+    // Finishes when told, from whichever thread tells it.
+    class ManualOperation : public Operation {
+    public:
+        void start() override
+        {
+            willChangeValue(OperationKey::isExecuting);
+            executing_ = true;
+            didChangeValue(OperationKey::isExecuting);
+            started.set();
+        }
+        void finishNow()
+        {
+            willChangeValue(OperationKey::isExecuting);
+            willChangeValue(OperationKey::isFinished);
+            executing_ = false;
+            finished_ = true;
+            didChangeValue(OperationKey::isFinished);
+            didChangeValue(OperationKey::isExecuting);
+        }
+        bool isAsynchronous() const override { return true; }
+        bool isExecuting() const override { return executing_; }
+        bool isFinished() const override { return finished_; }
+        Event started;
+
+    private:
+        std::atomic<bool> executing_ = false, finished_ = false;
+    };
+    class Signalling : public Operation {
+    public:
+        void main() override { ran.set(); }
+        Event ran;
+    };
+    // Finishes the manual operation, which frees the slot the signalling one waits for, then waits for that
+    // one to run while it still holds its own slot.
+    class Finisher : public Operation {
+    public:
+        Finisher(ManualOperation& manual, Signalling& next) : manual_(manual), next_(next) { }
+        void main() override
+        {
+            manual_.started.wait();
+            manual_.finishNow();
+            sawNextRun = next_.ran.wait(std::chrono::seconds(5));
+        }
+        std::atomic<bool> sawNextRun = false;
+
+    private:
+        ManualOperation& manual_;
+        Signalling& next_;
+    };
+
+    OperationQueue queue;
+    queue.setMaxConcurrentOperationCount(2);
+    auto manual = std::make_shared<ManualOperation>();
+    auto next = std::make_shared<Signalling>();
+    auto finisher = std::make_shared<Finisher>(*manual, *next);
+    queue.addOperations({ manual, finisher, next }, OperationQueue::WaitUntilFinished::yes);
+    EXPECT_TRUE(finisher->sawNextRun.load());
+}

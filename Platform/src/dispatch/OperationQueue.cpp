@@ -30,6 +30,16 @@ public:
 private:
     const void* outer_;
 };
+
+// Set while a worker runs a queue's operation: when that operation finishes on this thread and frees its
+// slot for the next one, the queue leaves the next one here and the worker starts it as soon as the
+// finished one's start() returns, instead of waking another thread for it while this one goes idle.
+struct Handoff {
+    const void* state;
+    const Operation* running = nullptr;
+    std::shared_ptr<Operation> next;
+};
+thread_local Handoff* currentHandoff = nullptr;
 }
 
 struct OperationQueue::State : std::enable_shared_from_this<State> {
@@ -48,8 +58,9 @@ struct OperationQueue::State : std::enable_shared_from_this<State> {
     int runningJobs = 0;                           // jobs started, not yet returned
     int count = 0;                                 // operations added, not yet finished
 
-    // Starts what the limit allows, in order of addition, skipping operations not ready yet.
-    void schedule()
+    // Starts what the limit allows, in order of addition, skipping operations not ready yet. `finished`:
+    // the operation whose end freed a slot, when this runs on its thread.
+    void schedule(const Operation* finished = nullptr)
     {
         std::vector<Waiting> toStart;
         {
@@ -71,12 +82,16 @@ struct OperationQueue::State : std::enable_shared_from_this<State> {
             }
         }
         for (auto& entry : toStart) {
-            if (entry.operation)
-                detail::WorkerPool::shared().submit([self = shared_from_this(), operation = std::move(entry.operation)] {
-                    CurrentQueueScope scope(self.get());
-                    detail::runQueuedWork([&] { operation->start(); }, "OperationQueue");
+            if (entry.operation) {
+                auto* handoff = currentHandoff;
+                if (finished && handoff && handoff->state == this && handoff->running == finished && !handoff->next) {
+                    handoff->next = std::move(entry.operation);
+                    continue;
+                }
+                detail::WorkerPool::shared().submit([self = shared_from_this(), operation = std::move(entry.operation)]() mutable {
+                    self->run(std::move(operation));
                 });
-            else
+            } else
                 detail::WorkerPool::shared().submit([self = shared_from_this(), job = std::move(entry.job)]() mutable {
                     {
                         CurrentQueueScope scope(self.get());
@@ -86,6 +101,21 @@ struct OperationQueue::State : std::enable_shared_from_this<State> {
                     self->jobFinished();
                 });
         }
+    }
+
+    // Starts `operation` on this worker, then each operation its end hands to this thread.
+    void run(std::shared_ptr<Operation> operation)
+    {
+        CurrentQueueScope scope(this);
+        Handoff handoff { this, nullptr, {} };
+        auto* outer = std::exchange(currentHandoff, &handoff);
+        while (operation) {
+            handoff.running = operation.get();
+            detail::runQueuedWork([&] { operation->start(); }, "OperationQueue");
+            handoff.running = nullptr;
+            operation = std::move(handoff.next);
+        }
+        currentHandoff = outer;
     }
 
     void jobFinished()
@@ -114,7 +144,7 @@ struct OperationQueue::State : std::enable_shared_from_this<State> {
             if (--count == 0)
                 allFinished.notify_all();
         }
-        schedule();
+        schedule(&operation);
     }
 };
 
