@@ -141,6 +141,11 @@ void BM_RenderPageOf200Cards(benchmark::State& state)
 
 void BM_HandlebarsCard(benchmark::State& state)
 {
+    // The ratio is to BM_RenderCardSingle's time, and the HTML is checked against what that row rendered.
+    if (engineHTML.empty()) {
+        state.SkipWithError("run with BM_RenderCardSingle: this row compares with its time and HTML");
+        return;
+    }
     std::string command = "node " + (benchDirectory / "handlebars-card.mjs").string() + " " + (benchDirectory / "card.hbs").string() + " "
         + (benchDirectory / "card-data.json").string() + " 200000";
     std::string output;
