@@ -182,26 +182,41 @@ BENCHMARK(ProcessQueueFromTasks)->Arg(1)->Arg(TNTailwind::TailwindPool::defaultC
 // The floor: the same stub's run called on one ready context, with the same request object, JSON
 // configuration and completion, and no pool, queue or task. With n threads, each on a context of its own,
 // nothing is shared but the engine and the machine: the ceiling for n callers through the pool.
-void runDirectly(benchmark::State& state, bool withTimeLimit)
-{
-    std::optional<Platform::JavaScriptContext> context = Platform::JavaScriptContext::create();
-    if (withTimeLimit)
-        context->setExecutionTimeLimit(TNTailwind::TailwindScriptOptions {}.executionTimeLimit);
-    context->evaluate(TNTailwind::TailwindJS::preamble);
-    context->evaluate(stub);
-    Platform::JavaScriptValue run = context->global("tn").property("run");
-    ProcessorTimePerRequest processorTime(state);
-    for (auto _ : state) {
+class DirectContext {
+public:
+    explicit DirectContext(bool withTimeLimit)
+        : context_(Platform::JavaScriptContext::create())
+    {
+        if (withTimeLimit)
+            context_->setExecutionTimeLimit(TNTailwind::TailwindScriptOptions {}.executionTimeLimit);
+        context_->evaluate(TNTailwind::TailwindJS::preamble);
+        context_->evaluate(stub);
+        run_ = context_->global("tn").property("run");
+    }
+    void runOnce()
+    {
         std::optional<std::string> output;
         auto request = std::make_shared<TNTailwind::TailwindRequest>("{}", "", std::string(TNTailwind::v3InputStyleSheet),
             "<p class=\"p-4\">page</p>", false, TNTailwind::TailwindScreens {},
             [&output](std::optional<std::string> delivered, std::optional<std::string>) { output = std::move(delivered); });
-        context->setGlobal("tailwindConfig", context->parseJSON(request->config()));
-        Platform::JavaScriptValue scriptRequest = request->scriptObject(*context, request);
-        run.call({ scriptRequest });
+        context_->setGlobal("tailwindConfig", context_->parseJSON(request->config()));
+        Platform::JavaScriptValue scriptRequest = request->scriptObject(*context_, request);
+        run_.call({ scriptRequest });
         scriptRequest.detachNative();
         benchmark::DoNotOptimize(output);
     }
+
+private:
+    std::optional<Platform::JavaScriptContext> context_;
+    Platform::JavaScriptValue run_;
+};
+
+void runDirectly(benchmark::State& state, bool withTimeLimit)
+{
+    DirectContext context(withTimeLimit);
+    ProcessorTimePerRequest processorTime(state);
+    for (auto _ : state)
+        context.runOnce();
     processorTime.finish(state.iterations() * state.threads());
     state.SetItemsProcessed(state.iterations());
 }
@@ -220,5 +235,34 @@ void RunCalledDirectlyUnderTimeLimit(benchmark::State& state)
     runDirectly(state, true);
 }
 BENCHMARK(RunCalledDirectlyUnderTimeLimit)->Threads(1)->Threads(TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
+
+// The task callers' ceiling: the tasks of ProcessFromTasks, started and awaited as there, each running the stub
+// on a context of its own (with the pool's time limit) instead of through the pool. Starting n tasks on the
+// shared pool's workers, which sleep between batches, and waiting for the last of them costs the same in
+// both rows; the difference between them is the pool's own (taking and giving back contexts, the request's
+// task, recycling contexts).
+Platform::Task<void> runRepeatedly(DirectContext& context)
+{
+    for (int index = 0; index < requestsPerCaller; ++index)
+        context.runOnce();
+    co_return;
+}
+
+void RunCalledDirectlyFromTasks(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<DirectContext>> contexts;
+    for (int caller = 0; caller < state.range(0); ++caller)
+        contexts.push_back(std::make_unique<DirectContext>(true));
+    ProcessorTimePerRequest processorTime(state);
+    for (auto _ : state) {
+        std::vector<Platform::Task<void>> calls;
+        for (const auto& context : contexts)
+            calls.push_back(runRepeatedly(*context));
+        Platform::syncWait(Platform::whenAll(std::move(calls)));
+    }
+    processorTime.finish(state.iterations() * state.range(0) * requestsPerCaller);
+    state.SetItemsProcessed(state.iterations() * state.range(0) * requestsPerCaller);
+}
+BENCHMARK(RunCalledDirectlyFromTasks)->Arg(1)->Arg(TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
 
 }
