@@ -16,12 +16,16 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <openssl/ssl.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace QZCloudLink::detail {
 
@@ -75,6 +79,51 @@ std::chrono::milliseconds firstReconnectDelay()
 
 using Continuation = Platform::AsyncStream<RealtimeEvent>::Continuation;
 
+class Subscription;
+
+// Reader threads are detached, so one may still be closing its connection when the process exits, while
+// OpenSSL's exit handler frees the state that connection uses. Exit handlers run last registered first: this
+// one is registered after OpenSSL's (initialising OpenSSL first makes sure of that), ends every subscription
+// still running and waits a little for their threads.
+class ReaderThreads {
+public:
+    static ReaderThreads& shared()
+    {
+        static ReaderThreads* readers = new ReaderThreads; // never destroyed: a late thread may still end
+        return *readers;
+    }
+
+    void started(const std::shared_ptr<Subscription>& subscription)
+    {
+        static std::once_flag registered;
+        std::call_once(registered, [] {
+            OPENSSL_init_ssl(0, nullptr);
+            std::atexit([] { shared().endAll(); });
+        });
+        std::lock_guard lock(mutex_);
+        running_.push_back(subscription);
+    }
+
+    void ended(const Subscription* subscription)
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(running_, [&](const std::weak_ptr<Subscription>& candidate) {
+            auto alive = candidate.lock();
+            return !alive || alive.get() == subscription;
+        });
+        idle_.notify_all();
+    }
+
+    void endAll();
+
+    static inline thread_local bool onReaderThread = false;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    std::vector<std::weak_ptr<Subscription>> running_;
+};
+
 // One subscription: its reader thread connects, reads and reconnects until the stream ends.
 class Subscription : public std::enable_shared_from_this<Subscription> {
 public:
@@ -89,7 +138,12 @@ public:
     void start()
     {
         auto self = shared_from_this();
-        std::thread([self] { self->run(); }).detach();
+        ReaderThreads::shared().started(self);
+        std::thread([self] {
+            ReaderThreads::onReaderThread = true;
+            self->run();
+            ReaderThreads::shared().ended(self.get());
+        }).detach();
     }
 
     /// Ends the subscription: "stop" and the close on an open connection, no reconnection.
@@ -417,6 +471,24 @@ std::optional<RealtimeMessage> readRealtimeMessage(std::string_view text)
     } catch (const Platform::DecodingError&) {
         return std::nullopt;
     }
+}
+
+void ReaderThreads::endAll()
+{
+    std::vector<std::shared_ptr<Subscription>> open;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& candidate : running_)
+            if (auto alive = candidate.lock())
+                open.push_back(std::move(alive));
+    }
+    for (auto& subscription : open)
+        subscription->cancel();
+    open.clear();
+    // A reader that calls exit itself is not waited for; a stop reaches the others within a turn of their loop.
+    std::size_t self = onReaderThread ? 1 : 0;
+    std::unique_lock lock(mutex_);
+    idle_.wait_for(lock, std::chrono::seconds(5), [&] { return running_.size() <= self; });
 }
 
 Platform::AsyncStream<RealtimeEvent> openSubscription(std::string document, std::optional<Platform::JSON> variables)
