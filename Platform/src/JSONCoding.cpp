@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -720,24 +721,58 @@ void appendJSON(std::string& text, const JSON& value, OutputFormatting formattin
     }
 }
 
+namespace {
+
+// True when every byte is printable ASCII other than a quote or a backslash (written as it stands). Eight bytes
+// at a time: a page file writes millions of such bytes, mostly in keys and identifiers.
+bool isPlainJSONText(std::string_view value)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    // Has a zero byte: the word's high bits of bytes that were zero (no false alarm as a whole).
+    auto zeroByte = [](std::uint64_t word) { return (word - ones) & ~word & highs; };
+    const char* at = value.data();
+    std::size_t left = value.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        // Bytes below 0x20 (of those without the high bit, the only ones the subtraction borrows from), bytes
+        // with the high bit, 0x7F, the quote and the backslash.
+        std::uint64_t flagged = ((word - 0x2020202020202020ull) & ~word) | word;
+        flagged |= zeroByte(word ^ 0x7F7F7F7F7F7F7F7Full) | zeroByte(word ^ 0x2222222222222222ull) | zeroByte(word ^ 0x5C5C5C5C5C5C5C5Cull);
+        if (flagged & highs)
+            return false;
+    }
+    for (; left > 0; ++at, --left) {
+        char character = *at;
+        if (character < 0x20 || character > 0x7E || character == '"' || character == '\\')
+            return false;
+    }
+    return true;
+}
+
+}
+
 void appendJSONString(std::string& text, std::string_view value)
 {
     // Printable ASCII without quote or backslash is written as it stands; anything else goes through the
     // writer, which escapes it and checks the UTF-8.
-    for (char character : value) {
-        if (character < 0x20 || character > 0x7E || character == '"' || character == '\\') {
-            // Escaped by the quick writer in place, as appendJSON would; text that is no UTF-8 goes the long way
-            // for nlohmann's error.
-            const auto size = text.size();
-            if (detail::writeJSONStringQuickly(value, text))
-                return;
-            text.resize(size);
-            return appendJSON(text, JSON(std::string(value)));
-        }
+    if (!isPlainJSONText(value)) {
+        // Escaped by the quick writer in place, as appendJSON would; text that is no UTF-8 goes the long way
+        // for nlohmann's error.
+        const auto size = text.size();
+        if (detail::writeJSONStringQuickly(value, text))
+            return;
+        text.resize(size);
+        return appendJSON(text, JSON(std::string(value)));
     }
-    text += '"';
-    text.append(value);
-    text += '"';
+    // One growth of the text for the quotes and the characters.
+    const std::size_t size = text.size();
+    text.resize(size + value.size() + 2);
+    char* out = text.data() + size;
+    out[0] = '"';
+    if (!value.empty())
+        std::memcpy(out + 1, value.data(), value.size());
+    out[value.size() + 1] = '"';
 }
 
 std::string serializeSortedJSON(const nlohmann::json& value)

@@ -591,6 +591,27 @@ TEST(JSONCoding, MembersAreFoundInAnyOrderAndPiecesAreWrittenAsAWhole)
     EXPECT_EQ(text, "kept");
 }
 
+TEST(JSONCoding, AStringIsWrittenAsTheEncoderWritesItWhereverItsSpecialByteLies)
+{
+    // Plain text is told from text to escape (or to refuse) eight bytes at a time: every byte at every place of
+    // the words and of the tail after them.
+    for (std::size_t length : { 1, 7, 8, 9, 16, 17 }) {
+        for (std::size_t place = 0; place < length; ++place) {
+            for (int byte = 0; byte < 256; ++byte) {
+                std::string value(length, 'a');
+                value[place] = static_cast<char>(byte);
+                std::string text = "[";
+                if (byte >= 0x80) {
+                    EXPECT_THROW(appendJSONString(text, value), EncodingError) << length << " " << place << " " << byte;
+                    continue;
+                }
+                appendJSONString(text, value);
+                EXPECT_EQ(text, "[" + serializeJSON(JSON(value))) << length << " " << place << " " << byte;
+            }
+        }
+    }
+}
+
 TEST(JSONCoding, CompactTextIsNlohmannsToTheByte)
 {
     JSON value = JSON::object();

@@ -14,6 +14,7 @@
 
 #include "TNZelvoExtensions/DataHelpers.h"
 
+#include <cstdint>
 #include <variant>
 
 namespace TNProjectConverter::TNZProject {
@@ -181,10 +182,11 @@ public:
     {
     }
 
-    // Moves the text written so far to the output.
+    // Moves the text written so far to the output, as bytes (one block copy, not a conversion per character).
     void flush()
     {
-        out_.insert(out_.end(), text_.begin(), text_.end());
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text_.data());
+        out_.insert(out_.end(), bytes, bytes + text_.size());
         text_.clear();
     }
 

@@ -6,7 +6,9 @@
 #include <Platform/JSONCoding.h>
 #include <Platform/SortedJSON.h>
 
+#include <charconv>
 #include <chrono>
+#include <cstring>
 #include <iostream>
 
 namespace TNZelvoIL {
@@ -199,21 +201,41 @@ struct JSONText {
         close('}', false, indent);
     }
 
+    // Opens the object of a value of one tag (`quotedTag` is the tag in quotes, which need no escaping) up to
+    // the tag's payload, in one growth of the text.
+    void openTagged(std::string_view quotedTag, unsigned indent)
+    {
+        const std::size_t size = text.size();
+        const std::size_t spaces = pretty ? indent + 2 : 0;
+        text.resize(size + 1 + (pretty ? 1 + spaces : 0) + quotedTag.size() + (pretty ? 2 : 1));
+        char* out = text.data() + size;
+        *out++ = '{';
+        if (pretty) {
+            *out++ = '\n';
+            std::memset(out, ' ', spaces);
+            out += spaces;
+        }
+        std::memcpy(out, quotedTag.data(), quotedTag.size());
+        out += quotedTag.size();
+        *out++ = ':';
+        if (pretty)
+            *out = ' ';
+    }
+
     // A value as ContextValue::encode writes it: the common plain kinds, slate texts and responsive values straight.
     void value(const ContextValue& value, unsigned indent, const Platform::detail::PathLink* path)
     {
         bool first = true;
         if (const auto* flag = value.payload<bool>()) {
-            text += '{';
-            key("B", first, indent + 2);
+            openTagged("\"B\"", indent);
             text += *flag ? "true" : "false";
         } else if (const auto* integer = value.payload<std::int64_t>()) {
-            text += '{';
-            key("I", first, indent + 2);
-            text += std::to_string(*integer);
+            openTagged("\"I\"", indent);
+            char digits[24];
+            auto written = std::to_chars(digits, digits + sizeof digits, *integer);
+            text.append(digits, written.ptr);
         } else if (const auto* string = value.payload<std::string>()) {
-            text += '{';
-            key("S", first, indent + 2);
+            openTagged("\"S\"", indent);
             Platform::appendJSONString(text, *string);
         } else if (const auto* slate = value.payload<TNSlate::SlateDocument>()) {
             std::string serialized = Platform::serializeSortedJSON(*slate);
