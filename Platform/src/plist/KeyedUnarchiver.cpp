@@ -133,24 +133,46 @@ struct KeyedUnarchiver::State {
         std::uint32_t stamp = 0;
     };
     // Key numbers of the texts callers read members by, found again by where the text lies (a class reads
-    // its members by the same literals for every object) and confirmed by the text itself.
+    // its members by the same literals for every object) and confirmed by the text itself. Open addressing over
+    // a few neighbouring slots: the literals of the stacks classes (some ninety) lie side by side, and in one slot
+    // per address many of them pushed each other out, object after object.
     struct KnownKey {
         const char* data = nullptr;
         std::string text;
         std::uint32_t number = UINT32_MAX;
         bool filled = false;
     };
-    std::array<KnownKey, 256> knownKeys;
+    static constexpr std::size_t knownKeySlots = 512; // a power of two
+    static constexpr std::size_t knownKeyProbes = 8;
+    std::array<KnownKey, knownKeySlots> knownKeys;
     std::uint32_t keyNumber(std::string_view key)
     {
-        KnownKey& known = knownKeys[((reinterpret_cast<std::uintptr_t>(key.data()) >> 3) ^ key.size()) & 255];
-        if (!known.filled || known.data != key.data() || known.text != key) {
-            known.filled = true;
-            known.data = key.data();
-            known.text = key;
-            known.number = view->keyNumber(key);
+        const std::uint64_t hash = (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key.data())) ^ key.size()) * 0x9E3779B97F4A7C15ull;
+        const std::size_t home = static_cast<std::size_t>(hash >> 32) & (knownKeySlots - 1);
+        KnownKey* slot = nullptr;
+        for (std::size_t probe = 0; probe < knownKeyProbes; ++probe) {
+            KnownKey& known = knownKeys[(home + probe) & (knownKeySlots - 1)];
+            if (!known.filled) {
+                slot = &known;
+                break;
+            }
+            if (known.data == key.data() && known.text.size() == key.size()) {
+                // The same place may hold another text by now (a caller's buffer used again).
+                if (known.text != key) {
+                    known.text = key;
+                    known.number = view->keyNumber(key);
+                }
+                return known.number;
+            }
         }
-        return known.number;
+        // A full neighbourhood gives up its first slot.
+        if (!slot)
+            slot = &knownKeys[home];
+        slot->filled = true;
+        slot->data = key.data();
+        slot->text = key;
+        slot->number = view->keyNumber(key);
+        return slot->number;
     }
     Ref memberOf(const Frame& frame, std::string_view key)
     {
