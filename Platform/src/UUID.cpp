@@ -109,14 +109,16 @@ std::optional<UUID> UUID::parse(std::string_view text)
 
 std::string UUID::uuidString() const
 {
+    // Written in place: every context and node makes one, and a character appended at a time cost more than
+    // drawing the bytes.
     static constexpr char digits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(36);
+    std::string text(36, '-');
+    std::size_t at = 0;
     for (std::size_t i = 0; i < bytes_.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
-            text += '-';
-        text += digits[bytes_[i] >> 4];
-        text += digits[bytes_[i] & 0x0F];
+            ++at;
+        text[at++] = digits[bytes_[i] >> 4];
+        text[at++] = digits[bytes_[i] & 0x0F];
     }
     return text;
 }
