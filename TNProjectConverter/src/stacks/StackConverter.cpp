@@ -15,7 +15,11 @@
 #include "Platform/WhenAll.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string_view>
 #include <thread>
+#include <typeinfo>
 
 namespace TNProjectConverter {
 
@@ -68,6 +72,47 @@ void StackConverter::checkNodeTree(const ZelvoYHNode& top, const Platform::Codin
 }
 
 namespace {
+
+// No partial node, container (top nodes included) or text node. The plain, image and site-image nodes, most of
+// a page, are told by their exact class; other classes by the kind-of tests.
+bool isConvertible(const ZelvoYHNode* node)
+{
+    if (!node)
+        return false;
+    const std::type_info& type = typeid(*node);
+    if (type == typeid(ZelvoYHNode) || type == typeid(ZelvoYHNodeImage) || type == typeid(ZelvoYHSiteImageNode))
+        return true;
+    return !dynamic_cast<const ZelvoYHPartialNode*>(node) && !dynamic_cast<const ZelvoYHNodeContainer*>(node) && !dynamic_cast<const ZelvoYHNodeText*>(node);
+}
+
+// The identifiers of a node map, for the pruning of references: one flat table instead of a search of the map
+// per reference. Views into the map's keys, which stay where they are; a free slot holds a view of no text.
+class IdentifierSet {
+public:
+    explicit IdentifierSet(std::size_t expected)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * expected)
+            capacity *= 2;
+        slots_.resize(capacity);
+    }
+    /// `identifier` must view text that outlives the set.
+    void insert(std::string_view identifier) { slots_[slot(identifier)] = identifier; }
+    bool contains(std::string_view identifier) const { return slots_[slot(identifier)].data() != nullptr; }
+
+private:
+    // The slot of `identifier`, or the free slot where it belongs.
+    std::size_t slot(std::string_view identifier) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t index = std::hash<std::string_view> {}(identifier) & mask;
+        while (slots_[index].data() && slots_[index] != identifier)
+            index = (index + 1) & mask;
+        return index;
+    }
+
+    std::vector<std::string_view> slots_;
+};
 
 Platform::Task<void> runSettingsBatch(std::vector<std::shared_ptr<ZelvoYHNode>> batch)
 {
@@ -156,10 +201,8 @@ std::vector<std::shared_ptr<ZelvoYHNode>> StackConverter::convertibleNodes(const
     std::vector<std::shared_ptr<ZelvoYHNode>> kept;
     kept.reserve(nodes.size());
     for (const auto& node : nodes) {
-        if (!node || dynamic_cast<ZelvoYHPartialNode*>(node.get()) || dynamic_cast<ZelvoYHNodeContainer*>(node.get())
-            || dynamic_cast<ZelvoYHNodeText*>(node.get()))
-            continue;
-        kept.push_back(node);
+        if (isConvertible(node.get()))
+            kept.push_back(node);
     }
     return kept;
 }
@@ -217,16 +260,43 @@ StackConverter::NodeTree StackConverter::convertNodeTree(ZelvoYHNode& first, TNZ
     first.buildElementContext();
     NodeTree tree;
     tree.rootNodeIdentifier = first.uid;
+
+    // Converted in tree order (which numbers the SVG resources), then put in the map in key order: a map filled
+    // in the order of its keys is one step per node instead of a descent through the tree, and its nodes lie in
+    // the order they are read.
+    std::vector<TNElementNode> converted;
     auto convert = [&](ZelvoYHNode& node) {
         if (auto element = node.makeElementNode(siteResources, folder, resources, svgCounter))
-            tree.nodes.insert_or_assign(node.uid, std::move(*element));
+            converted.push_back(std::move(*element));
     };
     convert(first);
-    for (const auto& node : convertibleNodes(first.allDescendants()))
-        convert(*node);
+    std::vector<std::shared_ptr<ZelvoYHNode>> descendants = first.allDescendants();
+    converted.reserve(descendants.size() + 1);
+    for (const auto& node : descendants) {
+        if (isConvertible(node.get()))
+            convert(*node);
+    }
+    descendants = {};
+
+    // A later node of the same uid replaces an earlier one.
+    std::vector<std::uint32_t> order(converted.size());
+    for (std::uint32_t index = 0; index < order.size(); ++index)
+        order[index] = index;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return converted[a].identifier < converted[b].identifier; });
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        if (at + 1 < order.size() && converted[order[at + 1]].identifier == converted[order[at]].identifier)
+            continue;
+        TNElementNode& element = converted[order[at]];
+        std::string key = element.identifier;
+        tree.nodes.emplace_hint(tree.nodes.end(), std::move(key), std::move(element));
+    }
+
+    IdentifierSet kept(tree.nodes.size());
+    for (const auto& [identifier, element] : tree.nodes)
+        kept.insert(identifier);
     for (auto& [identifier, element] : tree.nodes) {
         for (auto& [name, container] : element.containers)
-            std::erase_if(container.references, [&](const std::string& reference) { return !tree.nodes.count(reference); });
+            std::erase_if(container.references, [&](const std::string& reference) { return !kept.contains(reference); });
     }
     return tree;
 }

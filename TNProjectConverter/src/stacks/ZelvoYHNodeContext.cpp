@@ -25,6 +25,8 @@ namespace {
 struct Pairs {
     TNZelvoIL::Context::Values& values;
     void emplace_back(std::string key, ContextValue value) { values.try_emplace(std::move(key), std::move(value)); }
+    // The same for a key likely to come after every key there (the map searches as usual when it does not).
+    void emplace_last(std::string_view key, ContextValue value) { values.try_emplace(values.end(), std::string(key), std::move(value)); }
 };
 
 std::string typeName(const AnyValue& value)
@@ -237,13 +239,14 @@ void ZelvoYHNode::buildSettingsContext()
         for (const auto& [key, value] : *custom)
             convertCustom(key, value, pairs);
     }
-    // Written for every node, custom values or not: a stack its user hid or kept from publishing stays so.
-    pairs.emplace_back("title", ContextValue::string(userTitle.value_or("")));
-    pairs.emplace_back("infoAdvanced", ContextValue::bool_(infoAdvanced.value_or(false)));
-    pairs.emplace_back("disablePublish", ContextValue::bool_(disablePublish.value_or(false)));
-    pairs.emplace_back("unpinned", ContextValue::bool_(unpinned.value_or(false)));
-    pairs.emplace_back("locked", ContextValue::bool_(locked.value_or(false)));
-    pairs.emplace_back("hidden", ContextValue::bool_(hidden.value_or(false)));
+    // Written for every node, custom values or not: a stack its user hid or kept from publishing stays so. In key
+    // order, each after the last: most nodes have no custom values, and their map then grows at its end.
+    pairs.emplace_last("disablePublish", ContextValue::bool_(disablePublish.value_or(false)));
+    pairs.emplace_last("hidden", ContextValue::bool_(hidden.value_or(false)));
+    pairs.emplace_last("infoAdvanced", ContextValue::bool_(infoAdvanced.value_or(false)));
+    pairs.emplace_last("locked", ContextValue::bool_(locked.value_or(false)));
+    pairs.emplace_last("title", ContextValue::string(userTitle.value_or("")));
+    pairs.emplace_last("unpinned", ContextValue::bool_(unpinned.value_or(false)));
 
     if (!context) {
         context = TNZelvoIL::Context::make(std::move(values));
