@@ -8,7 +8,9 @@
 #include "Platform/Data.h"
 #include "Platform/PropertyList.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <span>
 #include <string>
@@ -81,9 +83,35 @@ private:
     void parse(Slot& slot, std::size_t offset, std::size_t depth);
     std::uint64_t unsignedAt(std::size_t offset, std::size_t length) const
     {
+        // Big-endian; references and offsets take one to four bytes, numbers eight.
+        const std::uint8_t* at = bytes_ + offset;
+        switch (length) {
+        case 1:
+            return at[0];
+        case 2:
+            return (std::uint64_t(at[0]) << 8) | at[1];
+        case 3:
+            return (std::uint64_t(at[0]) << 16) | (std::uint64_t(at[1]) << 8) | at[2];
+        case 4: {
+            std::uint32_t word;
+            std::memcpy(&word, at, 4);
+            if constexpr (std::endian::native == std::endian::little)
+                word = __builtin_bswap32(word);
+            return word;
+        }
+        case 8: {
+            std::uint64_t word;
+            std::memcpy(&word, at, 8);
+            if constexpr (std::endian::native == std::endian::little)
+                word = __builtin_bswap64(word);
+            return word;
+        }
+        default:
+            break;
+        }
         std::uint64_t value = 0;
         for (std::size_t i = 0; i < length; ++i)
-            value = (value << 8) | bytes_[offset + i];
+            value = (value << 8) | at[i];
         return value;
     }
     std::uint64_t readUnsigned(std::size_t offset, std::size_t length) const;
