@@ -724,30 +724,40 @@ void appendJSON(std::string& text, const JSON& value, OutputFormatting formattin
 namespace {
 
 // True when every byte is printable ASCII other than a quote or a backslash (written as it stands). Eight bytes
-// at a time: a page file writes millions of such bytes, mostly in keys and identifiers.
+// at a time: a page file writes millions of such bytes, mostly in short keys and identifiers.
 bool isPlainJSONText(std::string_view value)
 {
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     // Has a zero byte: the word's high bits of bytes that were zero (no false alarm as a whole).
     auto zeroByte = [](std::uint64_t word) { return (word - ones) & ~word & highs; };
-    const char* at = value.data();
-    std::size_t left = value.size();
-    for (; left >= 8; at += 8, left -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, at, 8);
-        // Bytes below 0x20 (of those without the high bit, the only ones the subtraction borrows from), bytes
-        // with the high bit, 0x7F, the quote and the backslash.
+    // Bytes below 0x20 (of those without the high bit, the only ones the subtraction borrows from), bytes with the
+    // high bit, 0x7F, the quote and the backslash.
+    auto special = [&](std::uint64_t word) {
         std::uint64_t flagged = ((word - 0x2020202020202020ull) & ~word) | word;
         flagged |= zeroByte(word ^ 0x7F7F7F7F7F7F7F7Full) | zeroByte(word ^ 0x2222222222222222ull) | zeroByte(word ^ 0x5C5C5C5C5C5C5C5Cull);
-        if (flagged & highs)
-            return false;
+        return (flagged & highs) != 0;
+    };
+    auto load = [](const char* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        return word;
+    };
+    const char* at = value.data();
+    const std::size_t size = value.size();
+    if (size >= 8) {
+        std::size_t done = 0;
+        for (; done + 8 <= size; done += 8) {
+            if (special(load(at + done)))
+                return false;
+        }
+        // The last bytes as the end of a word that overlaps the one before.
+        return done == size || !special(load(at + size - 8));
     }
-    for (; left > 0; ++at, --left) {
-        char character = *at;
-        if (character < 0x20 || character > 0x7E || character == '"' || character == '\\')
-            return false;
-    }
-    return true;
+    // A short text in a word of plain letters.
+    char padded[8] = { 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a' };
+    if (size)
+        std::memcpy(padded, at, size);
+    return !special(load(padded));
 }
 
 }

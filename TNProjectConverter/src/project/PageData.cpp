@@ -225,7 +225,10 @@ private:
             text_.append(indent, ' ');
         }
         Platform::appendJSONString(text_, name);
-        text_ += pretty_ ? ": " : ":";
+        if (pretty_)
+            text_.append(": ", 2);
+        else
+            text_ += ':';
     }
 
     // Ends an object or array opened on a line indented by `indent`.

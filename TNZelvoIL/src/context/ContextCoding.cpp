@@ -139,7 +139,10 @@ struct JSONText {
             text.append(indent, ' ');
         }
         Platform::appendJSONString(text, name);
-        text += pretty ? ": " : ":";
+        if (pretty)
+            text.append(": ", 2);
+        else
+            text += ':';
     }
 
     // Ends an object or array opened on a line indented by `indent`.
