@@ -212,6 +212,39 @@ void withJoined(const std::vector<const Platform::AttributedText*>& texts, F&& u
     use(result);
 }
 
+// What a child contributes to its parent's element context, by the tests of the Part in their order: a partial
+// node, exactly a top node, exactly a container, an HTML, Markdown or other text node, a site image, an image. The
+// classes most children have are told by their exact class first.
+enum class ChildKind { partial, top, container, html, markdown, text, siteImage, image, other };
+
+ChildKind childKind(ZelvoYHNode& child)
+{
+    const std::type_info& type = typeid(child);
+    if (type == typeid(ZelvoYHNode))
+        return ChildKind::other;
+    if (type == typeid(ZelvoYHNodeText))
+        return ChildKind::text;
+    if (type == typeid(ZelvoYHNodeImage))
+        return ChildKind::image;
+    if (type == typeid(ZelvoYHNodeContainer))
+        return ChildKind::container;
+    if (dynamic_cast<ZelvoYHPartialNode*>(&child))
+        return ChildKind::partial;
+    if (type == typeid(ZelvoYHTopNode))
+        return ChildKind::top;
+    if (dynamic_cast<ZelvoYHNodeHTML*>(&child))
+        return ChildKind::html;
+    if (dynamic_cast<ZelvoYHNodeMarkdown*>(&child))
+        return ChildKind::markdown;
+    if (dynamic_cast<ZelvoYHNodeText*>(&child))
+        return ChildKind::text;
+    if (dynamic_cast<ZelvoYHSiteImageNode*>(&child))
+        return ChildKind::siteImage;
+    if (dynamic_cast<ZelvoYHNodeImage*>(&child))
+        return ChildKind::image;
+    return ChildKind::other;
+}
+
 std::string_view trimmed(std::string_view text)
 {
     constexpr std::string_view space = " \t\n\r\v\f";
@@ -289,10 +322,10 @@ void ZelvoYHNode::buildElementContext(NodeSet& visited)
     std::vector<const Platform::AttributedText*> html, markdown, styled;
 
     for (auto* child : fresh) {
-        const std::type_info& childType = typeid(*child);
         auto present = [&](const std::optional<Platform::AttributedText>& text) { return text && text->length() > 0; };
-        if (dynamic_cast<ZelvoYHPartialNode*>(child)) {
-        } else if (childType == typeid(ZelvoYHTopNode)) {
+        const ChildKind kind = childKind(*child);
+        if (kind == ChildKind::partial) {
+        } else if (kind == ChildKind::top) {
             TNElementContainer container;
             for (const auto& grandchild : child->children) {
                 if (!grandchild)
@@ -302,7 +335,7 @@ void ZelvoYHNode::buildElementContext(NodeSet& visited)
             }
             container.layoutViewExpanded = true;
             containers["c:container:" + std::to_string(containerCount++)] = std::move(container);
-        } else if (childType == typeid(ZelvoYHNodeContainer)) {
+        } else if (kind == ChildKind::container) {
             TNElementContainer& content = containers["content"];
             for (const auto& grandchild : child->children) {
                 if (!grandchild)
@@ -311,18 +344,20 @@ void ZelvoYHNode::buildElementContext(NodeSet& visited)
                 content.references.push_back(grandchild->uid);
             }
             content.layoutViewExpanded = true;
-        } else if (dynamic_cast<ZelvoYHNodeHTML*>(child)) {
+        } else if (kind == ChildKind::html) {
             if (present(child->attributedText) && child->attributedText->utf8() != "<BR><BR>")
                 html.push_back(&*child->attributedText);
-        } else if (dynamic_cast<ZelvoYHNodeMarkdown*>(child)) {
+        } else if (kind == ChildKind::markdown) {
             if (present(child->attributedText))
                 markdown.push_back(&*child->attributedText);
-        } else if (dynamic_cast<ZelvoYHNodeText*>(child)) {
+        } else if (kind == ChildKind::text) {
             if (present(child->attributedText))
                 styled.push_back(&*child->attributedText);
-        } else if (auto* siteImage = dynamic_cast<ZelvoYHSiteImageNode*>(child)) {
+        } else if (kind == ChildKind::siteImage) {
+            auto* siteImage = static_cast<ZelvoYHSiteImageNode*>(child);
             target->updateValue(ContextValue::string(siteImage->resourceId), "image");
-        } else if (auto* image = dynamic_cast<ZelvoYHNodeImage*>(child)) {
+        } else if (kind == ChildKind::image) {
+            auto* image = static_cast<ZelvoYHNodeImage*>(child);
             std::string prefix = "c:image:" + std::to_string(imageCount++);
             auto text = [](const std::optional<std::string>& value) {
                 return value ? std::optional<ContextValue>(ContextValue::string(*value)) : std::nullopt;
