@@ -14,7 +14,10 @@
 
 #include "TNZelvoExtensions/DataHelpers.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <variant>
 
 namespace TNProjectConverter::TNZProject {
@@ -176,7 +179,7 @@ constexpr std::size_t chunkSize = 48 * 1024;
 class PageWriter {
 public:
     PageWriter(std::string& text, Platform::Data& out, Platform::OutputFormatting formatting)
-        : text_(text)
+        : text_(&text)
         , out_(out)
         , pretty_(Platform::contains(formatting, Platform::OutputFormatting::prettyPrinted))
     {
@@ -185,28 +188,76 @@ public:
     // Moves the text written so far to the output, as bytes (one block copy, not a conversion per character).
     void flush()
     {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text_.data());
-        out_.insert(out_.end(), bytes, bytes + text_.size());
-        text_.clear();
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text_->data());
+        out_.insert(out_.end(), bytes, bytes + text_->size());
+        text_->clear();
     }
 
     void page(const PageData& page, unsigned indent, const Platform::detail::PathLink* path)
     {
-        text_ += '{';
+        *text_ += '{';
         bool first = true;
         key("identifier", first, indent + 2);
-        Platform::appendJSONString(text_, page.identifier);
+        Platform::appendJSONString(*text_, page.identifier);
         key("rootNodeIdentifier", first, indent + 2);
-        Platform::appendJSONString(text_, page.rootNodeIdentifier);
+        Platform::appendJSONString(*text_, page.rootNodeIdentifier);
         key("nodes", first, indent + 2);
         Platform::detail::PathLink nodesLink { path, "nodes" };
-        text_ += '{';
-        bool firstNode = true;
-        for (const auto& [identifier, node] : page.nodes) {
-            key(identifier, firstNode, indent + 4);
+        *text_ += '{';
+
+        // The nodes' texts are written in the order their contexts lie in memory, which is about the order the
+        // conversion made them and their values in, and then put in the map's order: taken in key order, which
+        // has nothing to do with where they lie, most of the writing went to waiting for their memory. A node that
+        // fails to write fails the page where it stands in key order, as if the nodes were written in turn.
+        std::vector<const std::pair<const std::string, TNElementNode>*> entries;
+        entries.reserve(page.nodes.size());
+        for (const auto& entry : page.nodes)
+            entries.push_back(&entry);
+        std::vector<std::uint32_t> order(entries.size());
+        for (std::uint32_t index = 0; index < order.size(); ++index)
+            order[index] = index;
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return std::less<const TNZelvoIL::Context*>()(entries[a]->second.context.get(), entries[b]->second.context.get());
+        });
+        struct Fragment {
+            std::size_t block = 0, offset = 0, length = 0;
+            std::exception_ptr error;
+        };
+        std::vector<Fragment> fragments(entries.size());
+        // In blocks of a chunk (a block is full at three quarters, so that a node's text seldom grows it), for the
+        // same reason the output is written in chunks.
+        std::vector<std::string> blocks;
+        std::string* const output = text_;
+        for (std::uint32_t index : order) {
+            if (blocks.empty() || blocks.back().size() >= chunkSize / 4 * 3) {
+                blocks.emplace_back();
+                blocks.back().reserve(chunkSize);
+            }
+            std::string& block = blocks.back();
+            const auto& [identifier, node] = *entries[index];
             Platform::detail::PathLink nodeLink { &nodesLink, identifier };
-            this->node(node, indent + 4, &nodeLink);
-            if (text_.size() >= chunkSize)
+            Fragment& fragment = fragments[index];
+            fragment.block = blocks.size() - 1;
+            fragment.offset = block.size();
+            text_ = &block;
+            try {
+                this->node(node, indent + 4, &nodeLink);
+            } catch (...) {
+                block.resize(fragment.offset);
+                fragment.error = std::current_exception();
+            }
+            fragment.length = block.size() - fragment.offset;
+        }
+        text_ = output;
+
+        bool firstNode = true;
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+            key(entries[index]->first, firstNode, indent + 4);
+            const Fragment& fragment = fragments[index];
+            if (fragment.error)
+                std::rethrow_exception(fragment.error);
+            text_->append(blocks[fragment.block], fragment.offset, fragment.length);
+            if (text_->size() >= chunkSize)
                 flush();
         }
         close('}', page.nodes.empty(), indent + 2);
@@ -218,47 +269,47 @@ private:
     void key(std::string_view name, bool& first, unsigned indent)
     {
         if (!first)
-            text_ += ',';
+            *text_ += ',';
         first = false;
         if (pretty_) {
-            text_ += '\n';
-            text_.append(indent, ' ');
+            *text_ += '\n';
+            text_->append(indent, ' ');
         }
-        Platform::appendJSONString(text_, name);
+        Platform::appendJSONString(*text_, name);
         if (pretty_)
-            text_.append(": ", 2);
+            text_->append(": ", 2);
         else
-            text_ += ':';
+            *text_ += ':';
     }
 
     // Ends an object or array opened on a line indented by `indent`.
     void close(char bracket, bool empty, unsigned indent)
     {
         if (pretty_ && !empty) {
-            text_ += '\n';
-            text_.append(indent, ' ');
+            *text_ += '\n';
+            text_->append(indent, ' ');
         }
-        text_ += bracket;
+        *text_ += bracket;
     }
 
     void node(const TNElementNode& node, unsigned indent, const Platform::detail::PathLink* path)
     {
-        text_ += '{';
+        *text_ += '{';
         bool first = true;
         const unsigned inner = indent + 2;
         key("identifier", first, inner);
-        Platform::appendJSONString(text_, node.identifier);
+        Platform::appendJSONString(*text_, node.identifier);
         for (const auto& [name, value] : { std::pair { "parentIdentifier", &node.parentIdentifier }, std::pair { "elementId", &node.elementId }, std::pair { "nodeRef", &node.nodeRef } }) {
             if (*value) {
                 key(name, first, inner);
-                Platform::appendJSONString(text_, **value);
+                Platform::appendJSONString(*text_, **value);
             }
         }
         key("context", first, inner);
         Platform::detail::PathLink contextLink { path, "context" };
-        (node.context ? node.context : TNZelvoIL::Context::make())->appendJSON(text_, pretty_, inner, &contextLink);
+        (node.context ? node.context : TNZelvoIL::Context::make())->appendJSON(*text_, pretty_, inner, &contextLink);
         key("containers", first, inner);
-        text_ += '{';
+        *text_ += '{';
         bool firstContainer = true;
         for (const auto& [name, container] : node.containers) {
             key(name, firstContainer, inner + 2);
@@ -270,30 +321,30 @@ private:
 
     void container(const TNElementContainer& container, unsigned indent)
     {
-        text_ += '{';
+        *text_ += '{';
         bool first = true;
         key("references", first, indent + 2);
-        text_ += '[';
+        *text_ += '[';
         bool firstReference = true;
         for (const std::string& reference : container.references) {
             if (!firstReference)
-                text_ += ',';
+                *text_ += ',';
             firstReference = false;
             if (pretty_) {
-                text_ += '\n';
-                text_.append(indent + 4, ' ');
+                *text_ += '\n';
+                text_->append(indent + 4, ' ');
             }
-            Platform::appendJSONString(text_, reference);
+            Platform::appendJSONString(*text_, reference);
         }
         close(']', container.references.empty(), indent + 2);
         if (container.layoutViewExpanded) {
             key("layoutViewExpanded", first, indent + 2);
-            text_ += *container.layoutViewExpanded ? "true" : "false";
+            *text_ += *container.layoutViewExpanded ? "true" : "false";
         }
         close('}', false, indent);
     }
 
-    std::string& text_;
+    std::string* text_;
     Platform::Data& out_;
     bool pretty_;
 };
