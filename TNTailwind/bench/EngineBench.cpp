@@ -153,8 +153,9 @@ BENCHMARK(ProcessFromTasks)->Arg(1)->Arg(TNTailwind::TailwindPool::defaultContex
 // request until none is left. Above, every task has its own 200 requests and the batch lasts as long as
 // the slowest task: one worker pre-empted for a time slice (a few milliseconds, longer than a batch) by
 // any other thread on the machine leaves the other n - 1 callers idle at the end. Here a pre-empted caller
-// only holds up its request in progress.
-constexpr int sharedRequests = 4000;
+// only holds up its request in progress. The second argument is the batch: at the smaller one, with many
+// callers, waking the pool's sleeping workers at the start of each batch (up to milliseconds on a virtual
+// machine) is a large part of it; the larger one shows the callers' steady rate.
 
 Platform::Task<void> callWhileLeft(TNTailwind::TailwindPool& pool, std::atomic<int>& left)
 {
@@ -166,6 +167,7 @@ void ProcessQueueFromTasks(benchmark::State& state)
 {
     TNTailwind::TailwindPool& pool = stubPool();
     const auto callers = static_cast<int>(state.range(0));
+    const auto sharedRequests = static_cast<int>(state.range(1));
     ProcessorTimePerRequest processorTime(state);
     for (auto _ : state) {
         std::atomic<int> left = sharedRequests;
@@ -177,7 +179,9 @@ void ProcessQueueFromTasks(benchmark::State& state)
     processorTime.finish(state.iterations() * sharedRequests);
     state.SetItemsProcessed(state.iterations() * sharedRequests);
 }
-BENCHMARK(ProcessQueueFromTasks)->Arg(1)->Arg(TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
+BENCHMARK(ProcessQueueFromTasks)
+    ->ArgsProduct({ { 1, TNTailwind::TailwindPool::defaultContextCount() }, { 4000, 40000 } })
+    ->UseRealTime();
 
 // The floor: the same stub's run called on one ready context, with the same request object, JSON
 // configuration and completion, and no pool, queue or task. With n threads, each on a context of its own,
