@@ -13,8 +13,9 @@
 
 namespace MarketplaceTesting {
 
-/// Runs Qt's event loop until `done` holds; false after `timeoutMs`.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000)
+/// Runs Qt's event loop until `done` holds; false after `timeoutMs`. The default is generous: under
+/// ThreadSanitizer, with the other test programs starting at once, decoding the tiles' pictures took over 20 s.
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
 {
     QElapsedTimer timer;
     timer.start();
