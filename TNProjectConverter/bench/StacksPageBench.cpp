@@ -122,7 +122,7 @@ void settingsSteps(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(settingsSteps)->ArgsProduct({ { 64, 256, 1024, 8192 }, { 0, 1 } })->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(settingsSteps)->ArgsProduct({ { 64, 256, 512, 1024, 2048, 4096, 8192 }, { 0, 1 } })->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The 5 000-stack page converted once, for the page-file writers below.
 const TNZProject::PageContent& largePageContent()

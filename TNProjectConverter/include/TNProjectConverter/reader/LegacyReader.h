@@ -30,7 +30,7 @@ namespace TN8Project {
 /// How phases 7 and 10 spread the nodes' attribute steps: in batches on the shared pool from `inlineBelow` nodes
 /// on, inline on the reader's task below. The results are the same either way; benchmarks compare the two.
 struct NodeBatching {
-    std::size_t inlineBelow = 64;
+    std::size_t inlineBelow = 2048; // StackConverter::inlineSettingsThreshold
 };
 
 /// Reads the package at `url` (a file URL) through FileWrapper::read: throws std::filesystem::filesystem_error

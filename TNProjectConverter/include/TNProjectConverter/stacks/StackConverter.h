@@ -44,8 +44,10 @@ public:
     /// node of the tree is reached twice.
     static void checkNodeTree(const ZelvoYHNode& top, const Platform::CodingPath& at);
 
-    /// Below this many nodes the attribute steps run inline on the caller's task; the pool does not pay.
-    static constexpr std::size_t inlineSettingsThreshold = 64;
+    /// Below this many nodes the attribute steps run inline on the caller's task; the pool does not pay (the
+    /// settingsSteps benchmark on six cores: inline two to four times faster up to 512 nodes, ahead at 1 024, even
+    /// at 2 048, pooled 1.4 times faster from 4 096 on).
+    static constexpr std::size_t inlineSettingsThreshold = 2048;
     /// Runs every node's attribute step once (a node listed twice too): on the shared pool in batches, or
     /// inline below `inlineBelow` nodes. The results are the same either way.
     static Platform::Task<void> buildSettingsContexts(std::vector<std::shared_ptr<ZelvoYHNode>> nodes, std::size_t inlineBelow = inlineSettingsThreshold);
