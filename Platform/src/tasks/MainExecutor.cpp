@@ -8,32 +8,46 @@ namespace Platform {
 
 namespace {
 
-std::mutex installedMutex;
-std::shared_ptr<Executor> installed;
+struct Installed {
+    std::mutex mutex;
+    std::shared_ptr<Executor> executor;
+};
+
+// Never destroyed: pool threads still running while the process exits may ask for the executor after
+// the static destructors have begun, and must not find it freed.
+Installed& installed()
+{
+    static Installed* state = new Installed;
+    return *state;
+}
+
 thread_local bool onMainThread = false;
 
 }
 
 std::shared_ptr<Executor> setMainExecutor(std::shared_ptr<Executor> executor)
 {
-    std::lock_guard lock(installedMutex);
-    return std::exchange(installed, std::move(executor));
+    Installed& state = installed();
+    std::lock_guard lock(state.mutex);
+    return std::exchange(state.executor, std::move(executor));
 }
 
 std::shared_ptr<Executor> installedMainExecutor()
 {
-    std::lock_guard lock(installedMutex);
-    return installed;
+    Installed& state = installed();
+    std::lock_guard lock(state.mutex);
+    return state.executor;
 }
 
 Executor& mainExecutor()
 {
-    std::lock_guard lock(installedMutex);
-    if (!installed)
+    Installed& state = installed();
+    std::lock_guard lock(state.mutex);
+    if (!state.executor)
         throw std::logic_error("no main executor is installed: the host installs one with setMainExecutor");
     // The host keeps its executor installed for the life of the process; a test restores its own only
     // after its work has ended.
-    return *installed;
+    return *state.executor;
 }
 
 bool isMainThread()
