@@ -8,6 +8,7 @@
 
 #include "NodeArena.h"
 #include "NodeSet.h"
+#include "NodeWalk.h"
 
 #include "Platform/JSONCoding.h"
 #include "Platform/Task.h"
@@ -83,6 +84,16 @@ bool isConvertible(const ZelvoYHNode* node)
     if (type == typeid(ZelvoYHNode) || type == typeid(ZelvoYHNodeImage) || type == typeid(ZelvoYHSiteImageNode))
         return true;
     return !dynamic_cast<const ZelvoYHPartialNode*>(node) && !dynamic_cast<const ZelvoYHNodeContainer*>(node) && !dynamic_cast<const ZelvoYHNodeText*>(node);
+}
+
+// The first eight bytes of a text as a number that orders as the texts do (a shorter text padded with zeros, so
+// that ties are left to the whole texts).
+std::uint64_t prefixKey(std::string_view text)
+{
+    std::uint64_t key = 0;
+    for (std::size_t index = 0; index < 8; ++index)
+        key = (key << 8) | (index < text.size() ? static_cast<unsigned char>(text[index]) : 0u);
+    return key;
 }
 
 // The identifiers of a node map, for the pruning of references: one flat table instead of a search of the map
@@ -270,23 +281,34 @@ StackConverter::NodeTree StackConverter::convertNodeTree(ZelvoYHNode& first, TNZ
             converted.push_back(std::move(*element));
     };
     convert(first);
-    std::vector<std::shared_ptr<ZelvoYHNode>> descendants = first.allDescendants();
+    std::vector<ZelvoYHNode*> descendants;
+    appendDescendants(first, descendants);
     converted.reserve(descendants.size() + 1);
-    for (const auto& node : descendants) {
-        if (isConvertible(node.get()))
+    for (ZelvoYHNode* node : descendants) {
+        if (isConvertible(node))
             convert(*node);
     }
     descendants = {};
 
-    // A later node of the same uid replaces an earlier one.
-    std::vector<std::uint32_t> order(converted.size());
+    // A later node of the same uid replaces an earlier one. Sorted by the identifiers' first eight bytes, read
+    // once each, and by the whole identifiers where those are equal: the texts lie apart in memory, and a plain
+    // sort read them again at each of its comparisons.
+    struct Key {
+        std::uint64_t prefix;
+        std::uint32_t index;
+    };
+    std::vector<Key> order(converted.size());
     for (std::uint32_t index = 0; index < order.size(); ++index)
-        order[index] = index;
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return converted[a].identifier < converted[b].identifier; });
+        order[index] = { prefixKey(converted[index].identifier), index };
+    std::stable_sort(order.begin(), order.end(), [&](const Key& a, const Key& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return converted[a.index].identifier < converted[b.index].identifier;
+    });
     for (std::size_t at = 0; at < order.size(); ++at) {
-        if (at + 1 < order.size() && converted[order[at + 1]].identifier == converted[order[at]].identifier)
+        if (at + 1 < order.size() && converted[order[at + 1].index].identifier == converted[order[at].index].identifier)
             continue;
-        TNElementNode& element = converted[order[at]];
+        TNElementNode& element = converted[order[at].index];
         std::string key = element.identifier;
         tree.nodes.emplace_hint(tree.nodes.end(), std::move(key), std::move(element));
     }

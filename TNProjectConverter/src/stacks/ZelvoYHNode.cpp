@@ -5,6 +5,7 @@
 #include "TNProjectConverter/stacks/ZelvoYHPartial.h"
 
 #include "NodeSet.h"
+#include "NodeWalk.h"
 
 #include "TNZelvoIL/Context.h"
 
@@ -74,11 +75,17 @@ std::vector<std::shared_ptr<ZelvoYHNode>> readChildren(Platform::KeyedDecoder& c
     return children;
 }
 
-void collectDescendants(const ZelvoYHNode& node, std::vector<std::shared_ptr<ZelvoYHNode>>& out, NodeSet& seen)
+// The children, then each child's descendants in child order; `out` holds counted references or plain pointers.
+template <typename Entry>
+void collectDescendants(const ZelvoYHNode& node, std::vector<Entry>& out, NodeSet& seen)
 {
     std::size_t first = out.size();
     for (const auto& child : node.children) {
-        if (child && seen.insert(child.get()))
+        if (!child || !seen.insert(child.get()))
+            continue;
+        if constexpr (std::is_pointer_v<Entry>)
+            out.push_back(child.get());
+        else
             out.push_back(child);
     }
     std::size_t last = out.size();
@@ -111,6 +118,13 @@ std::vector<std::shared_ptr<ZelvoYHNode>> ZelvoYHNode::allDescendants() const
     seen.insert(this);
     collectDescendants(*this, out, seen);
     return out;
+}
+
+void appendDescendants(const ZelvoYHNode& node, std::vector<ZelvoYHNode*>& out)
+{
+    NodeSet seen;
+    seen.insert(&node);
+    collectDescendants(node, out, seen);
 }
 
 void ZelvoYHNode::decode(Platform::KeyedDecoder& coder) { decodeNode(coder); }
