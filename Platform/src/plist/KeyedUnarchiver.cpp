@@ -3,6 +3,7 @@
 #include "Platform/AttributedText.h"
 #include "Platform/PropertyList.h"
 #include "Platform/PropertyListCoding.h"
+#include "Platform/SameText.h"
 #include "Platform/URL.h"
 
 #include "PropertyListView.h"
@@ -78,33 +79,6 @@ DecodingError mismatch(const PathLink* link, std::string description)
 bool ArchivedRecord::isKindOf(std::string_view name) const
 {
     return std::find(classHierarchy.begin(), classHierarchy.end(), name) != classHierarchy.end();
-}
-
-namespace {
-
-// Equal bytes, compared a word at a time without a call: member names are short, and each read of a member
-// confirms one.
-bool sameBytes(const char* a, const char* b, std::size_t size)
-{
-    auto word = [](const char* at) {
-        std::uint64_t value;
-        std::memcpy(&value, at, 8);
-        return value;
-    };
-    if (size >= 8) {
-        for (std::size_t at = 0; at + 8 < size; at += 8) {
-            if (word(a + at) != word(b + at))
-                return false;
-        }
-        return word(a + size - 8) == word(b + size - 8);
-    }
-    for (std::size_t at = 0; at < size; ++at) {
-        if (a[at] != b[at])
-            return false;
-    }
-    return true;
-}
-
 }
 
 struct KeyedUnarchiver::State {
@@ -185,7 +159,7 @@ struct KeyedUnarchiver::State {
             }
             if (known.data == key.data() && known.text.size() == key.size()) {
                 // The same place may hold another text by now (a caller's buffer used again).
-                if (!sameBytes(known.text.data(), key.data(), key.size())) {
+                if (!sameText(known.text, key)) {
                     known.text = key;
                     known.number = view->keyNumber(key);
                 }
