@@ -18,7 +18,6 @@
 
 #include <openssl/ssl.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
