@@ -1,7 +1,7 @@
 // The engine's own cost per request, measured with a stub script that answers at once: through
 // TNTailwind::process with one caller and with one caller per context (threads blocked in syncWait, and
 // tasks awaiting in turn), against the script's run called directly on one context (the floor no pool can
-// go below).
+// go below), and against the machine's own scaling.
 #include <Platform/JavaScriptContext.h>
 #include <Platform/TaskHandle.h>
 #include <Platform/WhenAll.h>
@@ -182,6 +182,22 @@ void ProcessQueueFromTasks(benchmark::State& state)
 BENCHMARK(ProcessQueueFromTasks)
     ->ArgsProduct({ { 1, TNTailwind::TailwindPool::defaultContextCount() }, { 4000, 40000 } })
     ->UseRealTime();
+
+// The machine's own ceiling: a request's worth of arithmetic (about 6 µs) that touches no memory and shares
+// nothing, on one thread and on n. Where the processors are virtual and share physical cores or a power
+// budget, n such threads reach well under n times one thread's rate; the scaling of the rows here is to be
+// read against this one's, measured in the same run.
+void ArithmeticOnEveryThread(benchmark::State& state)
+{
+    double x = 1.0;
+    for (auto _ : state) {
+        for (int step = 0; step < 2500; ++step)
+            x = x * 1.0000001 + 1e-9; // each step waits for the last: no two run at once on one core
+        benchmark::DoNotOptimize(x);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ArithmeticOnEveryThread)->Threads(1)->Threads(TNTailwind::TailwindPool::defaultContextCount())->UseRealTime();
 
 // The floor: the same stub's run called on one ready context, with the same request object, JSON
 // configuration and completion, and no pool, queue or task. With n threads, each on a context of its own,
