@@ -64,8 +64,9 @@ TEST(ColorJS, FailuresOfTheScript)
         ColorJS engine;
         EXPECT_EQ(failure([&] { engine.scale("#123456", 5); }), Code::failedToGenerateColors) << row.fixture;
         ASSERT_EQ(lines.lines.size(), row.lines) << row.fixture;
-        if (row.lines)
+        if (row.lines) {
             EXPECT_TRUE(lines.lines[0].starts_with(row.firstLine)) << lines.lines[0];
+        }
         if (std::string(row.fixture) == "no-function") {
             EXPECT_EQ(failure([&] { engine.scale("#123456", 5); }), Code::failedToGenerateColors);
             EXPECT_EQ(lines.lines.size(), 2u);
