@@ -317,3 +317,59 @@ TEST(PassthroughSubject, ConcurrentSendSubscribeAndReleaseOfSubscribers)
         s.join();
     EXPECT_GT(received.load(), 0);
 }
+
+TEST(Subjects, FirstUsedOnManyThreadsAtOnceShareOneState)
+{
+    // A subject's shared state is made at its first use; threads that reach a fresh subject together must all
+    // end up on the same state: every subscriber then receives the next value once, and every reader sees the
+    // initial value.
+    constexpr int threadCount = 8;
+    for (int round = 0; round < 50; ++round) {
+        PassthroughSubject<int> passthrough;
+        CurrentValueSubject<int> current(7);
+        std::atomic<int> received = 0;
+        std::atomic<int> initialSeen = 0;
+        std::atomic<int> ready = 0;
+        std::vector<AnyCancellable> tokens(threadCount);
+        std::vector<std::thread> threads;
+        for (int index = 0; index < threadCount; ++index)
+            threads.emplace_back([&, index] {
+                ++ready;
+                while (ready < threadCount) { }
+                // Half subscribe directly, half through an erased publisher.
+                if (index % 2 == 0)
+                    tokens[index] = passthrough.sink([&](int) { ++received; });
+                else
+                    tokens[index] = passthrough.eraseToAnyPublisher().sink([&](int) { ++received; });
+                if (current.value() == 7)
+                    ++initialSeen;
+            });
+        for (auto& thread : threads)
+            thread.join();
+        passthrough.send(1);
+        EXPECT_EQ(received.load(), threadCount);
+        EXPECT_EQ(initialSeen.load(), threadCount);
+    }
+}
+
+TEST(Subjects, ValuesSentBeforeAnySubscriberReachNoOneAndCompletionStays)
+{
+    PassthroughSubject<int> early;
+    early.send(1); // nobody subscribed: dropped
+    std::vector<int> values;
+    auto token = early.sink([&](int value) { values.push_back(value); });
+    early.send(2);
+    EXPECT_EQ(values, std::vector<int> { 2 });
+
+    PassthroughSubject<void> finished;
+    finished.send(Completion::finished());
+    bool completed = false;
+    auto late = finished.sink([] { }, [&](const Completion&) { completed = true; });
+    EXPECT_TRUE(completed);
+
+    CurrentValueSubject<std::string> current("first");
+    current.send("second");
+    std::string seen;
+    auto replay = current.sink([&](const std::string& value) { seen = value; });
+    EXPECT_EQ(seen, "second");
+}

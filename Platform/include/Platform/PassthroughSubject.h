@@ -15,23 +15,31 @@ public:
     PassthroughSubject(const PassthroughSubject&) = delete;
     PassthroughSubject& operator=(const PassthroughSubject&) = delete;
 
-    void send(const Value& value) const { core_->send(value); }
+    void send(const Value& value) const
+    {
+        if (auto* core = core_.ifMade())
+            core->send(value);
+    }
     void send() const
         requires std::is_void_v<T>
     {
-        core_->send(Void {});
+        if (auto* core = core_.ifMade())
+            core->send(Void {});
     }
     /// Ends the stream; later sends are ignored.
-    void send(const Completion& completion) const { core_->send(completion); }
+    void send(const Completion& completion) const { core().send(completion); }
 
-    AnyCancellable subscribe(Subscriber<T> subscriber) const { return core_->subscribe(std::move(subscriber)); }
+    AnyCancellable subscribe(Subscriber<T> subscriber) const { return core().subscribe(std::move(subscriber)); }
     AnyPublisher<T> eraseToAnyPublisher() const
     {
-        return AnyPublisher<T>([core = core_](Subscriber<T> subscriber) { return core->subscribe(std::move(subscriber)); });
+        return AnyPublisher<T>([core = core_.shared(makeCore)](Subscriber<T> subscriber) { return core->subscribe(std::move(subscriber)); });
     }
 
 private:
-    std::shared_ptr<detail::SubjectCore<T>> core_ = std::make_shared<detail::SubjectCore<T>>();
+    static std::shared_ptr<detail::SubjectCore<T>> makeCore() { return std::make_shared<detail::SubjectCore<T>>(); }
+    detail::SubjectCore<T>& core() const { return core_.get(makeCore); }
+
+    detail::LazyCore<detail::SubjectCore<T>> core_;
 };
 
 }

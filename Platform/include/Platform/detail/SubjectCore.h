@@ -3,6 +3,7 @@
 #include "Platform/Publisher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -191,6 +192,40 @@ private:
     std::vector<std::shared_ptr<SubjectSubscription<T>>> subscriptions_;
     std::optional<Value> current_;
     std::optional<Completion> completion_;
+};
+
+/// A subject's core, made at the subject's first use: most subjects of a program's many small objects are
+/// never subscribed to, and each core is an allocation. `made_` lets a send before any subscription (so to
+/// nobody) return without making one.
+template<class Core>
+class LazyCore {
+public:
+    Core* ifMade() const { return made_.load(std::memory_order_acquire); }
+
+    template<class Make>
+    Core& get(Make&& make) const
+    {
+        if (Core* core = ifMade())
+            return *core;
+        std::call_once(once_, [&] {
+            owner_ = make();
+            made_.store(owner_.get(), std::memory_order_release);
+        });
+        return *owner_;
+    }
+
+    template<class Make>
+    const std::shared_ptr<Core>& shared(Make&& make) const
+    {
+        get(std::forward<Make>(make));
+        return owner_;
+    }
+
+private:
+    mutable std::once_flag once_;
+    // Written once, before `made_` is published, and never again.
+    mutable std::shared_ptr<Core> owner_;
+    mutable std::atomic<Core*> made_ { nullptr };
 };
 
 }
