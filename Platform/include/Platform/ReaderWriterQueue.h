@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -16,12 +17,14 @@ namespace Platform {
 /// holds it), except that a write() nested in a read() would deadlock and throws std::logic_error.
 class ReaderWriterQueue {
 public:
-    explicit ReaderWriterQueue(std::string label = {});
+    /// The label is a literal, kept by address: queues guard small objects made by the thousand, and a
+    /// copy of the text was an allocation each.
+    explicit ReaderWriterQueue(const char* label = "");
     ReaderWriterQueue(const ReaderWriterQueue&) = delete;
     ReaderWriterQueue& operator=(const ReaderWriterQueue&) = delete;
     ~ReaderWriterQueue();
 
-    const std::string& label() const { return label_; }
+    std::string_view label() const { return label_; }
 
     template<class F>
     std::invoke_result_t<F&> read(F&& block) const
@@ -53,7 +56,7 @@ private:
     };
 
     mutable pthread_rwlock_t lock_;
-    std::string label_;
+    const char* label_;
 };
 
 }

@@ -57,8 +57,8 @@ void check(int result, const char* what)
 
 }
 
-ReaderWriterQueue::ReaderWriterQueue(std::string label)
-    : label_(std::move(label))
+ReaderWriterQueue::ReaderWriterQueue(const char* label)
+    : label_(label)
 {
     pthread_rwlockattr_t attributes;
     check(pthread_rwlockattr_init(&attributes), "pthread_rwlockattr_init");
@@ -82,7 +82,7 @@ ReaderWriterQueue::Hold::Hold(const ReaderWriterQueue& queue, Mode mode)
         if (held.queue != &queue)
             continue;
         if (mode == Mode::write && !held.exclusive)
-            throw std::logic_error("ReaderWriterQueue '" + queue.label_ + "': write inside a read of the same queue would deadlock");
+            throw std::logic_error(std::string("ReaderWriterQueue '") + queue.label_ + "': write inside a read of the same queue would deadlock");
         return;
     }
     if (mode == Mode::write)
