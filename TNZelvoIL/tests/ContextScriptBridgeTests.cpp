@@ -246,16 +246,16 @@ TEST(ContextScriptBridge, AnchorsAndAssetsGoToTheContextsFeedback)
     auto context = Context::make();
     Hook hook(context);
     hook.run("context.addAnchor(5); context.addAnchor({}); context.addAnchor()");
-    EXPECT_TRUE(context->renderState.feedback->anchors.empty()) << "only text is an anchor";
+    EXPECT_TRUE(context->renderState.ensureFeedback()->anchors.empty()) << "only text is an anchor";
     hook.run("context.addAnchor('top'); context.addAnchor('top')");
-    EXPECT_EQ(context->renderState.feedback->anchors, (std::vector<std::string> { "top", "top" }));
+    EXPECT_EQ(context->renderState.ensureFeedback()->anchors, (std::vector<std::string> { "top", "top" }));
 
     hook.run("context.includeAssets(['a.css'])");
-    EXPECT_TRUE(context->renderState.feedback->assets.empty()) << "without node data nothing is recorded";
+    EXPECT_TRUE(context->renderState.ensureFeedback()->assets.empty()) << "without node data nothing is recorded";
 
     context->setNodeContextData(nodeData());
     hook.run("context.includeAssets(['a.css', 'b.js']); context.includeAssets(['a.css', 7, null]); context.includeAssets('c.css')");
-    EXPECT_EQ(context->renderState.feedback->assets, (std::map<std::string, std::set<std::string>> { { "com.example.hero", { "a.css", "b.js" } } }));
+    EXPECT_EQ(context->renderState.ensureFeedback()->assets, (std::map<std::string, std::set<std::string>> { { "com.example.hero", { "a.css", "b.js" } } }));
     EXPECT_EQ(hook.exceptions, std::vector<std::string>());
 }
 
@@ -273,7 +273,7 @@ TEST(ContextScriptBridge, ResourcesRenderOnlyFromDictionaries)
             "https://x/y.png" },
         { "resized", (std::string("context.resizeResource(") + internal + ", 800)").c_str(), "photos/cat@800.jpg" },
     });
-    EXPECT_EQ(context->renderState.feedback->images, (std::vector<TNTemplateFeedback::Image> { { "r1", 800 } }));
+    EXPECT_EQ(context->renderState.ensureFeedback()->images, (std::vector<TNTemplateFeedback::Image> { { "r1", 800 } }));
 }
 
 TEST(ContextScriptBridge, SetRootElementReplacesTheWrapperMap)
@@ -349,8 +349,8 @@ TEST(ContextScriptBridge, SharedHostReachesOnlyTheCallInProgress)
     run("tn.addAnchor('two'); tn.setProps({ a: 1 })");
     host.end();
 
-    EXPECT_EQ(first->renderState.feedback->anchors, std::vector<std::string> { "one" });
-    EXPECT_EQ(second->renderState.feedback->anchors, std::vector<std::string> { "two" });
+    EXPECT_EQ(first->renderState.ensureFeedback()->anchors, std::vector<std::string> { "one" });
+    EXPECT_EQ(second->renderState.ensureFeedback()->anchors, std::vector<std::string> { "two" });
     EXPECT_EQ(first->dangerouslyGetValues().count("a"), 0u);
     EXPECT_EQ(second->dangerouslyGetValues().count("a"), 1u);
 }

@@ -144,7 +144,7 @@ TNRenderResult TNDevRenderOperation::render()
         for (const auto& container : element_->containers())
             containerMeta.insert_or_assign(container.identifier, Platform::AnyValue(container.editorMeta()));
         const EditorContentOptions options(false, element_->url().appendingPathComponent("assets").path(), true, std::move(containerMeta),
-            std::nullopt, wrapperDescription(*context_), context_->renderState.feedback);
+            std::nullopt, wrapperDescription(*context_), context_->renderState.ensureFeedback());
         auto content = TNElement::editorContent(results, options);
         if (!broken.empty()) {
             std::string descriptions;

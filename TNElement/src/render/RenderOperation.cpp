@@ -236,7 +236,7 @@ TNRenderResult TNRenderOperation::render()
         }
         EditorContentOptions& options = *prepared.options;
         options.elementWrapper = wrapperDescription(*context_);
-        options.hookFeedback = context_->renderState.feedback;
+        options.hookFeedback = context_->renderState.ensureFeedback();
         if (!content)
             content = std::make_shared<EditorContent>();
         try {

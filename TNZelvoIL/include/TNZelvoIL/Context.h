@@ -121,7 +121,8 @@ public:
     /// Times every guarded read (including the wait for the lock).
     static TimingHook recordAccessQueue;
 
-    // Factories. Every context gets a new random id, its own lock, subjects and an empty feedback.
+    // Factories. Every context gets a new random id, its own lock and subjects, and no feedback until its
+    // first render (renderState.ensureFeedback()).
 
     /// A context holding the given values (none: empty) and a default attributes record.
     static std::shared_ptr<Context> make(std::optional<Values> values = {}, std::optional<Values> responsiveValues = {});
@@ -136,7 +137,7 @@ public:
     /// copies of the top-level context's collections.
     static std::shared_ptr<Context> mergingAllParents(const Context& source);
 
-    explicit Context(Token);
+    Context(Token, std::shared_ptr<Attributes> attributes);
     ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
@@ -158,8 +159,11 @@ public:
     /// a time: nothing here is locked, and its caller orders renders, script runs and the writes that
     /// prepare them.
     struct RenderState {
-        /// The context's own feedback record (the script bridge appends anchors and assets to it).
+        /// The context's own feedback record (the script bridge appends anchors and assets to it); none
+        /// until ensureFeedback() makes it: most contexts, a converted page's say, are never rendered.
         std::shared_ptr<TNTemplateFeedback> feedback;
+        /// The feedback record, made empty when there is none.
+        const std::shared_ptr<TNTemplateFeedback>& ensureFeedback();
         std::optional<PageContextData> pageContextData;
         std::optional<NodeContextData> nodeContextData;
         /// Rich-text and Markdown results prepared by the caller before a render, by component
@@ -472,7 +476,8 @@ private:
     template <typename F>
     void modifyDataCollections(F&& change);
     static DataCollections copiesOf(const DataCollections& collections);
-    static std::shared_ptr<Context> makeBlank();
+    /// A context without values whose attributes, and current attributes, are the record given.
+    static std::shared_ptr<Context> makeBlank(std::shared_ptr<Attributes> attributes);
 
     mutable Platform::ReaderWriterQueue accessQueue_ { "TNTemplate.Context.accessQueue" };
 

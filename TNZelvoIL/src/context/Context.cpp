@@ -9,44 +9,50 @@ namespace TNZelvoIL {
 
 using Platform::AnyValue;
 
-Context::Context(Token)
+Context::Context(Token, std::shared_ptr<Attributes> record)
     : id(Platform::UUID::random().uuidString())
+    , attributes(record)
+    , currentAttributes(std::move(record))
 {
-    renderState.feedback = std::make_shared<TNTemplateFeedback>();
     // A generation of its own, so a context made where another was freed never shares its stamp.
     noteValuesChanged();
 }
 
 Context::~Context() = default;
 
-std::shared_ptr<Context> Context::makeBlank()
+const std::shared_ptr<TNTemplateFeedback>& Context::RenderState::ensureFeedback()
 {
-    return std::make_shared<Context>(Token {});
+    if (!feedback)
+        feedback = TNTemplateFeedback::create();
+    return feedback;
+}
+
+// The attributes are given at construction, not sent afterwards: sending would make the subject's core, which
+// most contexts never need.
+std::shared_ptr<Context> Context::makeBlank(std::shared_ptr<Attributes> attributes)
+{
+    return std::make_shared<Context>(Token {}, std::move(attributes));
 }
 
 std::shared_ptr<Context> Context::make(std::optional<Values> values, std::optional<Values> responsiveValues)
 {
-    auto context = makeBlank();
+    auto context = makeBlank(std::make_shared<Attributes>());
     context->values_ = std::move(values).value_or(Values {});
     context->responsiveValues_ = std::move(responsiveValues).value_or(Values {});
-    context->attributes = std::make_shared<Attributes>();
-    context->currentAttributes.send(context->attributes);
     return context;
 }
 
 std::shared_ptr<Context> Context::fromDict(const AnyValue::Dictionary& dict)
 {
-    auto context = makeBlank();
+    auto context = makeBlank(std::make_shared<Attributes>());
     for (const auto& [key, value] : dict)
         context->writeAnyValue(key, value);
-    context->attributes = std::make_shared<Attributes>();
-    context->currentAttributes.send(context->attributes);
     return context;
 }
 
 std::shared_ptr<Context> Context::copy(const Context& source)
 {
-    auto context = makeBlank();
+    auto context = makeBlank(std::make_shared<Attributes>(source.attributes ? *source.attributes : Attributes()));
     source.accessQueue_.read([&] {
         context->values_ = source.values_;
         context->globalPropertyOverrides_ = source.globalPropertyOverrides_;
@@ -55,21 +61,18 @@ std::shared_ptr<Context> Context::copy(const Context& source)
         // Shares the parent without subscribing to it.
         context->parentContext_ = source.parentContext_;
     });
-    context->attributes = std::make_shared<Attributes>(source.attributes ? *source.attributes : Attributes());
     context->renderState.pageContextData = source.renderState.pageContextData;
     context->renderState.nodeContextData = source.renderState.nodeContextData;
     context->valueMapping = source.valueMapping;
     context->dataCollections_ = copiesOf(source.dataCollections());
     context->dataCollectionNames = source.dataCollectionNames;
     context->valuesAreDeferred = source.valuesAreDeferred.load();
-    context->currentAttributes.send(context->attributes);
     return context;
 }
 
 std::shared_ptr<Context> Context::mergingAllParents(const Context& source)
 {
-    auto context = makeBlank();
-    context->attributes = std::make_shared<Attributes>(source.attributes ? *source.attributes : Attributes());
+    auto context = makeBlank(std::make_shared<Attributes>(source.attributes ? *source.attributes : Attributes()));
     source.accessQueue_.read([&] {
         context->globalPropertyOverrides_ = source.globalPropertyOverrides_;
         context->globalContainerOverrides_ = source.globalContainerOverrides_;
@@ -82,7 +85,6 @@ std::shared_ptr<Context> Context::mergingAllParents(const Context& source)
     context->dataCollections_ = copiesOf(top->dataCollections());
     context->dataCollectionNames = top->dataCollectionNames;
     source.merge(context->values_);
-    context->currentAttributes.send(context->attributes);
     return context;
 }
 

@@ -58,25 +58,32 @@ void Context::CodingHook::record(std::int64_t count, std::uint64_t nanoseconds) 
 
 std::shared_ptr<Context> Context::decode(const Platform::Decoder& decoder)
 {
-    auto context = makeBlank();
     auto c = decoder.container();
     bool timed = recordDecode.isSet();
     std::uint64_t start = timed ? uptimeNanoseconds() : 0;
-    if (decodingIsDeferred(decoder)) {
-        context->valuesAreDeferred = true;
+    const bool deferred = decodingIsDeferred(decoder);
+    Values values;
+    if (deferred) {
         if (timed)
             recordDecode.record(0, uptimeNanoseconds() - start);
     } else {
-        context->values_ = c.decode<Values>("values");
+        values = c.decode<Values>("values");
         if (timed)
-            recordDecode.record(static_cast<std::int64_t>(context->values_.size()), uptimeNanoseconds() - start);
+            recordDecode.record(static_cast<std::int64_t>(values.size()), uptimeNanoseconds() - start);
     }
-    if (auto attributes = c.decodeIfPresent<Attributes>("attributes"))
-        context->attributes = std::make_shared<Attributes>(std::move(*attributes));
-    context->globalPropertyOverrides_ = decodeSet(c, "globalPropertyOverrides");
-    context->globalContainerOverrides_ = decodeSet(c, "globalContainerOverrides");
-    context->dataCollections_ = c.decodeIfPresent<DataCollections>("dataCollections").value_or(DataCollections {});
-    context->currentAttributes.send(context->attributes);
+    std::shared_ptr<Attributes> attributes;
+    if (auto decoded = c.decodeIfPresent<Attributes>("attributes"))
+        attributes = std::make_shared<Attributes>(std::move(*decoded));
+    auto propertyOverrides = decodeSet(c, "globalPropertyOverrides");
+    auto containerOverrides = decodeSet(c, "globalContainerOverrides");
+    auto collections = c.decodeIfPresent<DataCollections>("dataCollections").value_or(DataCollections {});
+
+    auto context = makeBlank(std::move(attributes));
+    context->valuesAreDeferred = deferred;
+    context->values_ = std::move(values);
+    context->globalPropertyOverrides_ = std::move(propertyOverrides);
+    context->globalContainerOverrides_ = std::move(containerOverrides);
+    context->dataCollections_ = std::move(collections);
     return context;
 }
 

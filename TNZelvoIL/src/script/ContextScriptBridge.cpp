@@ -166,9 +166,7 @@ AnyValue argument(std::span<const JavaScriptValue> arguments, std::size_t index)
 
 TNTemplateFeedback& feedbackOf(Context& context)
 {
-    if (!context.renderState.feedback)
-        context.renderState.feedback = TNTemplateFeedback::create();
-    return *context.renderState.feedback;
+    return *context.renderState.ensureFeedback();
 }
 
 }
