@@ -315,6 +315,9 @@ TEST_F(ItemNodeTest, NodesCompareByItemIdentifier)
 
 TEST(ItemNodeDeathTest, DifferenceFromAnotherThreadIsABrokenPrecondition)
 {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the precondition is an assertion, compiled out of this build";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
