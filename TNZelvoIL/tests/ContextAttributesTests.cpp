@@ -198,3 +198,25 @@ TEST(ContextAttributes, RenderDataAccessors)
     EXPECT_EQ(context->value<std::optional<ContextValue>>("node")->payload<ContextValue::Dictionary>()->at("parent"),
         ContextValue::dict({ { "id", ContextValue::string("root") }, { "container", ContextValue::string("") } }));
 }
+
+TEST(ContextAttributes, EveryFactoryPublishesTheRecordItMade)
+{
+    auto source = Context::make();
+    source->setUserTitle("Hero");
+    const std::vector<std::pair<const char*, std::shared_ptr<Context>>> made {
+        { "make", Context::make() },
+        { "fromDict", Context::fromDict({ { "gap", Platform::AnyValue(std::int64_t { 4 }) } }) },
+        { "copy", Context::copy(*source) },
+        { "mergingAllParents", Context::mergingAllParents(*source) },
+    };
+    for (const auto& [factory, context] : made) {
+        ASSERT_TRUE(context->attributes) << factory;
+        EXPECT_EQ(context->currentAttributes.value(), context->attributes) << factory;
+        std::shared_ptr<ContextAttributes> replayed;
+        auto token = context->currentAttributes.sink([&](const std::shared_ptr<ContextAttributes>& record) { replayed = record; });
+        EXPECT_EQ(replayed, context->attributes) << factory << ": a new subscriber starts from the record";
+        EXPECT_FALSE(context->renderState.feedback) << factory << ": no feedback before a render needs one";
+        EXPECT_EQ(context->renderState.ensureFeedback(), context->renderState.feedback) << factory;
+    }
+    EXPECT_EQ(Context::copy(*source)->userTitle(), std::optional<std::string>("Hero"));
+}
