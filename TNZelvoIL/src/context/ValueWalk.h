@@ -4,8 +4,6 @@
 
 #include <Platform/SameText.h>
 
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
