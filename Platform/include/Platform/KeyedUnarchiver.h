@@ -37,6 +37,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace Platform {
@@ -144,6 +145,15 @@ public:
     std::optional<AnyValue> decodeObject(std::string_view key, const std::vector<std::string>& admitted = {});
     /// Like decodeObject, but an object still being decoded (a back-link) is returned, not refused.
     std::optional<AnyValue> decodeWeakObject(std::string_view key, const std::vector<std::string>& admitted = {});
+
+    /// A member that is a Boolean, an integer or a real (in place, or an entry of its own as an NSNumber is
+    /// written), read as it lies without making a value. `held` is false when the member is missing or nil; a
+    /// member stored any other way is held without a number (decodeObject reads it).
+    struct InlineNumber {
+        bool held = false;
+        std::optional<std::variant<bool, std::int64_t, double>> number;
+    };
+    InlineNumber decodeInlineNumber(std::string_view key) const;
 
     bool requiresSecureCoding() const;
     /// The caller's context, when it is a T.

@@ -1144,6 +1144,38 @@ std::optional<AnyValue> KeyedDecoder::read(std::string_view key, const std::vect
     return state_->value(found, &link, admitted.empty() ? *admitted_ : admitted, weak);
 }
 
+KeyedDecoder::InlineNumber KeyedDecoder::decodeInlineNumber(std::string_view key) const
+{
+    using Kind = KeyedUnarchiver::State::Kind;
+    if (key == "$class")
+        return {};
+    auto found = state_->memberOf(frameOf(object_), key);
+    if (found == KeyedUnarchiver::State::none)
+        return {};
+    const auto& view = *state_->view;
+    // As State::value and State::entry give them: an NSNumber written with encodeObject stands in "$objects".
+    if (view.kind(found) == Kind::uid) {
+        auto uid = view.uid(found);
+        if (uid >= state_->objectCount)
+            return { true, std::nullopt };
+        found = state_->objectAt(uid);
+        if (view.kind(found) == Kind::string && view.string(found) == "$null")
+            return {};
+    }
+    switch (view.kind(found)) {
+    case Kind::boolean:
+        return { true, view.boolean(found) };
+    case Kind::integer:
+        return { true, view.integer(found) };
+    case Kind::bigInteger:
+        return { true, static_cast<double>(view.bigInteger(found)) };
+    case Kind::real:
+        return { true, view.real(found) };
+    default:
+        return { true, std::nullopt };
+    }
+}
+
 std::optional<AnyValue> KeyedDecoder::decodeObject(std::string_view key, const std::vector<std::string>& admitted) { return read(key, admitted, false); }
 std::optional<AnyValue> KeyedDecoder::decodeWeakObject(std::string_view key, const std::vector<std::string>& admitted) { return read(key, admitted, true); }
 bool KeyedDecoder::requiresSecureCoding() const { return state_->secure; }

@@ -22,6 +22,14 @@ template <typename T>
 std::optional<T> read(Platform::KeyedDecoder& coder, std::string_view key)
 {
     try {
+        // Numbers lie in place in the archive: read there, with no decoded value on the way.
+        if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> || std::is_same_v<T, double>) {
+            auto inlined = coder.decodeInlineNumber(key);
+            if (!inlined.held)
+                return std::nullopt;
+            if (inlined.number)
+                return std::visit([](auto number) { return ArchivedCast<T>::cast(Platform::AnyValue(number)); }, *inlined.number);
+        }
         std::optional<Platform::AnyValue> value = coder.decodeObject(key);
         if (!value)
             return std::nullopt;

@@ -87,6 +87,38 @@ TEST(CoderHelpers, NumbersBridgeAsThePlatformDoes)
     });
 }
 
+// The number read where it lies agrees with the decoded member, for every member the probe has (numbers
+// referenced and in place, nil, texts, objects) and one it lacks.
+TEST(KeyedDecoder, InlineNumbersAgreeWithDecodedMembers)
+{
+    probe([](Platform::KeyedDecoder& coder) {
+        auto keys = coder.allKeys();
+        keys.push_back("missing");
+        int numbers = 0;
+        for (const auto& key : keys) {
+            SCOPED_TRACE(key);
+            auto inlined = coder.decodeInlineNumber(key);
+            auto decoded = coder.decodeObject(key, { "Probe", "TestNode", "NSString", "NSNumber", "NSArray", "NSDictionary", "NSDate",
+                                                       "NSURL", "NSData", "NSColor", "NSAttributedString", "NSMutableAttributedString",
+                                                       "NSFont", "NSMutableParagraphStyle", "NSParagraphStyle" });
+            EXPECT_EQ(inlined.held, decoded.has_value());
+            if (!inlined.number) {
+                EXPECT_FALSE(decoded && (decoded->as<bool>() || decoded->as<std::int64_t>() || decoded->as<double>()));
+                continue;
+            }
+            ++numbers;
+            ASSERT_TRUE(decoded);
+            std::visit([&](auto number) { EXPECT_EQ(*decoded, AnyValue(number)); }, *inlined.number);
+        }
+        EXPECT_EQ(numbers, 13); // integer, real, half, one, zero, two, yes, no, huge, big and the three in place
+        EXPECT_FALSE(coder.decodeInlineNumber("nothing").held);
+        EXPECT_EQ(coder.decodeInlineNumber("inlineInteger").number, (std::variant<bool, std::int64_t, double>(std::int64_t { -7 })));
+        EXPECT_EQ(coder.decodeInlineNumber("big").number, (std::variant<bool, std::int64_t, double>(18446744073709551615.0)));
+        EXPECT_FALSE(coder.decodeInlineNumber("inlineText").number);
+        EXPECT_TRUE(coder.decodeInlineNumber("inlineText").held);
+    });
+}
+
 TEST(CoderHelpers, EachWantedTypeOrAbsent)
 {
     probe([](Platform::KeyedDecoder& coder) {
