@@ -98,6 +98,34 @@ TEST(TailwindPool, AThreadTakesAgainTheContextItGaveBackLast)
     pool->checkIn(mine);
 }
 
+namespace {
+
+// What the callers below share. Left behind when they outrun the wait (a loaded machine): those still
+// running keep using it after the test has returned.
+struct SharedByCallers {
+    std::unique_ptr<TNTailwind::TailwindPool::ContextPool> pool;
+    std::map<const TNTailwind::TailwindJS*, std::atomic<int>> users;
+    std::atomic<int> overlaps = 0;
+    std::atomic<int> finished = 0;
+};
+
+Platform::Task<void> takeAndGiveBack(SharedByCallers& shared, int rounds, int preferred)
+{
+    int slot = preferred;
+    for (int round = 0; round < rounds; ++round) {
+        auto acquiring = shared.pool->acquire(slot);
+        std::shared_ptr<TNTailwind::TailwindJS> context = co_await acquiring;
+        if (shared.users.at(context.get()).fetch_add(1) != 0)
+            ++shared.overlaps;
+        std::this_thread::yield(); // held a moment, so that other callers find none free and wait
+        shared.users.at(context.get()).fetch_sub(1);
+        slot = shared.pool->release(std::move(context), acquiring.slot());
+    }
+    ++shared.finished;
+}
+
+}
+
 TEST(TailwindPool, EachContextServesOneCallerAtATimeAndEveryWaiterIsServed)
 {
     // More callers than contexts, on many threads at once, each taking and giving back in a loop: a context
@@ -107,35 +135,21 @@ TEST(TailwindPool, EachContextServesOneCallerAtATimeAndEveryWaiterIsServed)
     std::vector<std::shared_ptr<TNTailwind::TailwindJS>> contexts;
     for (int index = 0; index < 2; ++index)
         contexts.push_back(TNTailwind::TailwindJS::make(TailwindVersion::v3));
-    auto pool = std::make_unique<ContextPool>(contexts);
-    std::map<const TNTailwind::TailwindJS*, std::atomic<int>> users;
+    auto shared = std::make_unique<SharedByCallers>();
+    shared->pool = std::make_unique<ContextPool>(contexts);
     for (const auto& context : contexts)
-        users[context.get()] = 0;
-    std::atomic<int> overlaps = 0;
-    std::atomic<int> finished = 0;
-    auto caller = [&](int rounds, int preferred) -> Platform::Task<void> {
-        int slot = preferred;
-        for (int round = 0; round < rounds; ++round) {
-            auto acquiring = pool->acquire(slot);
-            std::shared_ptr<TNTailwind::TailwindJS> context = co_await acquiring;
-            if (users.at(context.get()).fetch_add(1) != 0)
-                ++overlaps;
-            std::this_thread::yield(); // held a moment, so that other callers find none free and wait
-            users.at(context.get()).fetch_sub(1);
-            slot = pool->release(std::move(context), acquiring.slot());
-        }
-        ++finished;
-    };
+        shared->users[context.get()] = 0;
     const int callers = 16;
     std::vector<Platform::TaskHandle<void>> running;
     for (int index = 0; index < callers; ++index)
-        running.push_back(Platform::spawn(caller(2000, index % 3 - 1)));
-    if (!TailwindTests::eventually([&] { return finished == callers; })) {
-        ADD_FAILURE() << finished << " callers finished, " << pool->waitingTaskCount() << " waiting";
-        (void)pool.release(); // the callers still waiting refer to it
+        running.push_back(Platform::spawn(takeAndGiveBack(*shared, 2000, index % 3 - 1)));
+    if (!TailwindTests::eventually([&] { return shared->finished == callers; })) {
+        ADD_FAILURE() << shared->finished << " callers finished, " << shared->pool->waitingTaskCount() << " waiting";
+        (void)shared.release();
         return;
     }
-    EXPECT_EQ(overlaps, 0);
+    auto& pool = shared->pool;
+    EXPECT_EQ(shared->overlaps, 0);
     EXPECT_EQ(pool->availableItems().size(), 2u);
 
     // Given back beyond its slots, a context is kept aside and still handed out.
