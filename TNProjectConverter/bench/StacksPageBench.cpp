@@ -14,6 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,31 +78,69 @@ void stacksPageDecode(benchmark::State& state)
 }
 BENCHMARK(stacksPageDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Decode, every attribute step (pooled when arg 1 is 1), element contexts and the node tree, written as JSON.
+enum class Steps { inline_, pooled, asImported };
+
+// Decode, every attribute step, element contexts and the node tree, written as JSON.
+void convertOnce(const Platform::Data& bytes, Steps steps)
+{
+    auto top = StackConverter::readTopNode(bytes);
+    auto nodes = allNodes(top);
+    if (steps == Steps::inline_)
+        StackConverter::buildSettingsContextsInline(nodes);
+    else
+        Platform::syncWait(StackConverter::buildSettingsContexts(nodes, steps == Steps::pooled ? 0 : StackConverter::inlineSettingsThreshold));
+    TNZProject::SiteResources site;
+    auto folder = TNZProject::Resource::folder("Page");
+    site.store(folder);
+    site.root = folder->identifier;
+    UntitledSVGCounter counter;
+    auto tree = StackConverter::convertNodeTree(*top, &site, *folder, {}, counter);
+    TNZProject::PageData page { "tnPAGE", tree.rootNodeIdentifier, std::move(tree.nodes) };
+    benchmark::DoNotOptimize(TNZProject::encodedPageData(page, Platform::OutputFormatting::compact));
+}
+
+// The conversion, its attribute steps pooled when arg 1 is 1.
 void stacksPageConversion(benchmark::State& state)
 {
     Platform::ScopedDiagnosticsSink quiet([](std::string_view) { });
     const auto& bytes = stacksPage(static_cast<int>(state.range(0)));
-    bool pooled = state.range(1) == 1;
-    for (auto _ : state) {
-        auto top = StackConverter::readTopNode(bytes);
-        auto nodes = allNodes(top);
-        if (pooled)
-            Platform::syncWait(StackConverter::buildSettingsContexts(nodes, 0));
-        else
-            StackConverter::buildSettingsContextsInline(nodes);
-        TNZProject::SiteResources site;
-        auto folder = TNZProject::Resource::folder("Page");
-        site.store(folder);
-        site.root = folder->identifier;
-        UntitledSVGCounter counter;
-        auto tree = StackConverter::convertNodeTree(*top, &site, *folder, {}, counter);
-        TNZProject::PageData page { "tnPAGE", tree.rootNodeIdentifier, std::move(tree.nodes) };
-        benchmark::DoNotOptimize(TNZProject::encodedPageData(page, Platform::OutputFormatting::compact));
-    }
+    const Steps steps = state.range(1) == 1 ? Steps::pooled : Steps::inline_;
+    for (auto _ : state)
+        convertOnce(bytes, steps);
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(stacksPageConversion)->Args({ 0, 0 })->Args({ 0, 1 })->Args({ 1, 0 })->Args({ 1, 1 })->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The parse and the conversion of one page taken in turn, each timed: both meet the machine in the same
+// state, so its drift from one minute to the next (which moves the two rows above apart) cancels in the
+// ratio of each pair. Counters: the medians of the pairs' ratios and of each side's time. The attribute
+// steps run as the import runs them for a page of that size.
+void stacksPageConversionOverParse(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    Platform::ScopedDiagnosticsSink quiet([](std::string_view) { });
+    const auto& bytes = stacksPage(static_cast<int>(state.range(0)));
+    std::vector<double> ratios, parses, conversions;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(Platform::PropertyList::read(bytes));
+        auto parsed = Clock::now();
+        convertOnce(bytes, Steps::asImported);
+        auto converted = Clock::now();
+        std::chrono::duration<double, std::milli> parse = parsed - start, conversion = converted - parsed;
+        parses.push_back(parse.count());
+        conversions.push_back(conversion.count());
+        ratios.push_back(conversion / parse);
+    }
+    auto median = [](std::vector<double>& values) {
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["ratio"] = median(ratios);
+    state.counters["parse_ms"] = median(parses);
+    state.counters["conversion_ms"] = median(conversions);
+}
+BENCHMARK(stacksPageConversionOverParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The attribute steps alone, by node count: where the pool starts to pay.
 void settingsSteps(benchmark::State& state)
@@ -107,7 +148,7 @@ void settingsSteps(benchmark::State& state)
     std::vector<std::shared_ptr<ZelvoYHNode>> nodes;
     for (std::int64_t index = 0; index < state.range(0); ++index) {
         auto node = std::make_shared<ZelvoYHNode>();
-        node->userTitle = "n";
+        node->userTitle.emplace(1, 'n'); // not = "n": a false -Wrestrict of GCC 12 on optional<string> assignment
         node->custom = Platform::AnyValue::Dictionary { { "gap", Platform::AnyValue(index) }, { "ratio", Platform::AnyValue(0.5) } };
         nodes.push_back(node);
     }
