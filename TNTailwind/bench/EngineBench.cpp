@@ -231,9 +231,16 @@ private:
     Platform::JavaScriptValue run_;
 };
 
+// Runs a fresh context's stub enough times for the engine to have compiled it in its upper tiers before the
+// timing starts, as the pool's long-lived contexts have: n fresh contexts compiling at once in the timed loop
+// took processors from the callers and made the direct rows a poor ceiling.
+constexpr int warmUpRuns = 20000;
+
 void runDirectly(benchmark::State& state, bool withTimeLimit)
 {
     DirectContext context(withTimeLimit);
+    for (int run = 0; run < warmUpRuns; ++run)
+        context.runOnce();
     ProcessorTimePerRequest processorTime(state);
     for (auto _ : state)
         context.runOnce();
@@ -271,8 +278,11 @@ Platform::Task<void> runRepeatedly(DirectContext& context)
 void RunCalledDirectlyFromTasks(benchmark::State& state)
 {
     std::vector<std::unique_ptr<DirectContext>> contexts;
-    for (int caller = 0; caller < state.range(0); ++caller)
+    for (int caller = 0; caller < state.range(0); ++caller) {
         contexts.push_back(std::make_unique<DirectContext>(true));
+        for (int run = 0; run < warmUpRuns; ++run)
+            contexts.back()->runOnce();
+    }
     ProcessorTimePerRequest processorTime(state);
     for (auto _ : state) {
         std::vector<Platform::Task<void>> calls;
