@@ -78,6 +78,18 @@ void stacksPageDecode(benchmark::State& state)
 }
 BENCHMARK(stacksPageDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The element tree of a decoded page whose attribute steps have run, as the page's data.
+TNZProject::PageData pageData(ZelvoYHTopNode& top)
+{
+    TNZProject::SiteResources site;
+    auto folder = TNZProject::Resource::folder("Page");
+    site.store(folder);
+    site.root = folder->identifier;
+    UntitledSVGCounter counter;
+    auto tree = StackConverter::convertNodeTree(top, &site, *folder, {}, counter);
+    return TNZProject::PageData { "tnPAGE", tree.rootNodeIdentifier, std::move(tree.nodes) };
+}
+
 enum class Steps { inline_, pooled, asImported };
 
 // Decode, every attribute step, element contexts and the node tree, written as JSON.
@@ -89,13 +101,7 @@ void convertOnce(const Platform::Data& bytes, Steps steps)
         StackConverter::buildSettingsContextsInline(nodes);
     else
         Platform::syncWait(StackConverter::buildSettingsContexts(nodes, steps == Steps::pooled ? 0 : StackConverter::inlineSettingsThreshold));
-    TNZProject::SiteResources site;
-    auto folder = TNZProject::Resource::folder("Page");
-    site.store(folder);
-    site.root = folder->identifier;
-    UntitledSVGCounter counter;
-    auto tree = StackConverter::convertNodeTree(*top, &site, *folder, {}, counter);
-    TNZProject::PageData page { "tnPAGE", tree.rootNodeIdentifier, std::move(tree.nodes) };
+    auto page = pageData(*top);
     benchmark::DoNotOptimize(TNZProject::encodedPageData(page, Platform::OutputFormatting::compact));
 }
 
@@ -172,13 +178,7 @@ const TNZProject::PageContent& largePageContent()
         Platform::ScopedDiagnosticsSink quiet([](std::string_view) { });
         auto top = StackConverter::readTopNode(stacksPage(1));
         StackConverter::buildSettingsContextsInline(allNodes(top));
-        TNZProject::SiteResources site;
-        auto folder = TNZProject::Resource::folder("Page");
-        site.store(folder);
-        site.root = folder->identifier;
-        UntitledSVGCounter counter;
-        auto tree = StackConverter::convertNodeTree(*top, &site, *folder, {}, counter);
-        return TNZProject::PageContent { TNZProject::PageData { "tnPAGE", tree.rootNodeIdentifier, std::move(tree.nodes) } };
+        return TNZProject::PageContent { pageData(*top) };
     }();
     return content;
 }
