@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -80,16 +81,27 @@ private:
     double start_;
 };
 
+// The pool the rows share; the second, whose contexts are never recycled, isolates what recycling costs.
+TNTailwind::TailwindPool& makeStubPool(std::int64_t recycleThreshold)
+{
+    TNTailwind::TailwindPool::Settings settings;
+    settings.scripts.scriptFolder = stubFolder();
+    settings.recycleThreshold = recycleThreshold;
+    auto* made = new std::shared_ptr<TNTailwind::TailwindPool>(TNTailwind::TailwindPool::make(settings));
+    Platform::syncWait((*made)->pool(TNTailwind::TailwindVersion::v3)); // warmed before timing
+    return **made;
+}
+
 TNTailwind::TailwindPool& stubPool()
 {
-    static auto* pool = [] {
-        TNTailwind::TailwindPool::Settings settings;
-        settings.scripts.scriptFolder = stubFolder();
-        auto* made = new std::shared_ptr<TNTailwind::TailwindPool>(TNTailwind::TailwindPool::make(settings));
-        Platform::syncWait((*made)->pool(TNTailwind::TailwindVersion::v3)); // warmed before timing
-        return made;
-    }();
-    return **pool;
+    static TNTailwind::TailwindPool& pool = makeStubPool(TNTailwind::TailwindPool::Settings {}.recycleThreshold);
+    return pool;
+}
+
+TNTailwind::TailwindPool& neverRecycledStubPool()
+{
+    static TNTailwind::TailwindPool& pool = makeStubPool(std::numeric_limits<std::int64_t>::max());
+    return pool;
 }
 
 void ProcessThroughThePool(benchmark::State& state)
@@ -163,9 +175,8 @@ Platform::Task<void> callWhileLeft(TNTailwind::TailwindPool& pool, std::atomic<i
         benchmark::DoNotOptimize(co_await TNTailwind::process(std::string("{}"), {}, "<p class=\"p-4\">page</p>", TNTailwind::TailwindVersion::v3, pool));
 }
 
-void ProcessQueueFromTasks(benchmark::State& state)
+void serveSharedQueue(benchmark::State& state, TNTailwind::TailwindPool& pool)
 {
-    TNTailwind::TailwindPool& pool = stubPool();
     const auto callers = static_cast<int>(state.range(0));
     const auto sharedRequests = static_cast<int>(state.range(1));
     ProcessorTimePerRequest processorTime(state);
@@ -179,8 +190,26 @@ void ProcessQueueFromTasks(benchmark::State& state)
     processorTime.finish(state.iterations() * sharedRequests);
     state.SetItemsProcessed(state.iterations() * sharedRequests);
 }
+
+void ProcessQueueFromTasks(benchmark::State& state)
+{
+    serveSharedQueue(state, stubPool());
+}
 BENCHMARK(ProcessQueueFromTasks)
     ->ArgsProduct({ { 1, TNTailwind::TailwindPool::defaultContextCount() }, { 4000, 40000 } })
+    ->UseRealTime();
+
+// The same with contexts that are never recycled. A context is replaced every 10 000 requests, so with n
+// callers the stub's contexts are replaced n times as often per second as with one: the replacements are made
+// (an engine each, about a millisecond) and the retired engines torn down on other threads, which then compete
+// with the callers for processors, where with one caller they run on idle ones. The difference between the two
+// rows is what recycling costs; the row above is the goal's.
+void ProcessQueueFromTasksNeverRecycled(benchmark::State& state)
+{
+    serveSharedQueue(state, neverRecycledStubPool());
+}
+BENCHMARK(ProcessQueueFromTasksNeverRecycled)
+    ->ArgsProduct({ { 1, TNTailwind::TailwindPool::defaultContextCount() }, { 40000 } })
     ->UseRealTime();
 
 // The machine's own ceiling: a request's worth of arithmetic (about 6 µs) that touches no memory and shares
