@@ -21,12 +21,12 @@ using TNZelvoIL::ContextValue;
 
 namespace {
 
-// The values of one attribute step, written straight into the context's map; the first write of a key wins.
+// The values of one attribute step, written straight into the context's table; the first write of a key wins.
 struct Pairs {
-    TNZelvoIL::Context::Values& values;
+    TNZelvoIL::ContextValueTable& values;
     void emplace_back(std::string key, ContextValue value) { values.try_emplace(std::move(key), std::move(value)); }
-    // The same for a key likely to come after every key there (the map searches as usual when it does not).
-    void emplace_last(std::string_view key, ContextValue value) { values.try_emplace(values.end(), std::string(key), std::move(value)); }
+    // The same for a key likely to come after every key there (the table searches as usual when it does not).
+    void emplace_last(std::string_view key, ContextValue value) { values.try_emplace_last(key, std::move(value)); }
 };
 
 std::string typeName(const AnyValue& value)
@@ -266,7 +266,8 @@ const std::shared_ptr<TNZelvoIL::Context>& ZelvoYHNode::ownContext()
 
 void ZelvoYHNode::buildSettingsContext()
 {
-    TNZelvoIL::Context::Values values;
+    TNZelvoIL::ContextValueTable values;
+    values.reserve(8 + (custom ? custom->size() : 0));
     Pairs pairs { values };
     if (custom) {
         for (const auto& [key, value] : *custom)
@@ -282,7 +283,7 @@ void ZelvoYHNode::buildSettingsContext()
     pairs.emplace_last("unpinned", ContextValue::bool_(unpinned.value_or(false)));
 
     if (!context) {
-        context = TNZelvoIL::Context::make(std::move(values));
+        context = TNZelvoIL::Context::makeWithValueTable(std::move(values));
         return;
     }
     for (auto& [key, value] : values)

@@ -2,6 +2,7 @@
 
 #include "TNZelvoIL/ContextAttributes.h"
 #include "TNZelvoIL/ContextValue.h"
+#include "TNZelvoIL/ContextValueTable.h"
 #include "TNZelvoIL/Forward.h"
 #include "TNZelvoIL/PageContextData.h"
 
@@ -126,6 +127,8 @@ public:
 
     /// A context holding the given values (none: empty) and a default attributes record.
     static std::shared_ptr<Context> make(std::optional<Values> values = {}, std::optional<Values> responsiveValues = {});
+    /// The same from values already in the context's own form (built in key order, they need no map).
+    static std::shared_ptr<Context> makeWithValueTable(ContextValueTable values);
     /// A context whose values are converted from plain values, each written as setValue of any value does
     /// (an entry that cannot be converted is reported and left out).
     static std::shared_ptr<Context> fromDict(const Platform::AnyValue::Dictionary& dict);
@@ -482,7 +485,7 @@ private:
     mutable Platform::ReaderWriterQueue accessQueue_ { "TNTemplate.Context.accessQueue" };
 
     // Guarded by accessQueue_.
-    Values values_;
+    ContextValueTable values_;
     std::map<std::string, std::uint64_t> valueHashes_;
     std::atomic<std::uint64_t> valuesGeneration_ { 0 };
     Values responsiveValues_;

@@ -42,6 +42,13 @@ std::shared_ptr<Context> Context::make(std::optional<Values> values, std::option
     return context;
 }
 
+std::shared_ptr<Context> Context::makeWithValueTable(ContextValueTable values)
+{
+    auto context = makeBlank(std::make_shared<Attributes>());
+    context->values_ = std::move(values);
+    return context;
+}
+
 std::shared_ptr<Context> Context::fromDict(const AnyValue::Dictionary& dict)
 {
     auto context = makeBlank(std::make_shared<Attributes>());
@@ -84,7 +91,9 @@ std::shared_ptr<Context> Context::mergingAllParents(const Context& source)
     auto top = source.getTopMostParentContext();
     context->dataCollections_ = copiesOf(top->dataCollections());
     context->dataCollectionNames = top->dataCollectionNames;
-    source.merge(context->values_);
+    Values merged;
+    source.merge(merged);
+    context->values_ = std::move(merged); // not shared yet
     return context;
 }
 

@@ -13,6 +13,15 @@
 
 namespace TNZelvoIL {
 
+void ContextValueTable::encode(Platform::Encoder& encoder) const
+{
+    auto container = encoder.container();
+    container.reserve(entries_.size());
+    for (const auto& [key, value] : entries_) // the keys are distinct: each is appended
+        container.encode(key, value);
+}
+
+
 namespace {
 
 std::uint64_t uptimeNanoseconds()
@@ -358,7 +367,7 @@ void Context::adoptMaterializedValues(const Context& other)
         return;
     }
     // Taken before this context's lock, so no two contexts' locks are ever held together here.
-    Values values = other.accessQueue_.read([&] { return other.values_; });
+    ContextValueTable values = other.accessQueue_.read([&] { return other.values_; });
     DataCollections theirs = other.accessQueue_.read([&] { return other.dataCollections_; });
     accessQueue_.write([&] {
         values_ = std::move(values);
@@ -391,7 +400,7 @@ void Context::debug() const
     std::set<std::string> propertyOverrides, containerOverrides;
     DataCollections collections;
     accessQueue_.read([&] {
-        values = values_;
+        values = values_.toMap();
         propertyOverrides = globalPropertyOverrides_;
         containerOverrides = globalContainerOverrides_;
         collections = dataCollections_;

@@ -28,7 +28,7 @@ void Context::dangerouslyReplaceAllValues(Values values)
 
 Context::Values Context::dangerouslyGetValues() const
 {
-    return values_;
+    return values_.toMap();
 }
 
 void Context::quicklyUpdateValues(const AnyValue::Dictionary& values)
@@ -70,13 +70,14 @@ Context& Context::setDefaults(const Values& defaults)
 
 Context& Context::setDefaults(const Context& context)
 {
-    return setDefaults(context.accessQueue_.read([&] { return context.values_; }));
+    return setDefaults(context.accessQueue_.read([&] { return context.values_.toMap(); }));
 }
 
 std::shared_ptr<Context> Context::mergedWith(const AnyValue::Dictionary& values) const
 {
     auto [ownValues, ownResponsiveValues] = accessQueue_.read([&] { return std::pair(values_, responsiveValues_); });
-    auto merged = make(std::move(ownValues), std::move(ownResponsiveValues));
+    auto merged = make(std::nullopt, std::move(ownResponsiveValues));
+    merged->values_ = std::move(ownValues); // not shared yet
     for (const auto& [key, value] : values)
         merged->writeAnyValue(key, value);
     return merged;

@@ -19,14 +19,14 @@ struct FoundEntry {
     const Context* context;
     std::uint64_t generation;
     const char* name;
-    const Context::Values::value_type* entry;
+    const ContextValueTable::value_type* entry;
 };
 constexpr std::size_t foundEntryCount = 32;
 // Initial-exec: the library is loaded with the program, so a read costs no lookup call.
 [[gnu::tls_model("initial-exec")]] thread_local FoundEntry foundEntries[foundEntryCount] {};
 
 // The entry of `values` (the own values of `context`, of generation `generation`) under `name`, or null.
-const Context::Values::value_type* findOwnEntry(const Context* context, std::uint64_t generation, const Context::Values& values,
+const ContextValueTable::value_type* findOwnEntry(const Context* context, std::uint64_t generation, const ContextValueTable& values,
     std::string_view name)
 {
     // Fibonacci hashing of the address: its high bits pick the slot.
@@ -34,7 +34,7 @@ const Context::Values::value_type* findOwnEntry(const Context* context, std::uin
     FoundEntry& slot = foundEntries[(reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15u) >> 59];
     if (slot.context == context && slot.generation == generation && slot.name == name.data() && sameText(slot.entry->first, name))
         return slot.entry;
-    auto found = values.find(std::string(name));
+    auto found = values.find(name);
     if (found == values.end())
         return nullptr;
     slot = { context, generation, name.data(), &*found };

@@ -171,12 +171,15 @@ TNTemplateFeedback& feedbackOf(Context& context)
 
 }
 
-AnyValue::Dictionary ContextScriptBridge::scriptValues(const std::map<std::string, ContextValue>& values)
+namespace {
+
+template <typename Values>
+AnyValue::Dictionary scriptValuesOf(const Values& values)
 {
     AnyValue::Dictionary result;
     for (const auto& [key, value] : values) {
         // Only top-level colours are scriptable colour objects.
-        if (auto color = value.payload<Platform::Color>())
+        if (auto color = value.template payload<Platform::Color>())
             result.emplace(key, AnyValue::object(JSColor(*color)));
         else
             result.emplace(key, scriptForm(value));
@@ -184,10 +187,17 @@ AnyValue::Dictionary ContextScriptBridge::scriptValues(const std::map<std::strin
     return result;
 }
 
+}
+
+AnyValue::Dictionary ContextScriptBridge::scriptValues(const std::map<std::string, ContextValue>& values)
+{
+    return scriptValuesOf(values);
+}
+
 AnyValue::Dictionary ContextScriptBridge::props(const Context& context)
 {
     // Read in place as dangerouslyGetValues reads them, without copying them first.
-    return scriptValues(context.values_);
+    return scriptValuesOf(context.values_);
 }
 
 JavaScriptValue ContextScriptBridge::propsObject(const Context& context, JavaScriptContext& script)
