@@ -404,15 +404,24 @@ float Coding<float>::decode(const Decoder& decoder)
     return static_cast<float>(value);
 }
 
+namespace {
+
+// The double nearest to the float's shortest decimal form, so that 0.1f is written as 0.1.
+double widened(float value)
+{
+    std::string text = detail::numberText(value);
+    double result = value;
+    std::from_chars(text.data(), text.data() + text.size(), result);
+    return result;
+}
+
+}
+
 void Coding<float>::encode(Encoder& encoder, float value)
 {
     if (!std::isfinite(value))
         throw encoder.invalidValue("Unable to encode Float " + detail::numberText(value) + " directly in JSON");
-    // The double nearest to the float's shortest decimal form, so that 0.1f is written as 0.1.
-    std::string text = detail::numberText(value);
-    double widened = value;
-    std::from_chars(text.data(), text.data() + text.size(), widened);
-    encoder.json() = widened;
+    encoder.json() = widened(value);
 }
 
 Data Coding<Data>::decode(const Decoder& decoder)
@@ -760,6 +769,21 @@ bool isPlainJSONText(std::string_view value)
     return !special(load(padded));
 }
 
+}
+
+bool appendJSONNumber(std::string& text, double value)
+{
+    if (!std::isfinite(value))
+        return false;
+    // The writers' own shortest form, so the text is the same to the byte.
+    char buffer[64];
+    text.append(buffer, nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value));
+    return true;
+}
+
+bool appendJSONNumber(std::string& text, float value)
+{
+    return std::isfinite(value) && appendJSONNumber(text, widened(value));
 }
 
 void appendJSONString(std::string& text, std::string_view value)

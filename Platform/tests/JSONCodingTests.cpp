@@ -591,6 +591,32 @@ TEST(JSONCoding, MembersAreFoundInAnyOrderAndPiecesAreWrittenAsAWhole)
     EXPECT_EQ(text, "kept");
 }
 
+// A number appended by hand reads as the encoder writes it: floats in their shortest form, doubles as the
+// writer lays them out; what Coding refuses appends nothing.
+TEST(JSONCoding, ANumberIsAppendedAsTheEncoderWritesIt)
+{
+    auto encoded = [](auto value) {
+        JSON tree;
+        Encoder encoder(tree);
+        Coding<decltype(value)>::encode(encoder, value);
+        return serializeJSON(tree);
+    };
+    for (float value : { 0.1f, 1.0f, -0.0f, 2.5f, 3.4028235e38f, 1e-45f, 16777217.0f, 0.3f }) {
+        std::string text = "[";
+        EXPECT_TRUE(appendJSONNumber(text, value));
+        EXPECT_EQ(text, "[" + encoded(value)) << value;
+    }
+    for (double value : { 0.1, 1e300, -0.0, 5.0, 0.30000000000000004, 4.9e-324, 123456789012345678.0 }) {
+        std::string text = "[";
+        EXPECT_TRUE(appendJSONNumber(text, value));
+        EXPECT_EQ(text, "[" + encoded(value)) << value;
+    }
+    std::string text = "kept";
+    EXPECT_FALSE(appendJSONNumber(text, std::numeric_limits<float>::infinity()));
+    EXPECT_FALSE(appendJSONNumber(text, std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(text, "kept");
+}
+
 TEST(JSONCoding, AStringIsWrittenAsTheEncoderWritesItWhereverItsSpecialByteLies)
 {
     // Plain text is told from text to escape (or to refuse) eight bytes at a time: every byte at every place of

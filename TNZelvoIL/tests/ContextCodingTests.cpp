@@ -280,7 +280,7 @@ TEST(ContextCoding, AppendedTextMatchesTheEncodedTree)
     const std::vector<std::string_view> documents {
         R"({"values": {}})",
         document,
-        R"({"values": {"a": {"B": true}, "b": {"B": false}, "c": {"I": -9007199254740993}, "d": {"F": 0.1}, "e": {"D": 1e300},
+        R"({"values": {"a": {"B": true}, "b": {"B": false}, "c": {"I": -9007199254740993}, "d": {"F": 0.1}, "e": {"D": 1e300}, "d1": {"F": 1.0}, "d2": {"F": -0.0}, "d3": {"F": 3.4028234663852886e38}, "e1": {"D": 0.30000000000000004}, "e2": {"D": 5.0},
             "f": {"S": "quote \" slash \\ line\n tab\t \u0001 é 😀"}, "g": {"DT": 86400.25}, "h": {"C": "1 0.5 0 1"},
             "i": {"L": {"linkType": {"page": {"pageId": "p1", "anchor": "top"}}, "opensNewWindow": false, "attributes": {"rel": "me"}}},
             "j": {"ARRAY": []}, "k": {"ARRAY": [{"I": 1}, {"S": "x"}]}, "l": {"DICT": {}}, "m": {"DICT": {"a": {"S": "x"}, "b": {"B": false}}},

@@ -710,6 +710,10 @@ void appendJSON(std::string& text, const JSON& value);
 void appendJSON(std::string& text, const JSON& value, OutputFormatting formatting, unsigned indent);
 /// The same for one string value.
 void appendJSONString(std::string& text, std::string_view value);
+/// The same for a number as Coding<float> and Coding<double> write it (0.1f as 0.1). False, with nothing
+/// appended, for a value that is not finite: Coding refuses those.
+bool appendJSONNumber(std::string& text, float value);
+bool appendJSONNumber(std::string& text, double value);
 
 struct JSONDecoder {
     /// Reachable from every value read, through Decoder::userInfo().

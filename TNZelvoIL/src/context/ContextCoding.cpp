@@ -7,6 +7,7 @@
 #include <Platform/SortedJSON.h>
 
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <iostream>
@@ -241,7 +242,8 @@ struct JSONText {
             *out = ' ';
     }
 
-    // A value as ContextValue::encode writes it: the common plain kinds, slate texts and responsive values straight.
+    // A value as ContextValue::encode writes it: the common plain kinds, slate texts and responsive values straight;
+    // numbers that are not finite take the general path, which refuses them.
     void value(const ContextValue& value, unsigned indent, const Platform::detail::PathLink* path)
     {
         bool first = true;
@@ -256,6 +258,12 @@ struct JSONText {
         } else if (const auto* string = value.payload<std::string>()) {
             openTagged("\"S\"", indent);
             Platform::appendJSONString(text, *string);
+        } else if (const auto* real = value.payload<float>(); real && std::isfinite(*real)) {
+            openTagged("\"F\"", indent);
+            Platform::appendJSONNumber(text, *real);
+        } else if (const auto* wide = value.payload<double>(); wide && std::isfinite(*wide)) {
+            openTagged("\"D\"", indent);
+            Platform::appendJSONNumber(text, *wide);
         } else if (const auto* slate = value.payload<TNSlate::SlateDocument>()) {
             std::string serialized = Platform::serializeSortedJSON(*slate);
             text += '{';
