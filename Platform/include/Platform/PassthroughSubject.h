@@ -26,6 +26,9 @@ public:
         if (auto* core = core_.ifMade())
             core->send(Void {});
     }
+    /// False while nothing has subscribed or asked for the publisher: a value made only to be sent can then be
+    /// skipped.
+    bool mayHaveSubscribers() const { return core_.ifMade() != nullptr; }
     /// Ends the stream; later sends are ignored.
     void send(const Completion& completion) const { core().send(completion); }
 

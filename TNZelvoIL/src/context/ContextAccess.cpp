@@ -191,6 +191,8 @@ void Context::updateValue(std::optional<ContextValue> value, const std::string& 
     // parent's write runs after this lock is released.
     std::shared_ptr<Context> redirectTo;
     bool changed = false;
+    // Most contexts are never observed: their value is then moved in, not copied for an event no one gets.
+    const bool observed = changedValueSubject_.mayHaveSubscribers();
     accessQueue_.write([&] {
         if (auto parent = parentContext_.lock(); parent && !globalPropertyOverrides_.contains(key)) {
             redirectTo = std::move(parent);
@@ -207,15 +209,18 @@ void Context::updateValue(std::optional<ContextValue> value, const std::string& 
         if (!value)
             values_.erase(stored);
         else if (stored != values_.end())
-            stored->second = *value;
-        else
+            stored->second = observed ? *value : std::move(*value);
+        else if (observed)
             values_.emplace(key, *value);
+        else
+            values_.emplace(key, std::move(*value));
     });
     if (redirectTo) {
         redirectTo->updateValue(std::move(value), key);
         return;
     }
-    changedValueSubject_.send(ValueChange { key, std::move(value) });
+    if (observed)
+        changedValueSubject_.send(ValueChange { key, std::move(value) });
     if (changed)
         notePersistableChange();
 }
