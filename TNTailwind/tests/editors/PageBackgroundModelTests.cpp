@@ -110,7 +110,8 @@ TEST(PageBackgroundModel, DetachedModelsShowNothingAndNeverWrite)
         model.setup(theme, page);
         EXPECT_TRUE(model.isAttached());
     }
-    EXPECT_FALSE(model.isAttached());
+    // The web-font step's worker lets go of its own reference a moment after the theme reports it loaded.
+    EXPECT_TRUE(f.environment.loop().runUntil([&] { return !model.isAttached(); }));
 }
 
 TEST(PageEditorModel, TheBasePageFollowsTheLockLive)
