@@ -53,8 +53,8 @@ public:
 
     iterator find(std::string_view key)
     {
-        auto at = lowerBound(key);
-        return at != entries_.end() && at->first == key ? at : entries_.end();
+        auto [at, present] = place(key);
+        return present ? at : entries_.end();
     }
     const_iterator find(std::string_view key) const { return const_cast<ContextValueTable&>(*this).find(key); }
     bool contains(std::string_view key) const { return find(key) != end(); }
@@ -63,8 +63,8 @@ public:
     template <typename K, typename V>
     std::pair<iterator, bool> try_emplace(K&& key, V&& value)
     {
-        auto at = lowerBound(key);
-        if (at != entries_.end() && at->first == std::string_view(key))
+        auto [at, present] = place(key);
+        if (present)
             return { at, false };
         return { entries_.emplace(at, std::string(std::forward<K>(key)), ContextValue(std::forward<V>(value))), true };
     }
@@ -85,8 +85,8 @@ public:
     template <typename K, typename V>
     std::pair<iterator, bool> insert_or_assign(K&& key, V&& value)
     {
-        auto at = lowerBound(key);
-        if (at != entries_.end() && at->first == std::string_view(key)) {
+        auto [at, present] = place(key);
+        if (present) {
             at->second = std::forward<V>(value);
             return { at, false };
         }
@@ -109,10 +109,12 @@ public:
     void encode(Platform::Encoder& encoder) const;
 
 private:
-    iterator lowerBound(std::string_view key)
+    // Where `key` stands or would stand, and whether it is there.
+    std::pair<iterator, bool> place(std::string_view key)
     {
-        return std::lower_bound(entries_.begin(), entries_.end(), key,
+        auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
             [](const value_type& entry, std::string_view wanted) { return std::string_view(entry.first) < wanted; });
+        return { at, at != entries_.end() && at->first == key };
     }
 
     std::vector<value_type> entries_;

@@ -7,8 +7,8 @@
 #include <Platform/SortedJSON.h>
 
 #include <charconv>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 
@@ -21,7 +21,6 @@ void ContextValueTable::encode(Platform::Encoder& encoder) const
     for (const auto& [key, value] : entries_) // the keys are distinct: each is appended
         container.encode(key, value);
 }
-
 
 namespace {
 
