@@ -28,25 +28,23 @@ TEST(ContextValueTable, EveryWriteAgreesWithTheMap)
         std::function<bool(ContextValueTable&)> table;
         std::function<bool(Map&)> map;
     };
+    // The same write on both, for the calls the table shares with the map.
+    auto both = [](const char* description, auto write) { return Row { description, write, write }; };
     const Row rows[] = {
-        { "try_emplace of a new key in the middle", [](auto& t) { return t.try_emplace("b2", number(9)).second; },
-            [](auto& m) { return m.try_emplace("b2", number(9)).second; } },
-        { "try_emplace keeps a present value", [](auto& t) { return t.try_emplace("b", number(9)).second; },
-            [](auto& m) { return m.try_emplace("b", number(9)).second; } },
+        both("try_emplace of a new key in the middle", [](auto& values) { return values.try_emplace("b2", number(9)).second; }),
+        both("try_emplace keeps a present value", [](auto& values) { return values.try_emplace("b", number(9)).second; }),
         { "try_emplace_last after every key", [](auto& t) { return t.try_emplace_last("z", number(9)).second; },
             [](auto& m) { return m.try_emplace("z", number(9)).second; } },
         { "try_emplace_last of a key that is not last", [](auto& t) { return t.try_emplace_last("a0", number(9)).second; },
             [](auto& m) { return m.try_emplace("a0", number(9)).second; } },
         { "try_emplace_last of the last key", [](auto& t) { return t.try_emplace_last("c", number(9)).second; },
             [](auto& m) { return m.try_emplace("c", number(9)).second; } },
-        { "insert_or_assign replaces", [](auto& t) { return t.insert_or_assign("a", number(9)).second; },
-            [](auto& m) { return m.insert_or_assign("a", number(9)).second; } },
-        { "insert_or_assign inserts first", [](auto& t) { return t.insert_or_assign("", number(9)).second; },
-            [](auto& m) { return m.insert_or_assign("", number(9)).second; } },
-        { "erase of a present key", [](auto& t) { return t.erase("b") == 1; }, [](auto& m) { return m.erase("b") == 1; } },
-        { "erase of a missing key", [](auto& t) { return t.erase("bb") == 1; }, [](auto& m) { return m.erase("bb") == 1; } },
-        { "erase at a found entry", [](auto& t) { t.erase(t.find("c")); return true; }, [](auto& m) { m.erase(m.find("c")); return true; } },
-        { "clear", [](auto& t) { t.clear(); return t.empty(); }, [](auto& m) { m.clear(); return m.empty(); } },
+        both("insert_or_assign replaces", [](auto& values) { return values.insert_or_assign("a", number(9)).second; }),
+        both("insert_or_assign inserts first", [](auto& values) { return values.insert_or_assign("", number(9)).second; }),
+        both("erase of a present key", [](auto& values) { return values.erase("b") == 1; }),
+        both("erase of a missing key", [](auto& values) { return values.erase("bb") == 1; }),
+        both("erase at a found entry", [](auto& values) { values.erase(values.find("c")); return true; }),
+        both("clear", [](auto& values) { values.clear(); return values.empty(); }),
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.description);
