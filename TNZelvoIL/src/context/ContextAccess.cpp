@@ -206,14 +206,15 @@ void Context::updateValue(std::optional<ContextValue> value, const std::string& 
         if (!changed)
             return;
         dropValueHash(key);
-        if (!value)
+        if (!value) {
             values_.erase(stored);
-        else if (stored != values_.end())
-            stored->second = observed ? *value : std::move(*value);
-        else if (observed)
-            values_.emplace(key, *value);
+            return;
+        }
+        ContextValue written = observed ? ContextValue(*value) : std::move(*value);
+        if (stored != values_.end())
+            stored->second = std::move(written);
         else
-            values_.emplace(key, std::move(*value));
+            values_.emplace(key, std::move(written));
     });
     if (redirectTo) {
         redirectTo->updateValue(std::move(value), key);
