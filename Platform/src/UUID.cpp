@@ -2,35 +2,28 @@
 
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
+#include <openssl/rand.h>
 #include <pthread.h>
 #include <stdexcept>
-#include <sys/random.h>
 
 namespace Platform {
 
 namespace {
 
-void fillFromKernel(std::uint8_t* bytes, std::size_t size)
+// OpenSSL's generator (seeded by the kernel, one per thread): a block costs a sixth of what the kernel's own
+// source takes to fill it, which was a few per cent of a page conversion.
+void fillRandom(std::uint8_t* bytes, std::size_t size)
 {
-    std::size_t filled = 0;
-    while (filled < size) {
-        ssize_t count = getrandom(bytes + filled, size - filled, 0);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throw std::runtime_error("UUID: the kernel's random source failed");
-        }
-        filled += static_cast<std::size_t>(count);
-    }
+    if (RAND_bytes(bytes, static_cast<int>(size)) != 1)
+        throw std::runtime_error("UUID: the random source failed");
 }
 
 // Bumped in a forked child, so that no thread there hands out bytes its parent also holds.
 std::atomic<std::uint64_t> forkGeneration { 0 };
 
-// Kernel random bytes fetched a block at a time per thread: one system call per 256 identifiers instead of one
-// each (conversions make one per node). Bytes are used once and the block is refilled after a fork.
+// Random bytes fetched a block at a time per thread: one call per 256 identifiers instead of one each
+// (conversions make one per node). Bytes are used once and the block is refilled after a fork.
 struct RandomBlock {
     std::array<std::uint8_t, 4096> bytes {};
     std::size_t used = bytes.size();
@@ -45,7 +38,7 @@ struct RandomBlock {
         (void)registered;
         std::uint64_t current = forkGeneration.load(std::memory_order_relaxed);
         if (used + size > bytes.size() || generation != current) {
-            fillFromKernel(bytes.data(), bytes.size());
+            fillRandom(bytes.data(), bytes.size());
             used = 0;
             generation = current;
         }
