@@ -250,15 +250,16 @@ public:
         }
         text_ = output;
 
+        // Each node's text goes from its block to the output directly, after its key.
         bool firstNode = true;
         for (std::size_t index = 0; index < entries.size(); ++index) {
             key(entries[index]->first, firstNode, indent + 4);
             const Fragment& fragment = fragments[index];
             if (fragment.error)
                 std::rethrow_exception(fragment.error);
-            text_->append(blocks[fragment.block], fragment.offset, fragment.length);
-            if (text_->size() >= chunkSize)
-                flush();
+            flush();
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(blocks[fragment.block].data()) + fragment.offset;
+            out_.insert(out_.end(), bytes, bytes + fragment.length);
         }
         close('}', page.nodes.empty(), indent + 2);
         close('}', false, indent);
