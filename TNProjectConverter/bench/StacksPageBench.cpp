@@ -97,10 +97,12 @@ void convertOnce(const Platform::Data& bytes, Steps steps)
 {
     auto top = StackConverter::readTopNode(bytes);
     auto nodes = allNodes(top);
+    // The import awaits the steps from the task that decoded the page, so they start on that thread (and a page
+    // below the threshold never leaves it); a plain syncWait would hand even those to a worker and back.
     if (steps == Steps::inline_)
         StackConverter::buildSettingsContextsInline(nodes);
     else
-        Platform::syncWait(StackConverter::buildSettingsContexts(nodes, steps == Steps::pooled ? 0 : StackConverter::inlineSettingsThreshold));
+        Platform::syncWaitStartingHere(StackConverter::buildSettingsContexts(nodes, steps == Steps::pooled ? 0 : StackConverter::inlineSettingsThreshold));
     auto page = pageData(*top);
     benchmark::DoNotOptimize(TNZProject::encodedPageData(page, Platform::OutputFormatting::compact));
 }
