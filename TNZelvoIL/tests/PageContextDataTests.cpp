@@ -1,3 +1,4 @@
+#include "TNZelvoIL/Context.h"
 #include "TNZelvoIL/PageContextData.h"
 
 #include <gtest/gtest.h>
@@ -65,4 +66,22 @@ TEST(PageContextData, SystemComesFromTheBuild)
     EXPECT_FALSE(system.version.empty());
     EXPECT_FALSE(system.build.empty());
     EXPECT_EQ(system.jsDict(), (AnyValue::Dictionary { { "version", system.version }, { "build", system.build } }));
+}
+
+// The render data lies on the heap: a copied context must get its own, not share the source's.
+TEST(PageContextData, ACopiedContextHoldsItsOwnRenderData)
+{
+    auto source = Context::make();
+    EXPECT_FALSE(source->renderState.pageContextData);
+    source->setPageContextData(PageContextData::forDropzoneCalculation());
+
+    auto copy = Context::copy(*source);
+    ASSERT_TRUE(copy->renderState.pageContextData);
+    EXPECT_EQ(copy->renderState.pageContextData, source->renderState.pageContextData);
+    copy->renderState.pageContextData->project["mode"] = "preview";
+    EXPECT_EQ(source->renderState.pageContextData->project.at("mode"), AnyValue("edit"));
+
+    copy->setPageContextData(std::nullopt);
+    EXPECT_FALSE(copy->renderState.pageContextData);
+    EXPECT_EQ(std::optional<PageContextData>(source->renderState.pageContextData).value().project.at("mode"), AnyValue("edit"));
 }

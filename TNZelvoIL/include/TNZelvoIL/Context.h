@@ -4,6 +4,7 @@
 #include "TNZelvoIL/ContextValue.h"
 #include "TNZelvoIL/ContextValueTable.h"
 #include "TNZelvoIL/Forward.h"
+#include "TNZelvoIL/HeapOptional.h"
 #include "TNZelvoIL/PageContextData.h"
 
 #include <Platform/AnyValue.h>
@@ -167,8 +168,9 @@ public:
         std::shared_ptr<TNTemplateFeedback> feedback;
         /// The feedback record, made empty when there is none.
         const std::shared_ptr<TNTemplateFeedback>& ensureFeedback();
-        std::optional<PageContextData> pageContextData;
-        std::optional<NodeContextData> nodeContextData;
+        /// On the heap: together they were a third of every context's size, and only rendered ones hold them.
+        HeapOptional<PageContextData> pageContextData;
+        HeapOptional<NodeContextData> nodeContextData;
         /// Rich-text and Markdown results prepared by the caller before a render, by component
         /// identifier followed by the loop suffix.
         std::optional<std::map<std::string, TNSlate::TNSlateResult>> slateResults;
