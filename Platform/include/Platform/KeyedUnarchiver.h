@@ -31,6 +31,8 @@
 #include "Platform/Data.h"
 
 #include <any>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -132,10 +134,48 @@ private:
     std::unique_ptr<State> state_;
 };
 
-/// The members of one archived object, handed to a local class's decode.
+namespace detail {
+template <std::size_t N>
+struct MemberName {
+    constexpr MemberName(const char (&text)[N])
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            this->text[i] = text[i];
+    }
+    char text[N];
+};
+}
+
+/// The name of a member that a class reads from every object it decodes, written "name"_member. Each name has
+/// a number of its own in the process, by which an unarchiver keeps the name's place in its archive: a read
+/// by such a key is one look-up, with no hashing or comparing of the text.
+class MemberKey {
+public:
+    std::string_view name() const { return name_; }
+    std::uint32_t slot() const { return slot_; }
+
+private:
+    template <detail::MemberName>
+    friend const MemberKey& operator""_member();
+    explicit MemberKey(std::string_view name);
+    std::string_view name_;
+    std::uint32_t slot_;
+};
+
+/// One key per distinct literal, made on first use.
+template <detail::MemberName Name>
+const MemberKey& operator""_member()
+{
+    static const MemberKey key(std::string_view(Name.text, sizeof Name.text - 1));
+    return key;
+}
+
+/// The members of one archived object, handed to a local class's decode. Every read by name also takes a
+/// MemberKey, the quick form for the members a class reads from every object.
 class KeyedDecoder {
 public:
     bool contains(std::string_view key) const;
+    bool contains(const MemberKey& key) const;
     /// Member keys without "$class".
     std::vector<std::string> allKeys() const;
     const std::vector<std::string>& classHierarchy() const { return *classes_; }
@@ -143,6 +183,7 @@ public:
     /// The member decoded (strong). Absent when missing or nil, or (open) of an unknown class. `admitted`
     /// replaces the classes in force for this read (secure decoding).
     std::optional<AnyValue> decodeObject(std::string_view key, const std::vector<std::string>& admitted = {});
+    std::optional<AnyValue> decodeObject(const MemberKey& key, const std::vector<std::string>& admitted = {});
     /// Like decodeObject, but an object still being decoded (a back-link) is returned, not refused.
     std::optional<AnyValue> decodeWeakObject(std::string_view key, const std::vector<std::string>& admitted = {});
 
@@ -154,6 +195,7 @@ public:
         std::optional<std::variant<bool, std::int64_t, double>> number;
     };
     InlineNumber decodeInlineNumber(std::string_view key) const;
+    InlineNumber decodeInlineNumber(const MemberKey& key) const;
 
     bool requiresSecureCoding() const;
     /// The caller's context, when it is a T.
@@ -175,6 +217,8 @@ private:
     }
     std::any* contextValue() const;
     std::optional<AnyValue> read(std::string_view key, const std::vector<std::string>& admitted, bool weak);
+    std::optional<AnyValue> readFound(std::uint32_t found, std::string_view key, const std::vector<std::string>& admitted, bool weak);
+    InlineNumber inlineNumber(std::uint32_t found) const;
 
     KeyedUnarchiver::State* state_;
     const void* object_;

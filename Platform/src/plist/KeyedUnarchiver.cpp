@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -174,6 +175,32 @@ struct KeyedUnarchiver::State {
         slot->text = key;
         slot->number = view->keyNumber(key);
         return slot->number;
+    }
+    // Key numbers by MemberKey slot, looked up in the archive on a key's first read.
+    static constexpr std::uint32_t unresolved = UINT32_MAX - 1;
+    std::vector<std::uint32_t> memberKeyNumbers;
+    Ref memberOf(const Frame& frame, const MemberKey& key)
+    {
+        const std::uint32_t slot = key.slot();
+        std::uint32_t number = slot < memberKeyNumbers.size() ? memberKeyNumbers[slot] : unresolved;
+        if (number == unresolved || !frame.table) [[unlikely]]
+            return memberFirstRead(frame, key);
+        if (number == UINT32_MAX)
+            return none;
+        const auto& member = frame.table[number];
+        return member.first == frame.stamp ? member.second : none;
+    }
+    // Out of line, so that the read above stays small enough to inline.
+    [[gnu::noinline]] Ref memberFirstRead(const Frame& frame, const MemberKey& key)
+    {
+        if (key.name() == "$class")
+            return none;
+        if (!frame.table)
+            return view->member(frame.entry, key.name());
+        if (key.slot() >= memberKeyNumbers.size())
+            memberKeyNumbers.resize(key.slot() + 1, unresolved);
+        memberKeyNumbers[key.slot()] = view->keyNumber(key.name());
+        return memberOf(frame, key);
     }
     Ref memberOf(const Frame& frame, std::string_view key)
     {
@@ -1112,10 +1139,22 @@ const KeyedUnarchiver::State::Frame& frameOf(const void* object) { return *stati
 const PathLink* linkOf(const void* path) { return static_cast<const PathLink*>(path); }
 }
 
+namespace {
+std::atomic<std::uint32_t> memberKeySlots { 0 };
+}
+
+MemberKey::MemberKey(std::string_view name)
+    : name_(name)
+    , slot_(memberKeySlots.fetch_add(1, std::memory_order_relaxed))
+{
+}
+
 bool KeyedDecoder::contains(std::string_view key) const
 {
     return key != "$class" && state_->memberOf(frameOf(object_), key) != KeyedUnarchiver::State::none;
 }
+
+bool KeyedDecoder::contains(const MemberKey& key) const { return state_->memberOf(frameOf(object_), key) != KeyedUnarchiver::State::none; }
 
 std::vector<std::string> KeyedDecoder::allKeys() const
 {
@@ -1137,7 +1176,11 @@ std::optional<AnyValue> KeyedDecoder::read(std::string_view key, const std::vect
 {
     if (key == "$class")
         return std::nullopt;
-    auto found = state_->memberOf(frameOf(object_), key);
+    return readFound(state_->memberOf(frameOf(object_), key), key, admitted, weak);
+}
+
+std::optional<AnyValue> KeyedDecoder::readFound(std::uint32_t found, std::string_view key, const std::vector<std::string>& admitted, bool weak)
+{
     if (found == KeyedUnarchiver::State::none)
         return std::nullopt;
     PathLink link { linkOf(path_), key };
@@ -1146,10 +1189,16 @@ std::optional<AnyValue> KeyedDecoder::read(std::string_view key, const std::vect
 
 KeyedDecoder::InlineNumber KeyedDecoder::decodeInlineNumber(std::string_view key) const
 {
-    using Kind = KeyedUnarchiver::State::Kind;
     if (key == "$class")
         return {};
-    auto found = state_->memberOf(frameOf(object_), key);
+    return inlineNumber(state_->memberOf(frameOf(object_), key));
+}
+
+KeyedDecoder::InlineNumber KeyedDecoder::decodeInlineNumber(const MemberKey& key) const { return inlineNumber(state_->memberOf(frameOf(object_), key)); }
+
+KeyedDecoder::InlineNumber KeyedDecoder::inlineNumber(std::uint32_t found) const
+{
+    using Kind = KeyedUnarchiver::State::Kind;
     if (found == KeyedUnarchiver::State::none)
         return {};
     const auto& view = *state_->view;
@@ -1177,6 +1226,10 @@ KeyedDecoder::InlineNumber KeyedDecoder::decodeInlineNumber(std::string_view key
 }
 
 std::optional<AnyValue> KeyedDecoder::decodeObject(std::string_view key, const std::vector<std::string>& admitted) { return read(key, admitted, false); }
+std::optional<AnyValue> KeyedDecoder::decodeObject(const MemberKey& key, const std::vector<std::string>& admitted)
+{
+    return readFound(state_->memberOf(frameOf(object_), key), key.name(), admitted, false);
+}
 std::optional<AnyValue> KeyedDecoder::decodeWeakObject(std::string_view key, const std::vector<std::string>& admitted) { return read(key, admitted, true); }
 bool KeyedDecoder::requiresSecureCoding() const { return state_->secure; }
 std::any* KeyedDecoder::contextValue() const { return &state_->context; }

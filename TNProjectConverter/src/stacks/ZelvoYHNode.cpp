@@ -16,10 +16,12 @@ namespace TNProjectConverter {
 
 namespace {
 
+using Platform::operator""_member;
+
 // A member read with the classes in force (the stacks table and the values it admits), absent when it is
-// missing, refused or of another type. A missing member costs one search: decodeObject gives it as absent.
+// missing, refused or of another type. A node class reads some sixty members by key, most of them missing.
 template <typename T>
-std::optional<T> read(Platform::KeyedDecoder& coder, std::string_view key)
+std::optional<T> read(Platform::KeyedDecoder& coder, const Platform::MemberKey& key)
 {
     try {
         // Numbers lie in place in the archive: read there, with no decoded value on the way.
@@ -44,7 +46,7 @@ std::optional<T> read(Platform::KeyedDecoder& coder, std::string_view key)
     }
 }
 
-std::optional<Platform::AnyValue::Dictionary> readDictionary(Platform::KeyedDecoder& coder, std::string_view key)
+std::optional<Platform::AnyValue::Dictionary> readDictionary(Platform::KeyedDecoder& coder, const Platform::MemberKey& key)
 {
     try {
         std::optional<Platform::AnyValue> value = coder.decodeObject(key);
@@ -69,7 +71,7 @@ std::shared_ptr<StacksDecodingContext> decodingContext(Platform::KeyedDecoder& c
 std::vector<std::shared_ptr<ZelvoYHNode>> readChildren(Platform::KeyedDecoder& coder)
 {
     std::vector<std::shared_ptr<ZelvoYHNode>> children;
-    std::optional<Platform::AnyValue> value = coder.decodeObject("children");
+    std::optional<Platform::AnyValue> value = coder.decodeObject("children"_member);
     const auto* array = value ? value->as<Platform::AnyValue::Array>() : nullptr;
     if (!array)
         return children;
@@ -139,71 +141,71 @@ void ZelvoYHNode::decode(Platform::KeyedDecoder& coder) { decodeNode(coder); }
 
 void ZelvoYHNode::decodeNode(Platform::KeyedDecoder& coder)
 {
-    newNid = read<std::string>(coder, "newNid").value_or("");
-    childNid = read<std::string>(coder, "childNid").value_or("");
-    sliceUid = read<std::string>(coder, "libUID").value_or("");
-    (void)readDictionary(coder, "sliceInfo");
+    newNid = read<std::string>(coder, "newNid"_member).value_or("");
+    childNid = read<std::string>(coder, "childNid"_member).value_or("");
+    sliceUid = read<std::string>(coder, "libUID"_member).value_or("");
+    (void)readDictionary(coder, "sliceInfo"_member);
     children = readChildren(coder);
 
-    userTitle = read<std::string>(coder, "userTitle");
-    userNotes = read<std::string>(coder, "userNotes");
-    userNotesInLayout = read<bool>(coder, "userNotesInLayout");
-    userNotesInHTML = read<bool>(coder, "userNotesInHTML");
-    infoAdvanced = read<bool>(coder, "infoAdvanced");
-    disablePublish = read<bool>(coder, "disableExport");
-    userInnerClasses = read<std::string>(coder, "userInnerClasses");
-    userOuterClasses = read<std::string>(coder, "userOuterClasses");
-    unpinned = read<bool>(coder, "unpinned");
-    locked = read<bool>(coder, "locked");
-    hidden = read<bool>(coder, "hidden");
-    fillMode = read<std::int64_t>(coder, "widthMode");
-    pixelWidth = read<std::int64_t>(coder, "fixedWidth").value_or(0);
-    flexibleWidth = read<std::int64_t>(coder, "width").value_or(0);
-    align = read<std::int64_t>(coder, "position");
-    attributedText = read<Platform::AttributedText>(coder, "text");
+    userTitle = read<std::string>(coder, "userTitle"_member);
+    userNotes = read<std::string>(coder, "userNotes"_member);
+    userNotesInLayout = read<bool>(coder, "userNotesInLayout"_member);
+    userNotesInHTML = read<bool>(coder, "userNotesInHTML"_member);
+    infoAdvanced = read<bool>(coder, "infoAdvanced"_member);
+    disablePublish = read<bool>(coder, "disableExport"_member);
+    userInnerClasses = read<std::string>(coder, "userInnerClasses"_member);
+    userOuterClasses = read<std::string>(coder, "userOuterClasses"_member);
+    unpinned = read<bool>(coder, "unpinned"_member);
+    locked = read<bool>(coder, "locked"_member);
+    hidden = read<bool>(coder, "hidden"_member);
+    fillMode = read<std::int64_t>(coder, "widthMode"_member);
+    pixelWidth = read<std::int64_t>(coder, "fixedWidth"_member).value_or(0);
+    flexibleWidth = read<std::int64_t>(coder, "width"_member).value_or(0);
+    align = read<std::int64_t>(coder, "position"_member);
+    attributedText = read<Platform::AttributedText>(coder, "text"_member);
 
-    auto integer = [&](std::string_view key, std::int64_t fallback) { return read<std::int64_t>(coder, key).value_or(fallback); };
+    auto integer = [&](const Platform::MemberKey& key, std::int64_t fallback) { return read<std::int64_t>(coder, key).value_or(fallback); };
 
-    borderColor = read<Platform::Color>(coder, "borderColor").value_or(Platform::Color { 0, 0, 0, 0 });
-    borderAdvanced = read<bool>(coder, "borderAdvanced").value_or(false);
-    borderWidthArray = read<std::vector<std::int64_t>>(coder, "borderWidthArray");
-    borderTop = integer("borderWidthTop", 0);
-    borderBottom = integer("borderWidthBottom", 0);
-    borderLeft = integer("borderWidthLeft", 0);
-    borderRight = integer("borderWidthRight", 0);
-    border = integer("borderWidth", borderTop);
+    borderColor = read<Platform::Color>(coder, "borderColor"_member).value_or(Platform::Color { 0, 0, 0, 0 });
+    borderAdvanced = read<bool>(coder, "borderAdvanced"_member).value_or(false);
+    borderWidthArray = read<std::vector<std::int64_t>>(coder, "borderWidthArray"_member);
+    borderTop = integer("borderWidthTop"_member, 0);
+    borderBottom = integer("borderWidthBottom"_member, 0);
+    borderLeft = integer("borderWidthLeft"_member, 0);
+    borderRight = integer("borderWidthRight"_member, 0);
+    border = integer("borderWidth"_member, borderTop);
 
-    borderRadiusAdvanced = read<bool>(coder, "borderRadiusAdvanced").value_or(false);
-    borderRadiusArray = read<std::vector<std::int64_t>>(coder, "borderRadiusArray");
-    borderRadiusTopLeft = integer("borderRadiusTopLeft", 0);
-    borderRadiusTopRight = integer("borderRadiusTopRight", 0);
-    borderRadiusBottomLeft = integer("borderRadiusBottomLeft", 0);
-    borderRadiusBottomRight = integer("borderRadiusBottomRight", 0);
-    borderRadius = integer("borderRadius", borderRadiusTopLeft);
+    borderRadiusAdvanced = read<bool>(coder, "borderRadiusAdvanced"_member).value_or(false);
+    borderRadiusArray = read<std::vector<std::int64_t>>(coder, "borderRadiusArray"_member);
+    borderRadiusTopLeft = integer("borderRadiusTopLeft"_member, 0);
+    borderRadiusTopRight = integer("borderRadiusTopRight"_member, 0);
+    borderRadiusBottomLeft = integer("borderRadiusBottomLeft"_member, 0);
+    borderRadiusBottomRight = integer("borderRadiusBottomRight"_member, 0);
+    borderRadius = integer("borderRadius"_member, borderRadiusTopLeft);
 
-    marginAdvanced = read<bool>(coder, "marginAdvanced").value_or(false);
-    marginWidthArray = read<std::vector<std::int64_t>>(coder, "marginWidthArray");
-    marginTop = integer("marginWidthTop", 0);
-    marginBottom = integer("marginWidthBottom", 0);
-    marginLeft = integer("marginWidthLeft", 0);
-    marginRight = integer("marginWidthRight", 0);
-    margin = integer("marginWidth", marginTop);
+    marginAdvanced = read<bool>(coder, "marginAdvanced"_member).value_or(false);
+    marginWidthArray = read<std::vector<std::int64_t>>(coder, "marginWidthArray"_member);
+    marginTop = integer("marginWidthTop"_member, 0);
+    marginBottom = integer("marginWidthBottom"_member, 0);
+    marginLeft = integer("marginWidthLeft"_member, 0);
+    marginRight = integer("marginWidthRight"_member, 0);
+    margin = integer("marginWidth"_member, marginTop);
 
-    paddingAdvanced = read<bool>(coder, "paddingAdvanced").value_or(false);
-    paddingWidthArray = read<std::vector<std::int64_t>>(coder, "paddingWidthArray");
-    paddingTop = integer("paddingWidthTop", 0);
-    paddingBottom = integer("paddingWidthBottom", 0);
-    paddingLeft = integer("paddingWidthLeft", 0);
-    paddingRight = integer("paddingWidthRight", 0);
-    padding = integer("paddingWidth", paddingTop);
+    paddingAdvanced = read<bool>(coder, "paddingAdvanced"_member).value_or(false);
+    paddingWidthArray = read<std::vector<std::int64_t>>(coder, "paddingWidthArray"_member);
+    paddingTop = integer("paddingWidthTop"_member, 0);
+    paddingBottom = integer("paddingWidthBottom"_member, 0);
+    paddingLeft = integer("paddingWidthLeft"_member, 0);
+    paddingRight = integer("paddingWidthRight"_member, 0);
+    padding = integer("paddingWidth"_member, paddingTop);
 
-    custom = readDictionary(coder, "custom");
+    custom = readDictionary(coder, "custom"_member);
 }
 
 void ZelvoYHNodeText::decode(Platform::KeyedDecoder& coder)
 {
     decodeNode(coder);
-    auto integer = [&](std::string_view key, std::int64_t fallback) {
+    auto integer = [&](const Platform::MemberKey& key, std::int64_t fallback) {
         try {
             auto value = coder.decodeObject(key);
             const auto* number = value ? value->as<std::int64_t>() : nullptr;
@@ -212,23 +214,23 @@ void ZelvoYHNodeText::decode(Platform::KeyedDecoder& coder)
             return fallback;
         }
     };
-    auto flag = [&](std::string_view key, bool fallback) { return read<bool>(coder, key).value_or(fallback); };
-    lineHeight = integer("lineHeight", 100);
-    fontSize = integer("fontSize", 100);
-    encode_ = flag("encode", false);
-    fontWeightIndex = integer("fontWeightIndex", 1);
-    contentURLString = read<std::string>(coder, "contentURLString");
-    cachedContentString = read<std::string>(coder, "cachedContentString");
-    displayLinkToolbar = flag("displayLinkToolbar", true);
-    displayCharacterToolbar = flag("displayCharacterToolbar", true);
-    displayParagraphToolbar = flag("displayParagraphToolbar", true);
-    displayMiscToolbar = flag("displayMiscToolbar", true);
-    displayColorToolbar = flag("displayColorToolbar", true);
-    defaultText = read<std::string>(coder, "defaultText");
-    lineSpacingIndex = integer("lineSpacingIndex", 0);
-    letterSpacing = integer("letterSpacing", 0);
-    wordSpacing = integer("wordSpacing", 0);
-    textTransformIndex = integer("textTransformIndex", 0);
+    auto flag = [&](const Platform::MemberKey& key, bool fallback) { return read<bool>(coder, key).value_or(fallback); };
+    lineHeight = integer("lineHeight"_member, 100);
+    fontSize = integer("fontSize"_member, 100);
+    encode_ = flag("encode"_member, false);
+    fontWeightIndex = integer("fontWeightIndex"_member, 1);
+    contentURLString = read<std::string>(coder, "contentURLString"_member);
+    cachedContentString = read<std::string>(coder, "cachedContentString"_member);
+    displayLinkToolbar = flag("displayLinkToolbar"_member, true);
+    displayCharacterToolbar = flag("displayCharacterToolbar"_member, true);
+    displayParagraphToolbar = flag("displayParagraphToolbar"_member, true);
+    displayMiscToolbar = flag("displayMiscToolbar"_member, true);
+    displayColorToolbar = flag("displayColorToolbar"_member, true);
+    defaultText = read<std::string>(coder, "defaultText"_member);
+    lineSpacingIndex = integer("lineSpacingIndex"_member, 0);
+    letterSpacing = integer("letterSpacing"_member, 0);
+    wordSpacing = integer("wordSpacing"_member, 0);
+    textTransformIndex = integer("textTransformIndex"_member, 0);
 }
 
 const char* ZelvoYHNodeImage::title(ImageFormat format)
@@ -262,49 +264,49 @@ const char* ZelvoYHNodeImage::title(ImageScaleMode mode)
 void ZelvoYHNodeImage::decode(Platform::KeyedDecoder& coder)
 {
     decodeNode(coder);
-    auto number = [&](std::string_view key) { return read<double>(coder, key); };
-    ext = read<std::string>(coder, "extension");
-    contentURLString = read<std::string>(coder, "contentURLString");
-    cachedContentString = read<std::string>(coder, "cachedContentString");
-    imageQuality = read<std::int64_t>(coder, "imageQuality").value_or(100);
-    auto format = read<std::int64_t>(coder, "imageFormat").value_or(0);
+    auto number = [&](const Platform::MemberKey& key) { return read<double>(coder, key); };
+    ext = read<std::string>(coder, "extension"_member);
+    contentURLString = read<std::string>(coder, "contentURLString"_member);
+    cachedContentString = read<std::string>(coder, "cachedContentString"_member);
+    imageQuality = read<std::int64_t>(coder, "imageQuality"_member).value_or(100);
+    auto format = read<std::int64_t>(coder, "imageFormat"_member).value_or(0);
     imageFormat = format == 1 ? ImageFormat::jpeg : format == 2 ? ImageFormat::png : ImageFormat::original;
-    imageFilename = read<std::string>(coder, "imageFilename");
-    imageAlt = read<std::string>(coder, "imageAlt");
-    imageShadowOffsetY = number("imageShadowOffsetY").value_or(0);
-    imageShadowOffsetX = number("imageShadowOffsetX").value_or(0);
-    imageShadowBlur = number("imageShadowBlur").value_or(0);
-    if (auto alpha = number("imageShadowAlpha"))
+    imageFilename = read<std::string>(coder, "imageFilename"_member);
+    imageAlt = read<std::string>(coder, "imageAlt"_member);
+    imageShadowOffsetY = number("imageShadowOffsetY"_member).value_or(0);
+    imageShadowOffsetX = number("imageShadowOffsetX"_member).value_or(0);
+    imageShadowBlur = number("imageShadowBlur"_member).value_or(0);
+    if (auto alpha = number("imageShadowAlpha"_member))
         imageShadowOpacity = *alpha;
     else
-        imageShadowOpacity = number("imageShadowOpacity").value_or(1.0);
-    imageShadowColor = read<Platform::Color>(coder, "imageShadowColor");
-    imageBorderColor = read<Platform::Color>(coder, "imageBorderColor");
-    imageBorderWidth = number("imageBorderWidth").value_or(0);
-    correctOrientation = read<bool>(coder, "correctOrientation").value_or(false);
-    imageRotation = number("imageRotation").value_or(0);
-    imageMaxWidthEnable = read<bool>(coder, "imageMaxWidthEnable").value_or(false);
-    imageMaxWidth = read<std::int64_t>(coder, "imageMaxWidth").value_or(0);
-    imageMaxHeightEnable = read<bool>(coder, "imageMaxHeightEnable").value_or(false);
-    imageMaxHeight = read<std::int64_t>(coder, "imageMaxHeight").value_or(0);
-    auto scale = read<std::int64_t>(coder, "imageScaleMode").value_or(0);
+        imageShadowOpacity = number("imageShadowOpacity"_member).value_or(1.0);
+    imageShadowColor = read<Platform::Color>(coder, "imageShadowColor"_member);
+    imageBorderColor = read<Platform::Color>(coder, "imageBorderColor"_member);
+    imageBorderWidth = number("imageBorderWidth"_member).value_or(0);
+    correctOrientation = read<bool>(coder, "correctOrientation"_member).value_or(false);
+    imageRotation = number("imageRotation"_member).value_or(0);
+    imageMaxWidthEnable = read<bool>(coder, "imageMaxWidthEnable"_member).value_or(false);
+    imageMaxWidth = read<std::int64_t>(coder, "imageMaxWidth"_member).value_or(0);
+    imageMaxHeightEnable = read<bool>(coder, "imageMaxHeightEnable"_member).value_or(false);
+    imageMaxHeight = read<std::int64_t>(coder, "imageMaxHeight"_member).value_or(0);
+    auto scale = read<std::int64_t>(coder, "imageScaleMode"_member).value_or(0);
     imageScaleMode = scale >= 0 && scale <= 3 ? static_cast<ImageScaleMode>(scale) : ImageScaleMode::fit;
-    remoteImageURL = read<Platform::URL>(coder, "remoteImageURL");
-    imageName = read<std::string>(coder, "imageName");
+    remoteImageURL = read<Platform::URL>(coder, "remoteImageURL"_member);
+    imageName = read<std::string>(coder, "imageName"_member);
 }
 
 void ZelvoYHNodeContainer::decode(Platform::KeyedDecoder& coder)
 {
     decodeNode(coder);
-    addTypes = read<std::vector<std::string>>(coder, "addTypes");
-    allowedTypes = read<std::vector<std::string>>(coder, "allowedTypes");
-    maxChildren = read<std::int64_t>(coder, "maxChildren").value_or(9999);
+    addTypes = read<std::vector<std::string>>(coder, "addTypes"_member);
+    allowedTypes = read<std::vector<std::string>>(coder, "allowedTypes"_member);
+    maxChildren = read<std::int64_t>(coder, "maxChildren"_member).value_or(9999);
 }
 
 void ZelvoYHTopNode::decode(Platform::KeyedDecoder& coder)
 {
     ZelvoYHNodeContainer::decode(coder);
-    pageValues = read<StringDictionary>(coder, "pageValues");
+    pageValues = read<StringDictionary>(coder, "pageValues"_member);
     sliceUid = pageSliceUid;
 }
 
@@ -317,8 +319,8 @@ void ZelvoYHPartialTopNode::decode(Platform::KeyedDecoder& coder)
 void ZelvoYHPartialNode::decode(Platform::KeyedDecoder& coder)
 {
     decodeNode(coder);
-    if (coder.contains("partial")) {
-        if (auto value = coder.decodeObject("partial"))
+    if (coder.contains("partial"_member)) {
+        if (auto value = coder.decodeObject("partial"_member))
             partial = Platform::instanceOf<ZelvoYHPartial>(*value);
     }
     nodeRef = partial ? std::optional<std::string>(partial->uid) : std::nullopt;
@@ -329,7 +331,7 @@ void ZelvoYHPartialNode::decode(Platform::KeyedDecoder& coder)
 
 void ZelvoYHSiteImageNode::decode(Platform::KeyedDecoder& coder)
 {
-    std::string imageUid = read<std::string>(coder, "imageUid").value_or("");
+    std::string imageUid = read<std::string>(coder, "imageUid"_member).value_or("");
     if (auto context = decodingContext(coder))
         resourceId = context->resourceIdentifier(imageUid);
     decodeNode(coder);
@@ -337,7 +339,7 @@ void ZelvoYHSiteImageNode::decode(Platform::KeyedDecoder& coder)
 
 void ZelvoYHSiteImageResolver::decode(Platform::KeyedDecoder& coder)
 {
-    auto resources = read<StringDictionary>(coder, "resources");
+    auto resources = read<StringDictionary>(coder, "resources"_member);
     auto context = decodingContext(coder);
     if (resources && context)
         context->siteImages = std::make_shared<const StacksDecodingContext::SiteImageMap>(std::move(*resources));

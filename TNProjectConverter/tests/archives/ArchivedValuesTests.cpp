@@ -4,6 +4,7 @@
 #include "TNProjectConverter/archives/CoderHelpers.h"
 #include "TNProjectConverter/archives/TNLegacySourceListNode.h"
 #include "TNProjectConverter/archives/TNStyle.h"
+#include "TNProjectConverter/stacks/StackConverter.h"
 
 #include "Platform/Base64.h"
 #include "Platform/JSONCoding.h"
@@ -116,6 +117,40 @@ TEST(KeyedDecoder, InlineNumbersAgreeWithDecodedMembers)
         EXPECT_EQ(coder.decodeInlineNumber("big").number, (std::variant<bool, std::int64_t, double>(18446744073709551615.0)));
         EXPECT_FALSE(coder.decodeInlineNumber("inlineText").number);
         EXPECT_TRUE(coder.decodeInlineNumber("inlineText").held);
+    });
+}
+
+// A member read by key finds what a read by its name finds. The key's place is kept per unarchiver: a page
+// archive decoded in the middle, whose keys lie elsewhere, changes nothing in the probe's reads.
+TEST(KeyedDecoder, MemberKeysReadAsTheirNames)
+{
+    using Platform::operator""_member;
+    const std::vector<std::string> admitted { "Probe", "TestNode", "NSString", "NSNumber", "NSArray" };
+    probe([&](Platform::KeyedDecoder& coder) {
+        auto agree = [&] {
+            for (const auto& [key, name] : { std::pair { &"text"_member, "text" }, std::pair { &"inlineInteger"_member, "inlineInteger" },
+                     std::pair { &"inlineText"_member, "inlineText" }, std::pair { &"integer"_member, "integer" },
+                     std::pair { &"strings"_member, "strings" }, std::pair { &"nothing"_member, "nothing" },
+                     std::pair { &"userTitle"_member, "userTitle" }, std::pair { &"$class"_member, "$class" } }) {
+                SCOPED_TRACE(name);
+                EXPECT_EQ(coder.contains(*key), coder.contains(name));
+                EXPECT_EQ(coder.decodeInlineNumber(*key).held, coder.decodeInlineNumber(name).held);
+                EXPECT_EQ(coder.decodeInlineNumber(*key).number, coder.decodeInlineNumber(name).number);
+                EXPECT_EQ(coder.decodeObject(*key, admitted), coder.decodeObject(name, admitted));
+            }
+        };
+        agree();
+        EXPECT_EQ(coder.decodeObject("text"_member, admitted), AnyValue("t"));
+        EXPECT_FALSE(coder.contains("$class"_member));
+
+        // "userTitle", missing here, is a member of every node there.
+        auto page = StackConverter::readTopNode(LegacyFixtures::archive("sk_page"));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->userTitle, "R");
+        ASSERT_EQ(page->children.size(), 2u);
+        EXPECT_EQ(page->children[1]->userTitle, "B");
+        agree();
+        EXPECT_EQ(coder.decodeInlineNumber("inlineInteger"_member).number, (std::variant<bool, std::int64_t, double>(std::int64_t { -7 })));
     });
 }
 
