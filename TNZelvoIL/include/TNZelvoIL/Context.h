@@ -155,7 +155,8 @@ public:
     std::atomic<bool> valuesAreDeferred { false };
     /// The editor attributes; none while the context is linked to a parent.
     std::shared_ptr<Attributes> attributes;
-    std::optional<TNZelvoExtensions::TNValueMappings> valueMapping;
+    /// On the heap, as the render data below: few contexts hold one.
+    HeapOptional<TNZelvoExtensions::TNValueMappings> valueMapping;
     /// Data-collection identifier to the name under which scripts see the collection.
     std::optional<std::map<std::string, std::string>> dataCollectionNames;
 
