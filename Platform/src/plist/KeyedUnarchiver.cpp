@@ -114,10 +114,27 @@ struct KeyedUnarchiver::State {
     }
     bool isObjectEntry(Ref item) const { return view->kind(item) == Kind::dictionary && classMember(item) != none; }
 
-    // Decoding state per entry of "$objects": 0 not yet, 1 being decoded, 2 done (value in `values`), 3 done
+    // Decoding state per entry of "$objects": 0 not yet, 1 being decoded, 2 done (value kept), 3 done
     // and handed to the one reference the archive holds to it (decoded again should a caller ask twice).
     std::vector<std::uint8_t> status;
-    std::vector<AnyValue> values;
+    // The values kept: instances and entries referred to more than once. Most entries are read once and keep
+    // none, so the values lie in a list of their own, by index, not in a slot for every entry.
+    std::vector<std::uint32_t> valueIndex;
+    std::vector<AnyValue> keptValues;
+    AnyValue& keptValue(std::uint64_t uid)
+    {
+        std::uint32_t& index = valueIndex[uid];
+        if (index == UINT32_MAX) {
+            index = static_cast<std::uint32_t>(keptValues.size());
+            keptValues.emplace_back();
+        }
+        return keptValues[index];
+    }
+    const AnyValue* keptValueIfAny(std::uint64_t uid) const
+    {
+        std::uint32_t index = valueIndex[uid];
+        return index == UINT32_MAX ? nullptr : &keptValues[index];
+    }
     // How often the archive refers to each entry: a collection referred to once is moved to its reader
     // instead of being kept and copied.
     std::vector<std::uint32_t> references;
@@ -389,10 +406,11 @@ std::optional<AnyValue> KeyedUnarchiver::State::entry(std::uint64_t uid, const P
         if (status[uid] == 1 || status[uid] == 2) {
             // Admission holds per reference, so check again for this one.
             requireAdmitted(classOf(item, path), path, admitted);
+            const AnyValue* kept = keptValueIfAny(uid);
             if (status[uid] == 2)
-                return values[uid];
-            if (weak && instanceOf<KeyedCodable>(values[uid]))
-                return values[uid];
+                return kept ? *kept : AnyValue();
+            if (weak && kept && instanceOf<KeyedCodable>(*kept))
+                return *kept;
             throw corrupted(path, "The object refers to itself through a strong reference (a cycle).");
         }
         if (checkOnly) {
@@ -440,7 +458,8 @@ std::optional<AnyValue> KeyedUnarchiver::State::object(std::uint64_t uid, Ref di
             --state.nesting;
             if (!finished) {
                 state.status[uid] = 0;
-                state.values[uid] = AnyValue();
+                if (state.valueIndex[uid] != UINT32_MAX)
+                    state.keptValues[state.valueIndex[uid]] = AnyValue();
             }
         }
     };
@@ -452,7 +471,7 @@ std::optional<AnyValue> KeyedUnarchiver::State::object(std::uint64_t uid, Ref di
         std::shared_ptr<KeyedCodable> instance = (*info.factory)();
         if (!instance)
             throw corrupted(path, "The class table made no object for " + info.hierarchy.front() + ".");
-        values[uid] = AnyValue::object(instance);
+        keptValue(uid) = AnyValue::object(instance);
         Frame frame { dictionary };
         if (view->keyCount() <= maximumTabledKeys) {
             if (memberTables.size() < nesting)
@@ -473,11 +492,13 @@ std::optional<AnyValue> KeyedUnarchiver::State::object(std::uint64_t uid, Ref di
         guard.finished = true;
         return value;
     } else {
-        values[uid] = builtIn(*info.builtIn, dictionary, info.classes, path, admitted);
+        // Decoded first: decoding keeps other values, which may move the list.
+        AnyValue value = builtIn(*info.builtIn, dictionary, info.classes, path, admitted);
+        keptValue(uid) = std::move(value);
     }
     status[uid] = 2;
     guard.finished = true;
-    return values[uid];
+    return keptValue(uid);
 }
 
 void KeyedUnarchiver::State::countReferences(Ref item, std::size_t depth)
@@ -1085,7 +1106,7 @@ KeyedUnarchiver::KeyedUnarchiver(const Data& bytes, std::optional<std::string> s
     state_->objectCount = view.count(objects);
     state_->classKey = view.keyNumber("$class");
     state_->status.assign(state_->objectCount, 0);
-    state_->values.resize(state_->objectCount);
+    state_->valueIndex.assign(state_->objectCount, UINT32_MAX);
     state_->references.assign(state_->objectCount, 0);
     state_->countReferences(top, 0);
     for (std::size_t i = 0; i < state_->objectCount; ++i)
