@@ -4,7 +4,10 @@
 
 #include "Platform/UUID.h"
 
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace TNProjectConverter {
@@ -34,19 +37,22 @@ std::string newNodeIdentifier()
 {
     if (hasSource.load(std::memory_order_acquire))
         return "tn" + TNZelvoExtensions::jsFriendly(uuidText());
-    // "tn" and the random UUID's text with '_' for '-', written in one go.
-    static constexpr char digits[] = "0123456789ABCDEF";
+    // "tn" and the random UUID's text with '_' for '-', written in one go: each byte's two digits from a table,
+    // at its place between the separators (two identifiers per node made this a few per cent of a page import).
+    static constexpr auto digitPairs = [] {
+        constexpr char digits[] = "0123456789ABCDEF";
+        std::array<std::array<char, 2>, 256> pairs {};
+        for (std::size_t byte = 0; byte < pairs.size(); ++byte)
+            pairs[byte] = { digits[byte >> 4], digits[byte & 0x0F] };
+        return pairs;
+    }();
+    static constexpr std::uint8_t places[16] = { 2, 4, 6, 8, 11, 13, 16, 18, 21, 23, 26, 28, 30, 32, 34, 36 };
     const auto bytes = Platform::UUID::random().bytes();
     std::string text(38, '_');
     text[0] = 't';
     text[1] = 'n';
-    std::size_t at = 2;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            ++at;
-        text[at++] = digits[bytes[i] >> 4];
-        text[at++] = digits[bytes[i] & 0x0F];
-    }
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        std::memcpy(text.data() + places[i], digitPairs[bytes[i]].data(), 2);
     return text;
 }
 
