@@ -102,18 +102,27 @@ std::optional<UUID> UUID::parse(std::string_view text)
 
 std::string UUID::uuidString() const
 {
-    // Written in place: every context and node makes one, and a character appended at a time cost more than
-    // drawing the bytes.
-    static constexpr char digits[] = "0123456789ABCDEF";
     std::string text(36, '-');
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < bytes_.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            ++at;
-        text[at++] = digits[bytes_[i] >> 4];
-        text[at++] = digits[bytes_[i] & 0x0F];
-    }
+    writeText(text.data());
     return text;
+}
+
+void UUID::writeText(char* out, char separator) const
+{
+    // Each byte's two digits from a table, at its place between the separators: every context and node makes
+    // one, and a character at a time cost more than drawing the bytes.
+    static constexpr auto digitPairs = [] {
+        constexpr char digits[] = "0123456789ABCDEF";
+        std::array<std::array<char, 2>, 256> pairs {};
+        for (std::size_t byte = 0; byte < pairs.size(); ++byte)
+            pairs[byte] = { digits[byte >> 4], digits[byte & 0x0F] };
+        return pairs;
+    }();
+    static constexpr std::uint8_t places[16] = { 0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34 };
+    for (std::size_t i = 0; i < bytes_.size(); ++i)
+        std::memcpy(out + places[i], digitPairs[bytes_[i]].data(), 2);
+    for (std::size_t at : { 8, 13, 18, 23 })
+        out[at] = separator;
 }
 
 }

@@ -22,7 +22,7 @@ public:
     {
     }
 
-    /// A version 4 (random) UUID from the kernel's random source.
+    /// A version 4 (random) UUID from OpenSSL's generator (seeded by the kernel).
     static UUID random();
 
     /// Reads the 36-character form with hyphens after 8, 12, 16 and 20 digits, in either case.
@@ -31,6 +31,8 @@ public:
 
     /// The 36-character form with upper-case hexadecimal digits.
     std::string uuidString() const;
+    /// The same 36 characters written to `out`, with `separator` for the hyphens.
+    void writeText(char* out, char separator = '-') const;
 
     const Bytes& bytes() const { return bytes_; }
 
